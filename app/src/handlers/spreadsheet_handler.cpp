@@ -1,0 +1,1 @@
+#include "handlers/spreadsheet_handler.hpp"

@@ -1,0 +1,40 @@
+#pragma once
+// UTF-8 text helpers. Text is UTF-8 in std::string everywhere; positions that the
+// domain counts are code points.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// The white space that trimming removes: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF.
+bool isTrimSpace(char32_t c) noexcept;
+
+// Removes trimming white space from both ends.
+std::string trim(std::string_view text);
+std::string_view trimView(std::string_view text);
+
+// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
+bool isValidUtf8(std::string_view bytes) noexcept;
+// Throws FormatError naming the offset when the bytes are not well-formed UTF-8.
+void requireUtf8(std::string_view bytes);
+
+// Reads the code point starting at pos of well-formed UTF-8 and advances pos past it.
+char32_t nextCodePoint(std::string_view text, std::size_t& pos) noexcept;
+void appendUtf8(std::string& out, char32_t codePoint);
+std::size_t codePointCount(std::string_view text) noexcept;
+// Byte offset of code point number index; text.size() when index == count; npos beyond.
+std::size_t byteOffsetOfCodePoint(std::string_view text, std::size_t index) noexcept;
+
+// Locale-independent Unicode case mappings (full mappings, so "ß" upper-cases to "SS").
+std::string toLowerCase(std::string_view text);
+std::string toUpperCase(std::string_view text);
+
+// Replaces every non-overlapping occurrence, left to right.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Latin-1 bytes to UTF-8, each byte one code point U+0000..U+00FF.
+std::string latin1ToUtf8(std::string_view bytes);
+
+}  // namespace core

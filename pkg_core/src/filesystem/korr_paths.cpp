@@ -1,0 +1,113 @@
+#include "pkg_core/korr_paths.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include <spdlog/spdlog.h>
+
+#include "pkg_core/errors.hpp"
+#include "pkg_core/logging.hpp"
+
+namespace core {
+namespace {
+
+constexpr const char* kSeparator = "/";
+
+std::unique_ptr<KorrPaths>& instanceSlot() {
+    static std::unique_ptr<KorrPaths> slot;
+    return slot;
+}
+
+// Follows symbolic links, as the folder checks must.
+bool folderExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::string executablePath() {
+    std::error_code ec;
+    auto resolved = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : resolved.string();
+}
+
+}  // namespace
+
+std::shared_ptr<spdlog::logger> KorrPaths::logger() { return namedLogger("KorrPaths"); }
+
+const KorrPaths& KorrPaths::instance() {
+    auto& slot = instanceSlot();
+    // A failed construction leaves no registry; the next read tries again.
+    if (!slot) slot.reset(new KorrPaths());
+    return *slot;
+}
+
+void KorrPaths::resetForTesting() { instanceSlot().reset(); }
+
+KorrPaths::KorrPaths() { _ensureInitialized(); }
+
+void KorrPaths::_ensureInitialized() {
+    _initTmp();
+    _initHome();
+    _initDocuments();
+    _initDownloads();
+    _initFonts();
+    _initExecutable();
+}
+
+void KorrPaths::_initTmp() {
+    std::error_code ec;
+    auto tmp = std::filesystem::temp_directory_path(ec);
+    _tmp = ec ? std::string("/tmp") : tmp.string();
+    logger()->debug("tmp: " + *_tmp);
+}
+
+void KorrPaths::_initHome() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && folderExists(home))
+        _home = home;
+    else
+        _home = ".";
+    logger()->debug("home: " + *_home);
+}
+
+void KorrPaths::_initDocuments() {
+    const std::string path = *_home + kSeparator + "Documents";
+    if (!folderExists(path))
+        throw GeneralException("Unhandled resolver for 'documents' folder in " + *_home + ".");
+    _documents = path;
+    logger()->debug("documents: " + path);
+}
+
+void KorrPaths::_initDownloads() {
+    const std::string path = *_home + kSeparator + "Downloads";
+    if (!folderExists(path)) throw GeneralException("Unhandled resolver for 'downloads' folder.");
+    _downloads = path;
+    logger()->debug("downloads: " + path);
+}
+
+void KorrPaths::_initFonts() {
+    const std::string path = *_home + kSeparator + ".fonts";
+    _fonts = path;
+    if (!folderExists(path) && ::mkdir(path.c_str(), 0777) != 0) {
+        const int error = errno;
+        throw FileSystemError("Creation failed, path = '" + path + "' (OS Error: " + std::strerror(error) +
+                              ", errno = " + std::to_string(error) + ")");
+    }
+    logger()->debug("fonts: " + path);
+}
+
+void KorrPaths::_initExecutable() {
+    const std::string exe = executablePath();
+    const std::size_t last = exe.rfind('/');
+    const std::string path = last == std::string::npos ? std::string() : last == 0 ? "/" : exe.substr(0, last);
+    if (path.empty() || !folderExists(path)) throw GeneralException("Unhandled resolver for 'executable' folder.");
+    _executable = path;
+    logger()->debug("executable: " + path);
+}
+
+}  // namespace core

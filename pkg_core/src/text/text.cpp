@@ -1,0 +1,204 @@
+#include "pkg_core/text.hpp"
+
+#include <algorithm>
+
+#include "pkg_core/errors.hpp"
+
+namespace core {
+namespace {
+
+struct CaseEntry {
+    char32_t codePoint;
+    const char32_t* mapped;
+};
+
+#include "case_tables.inc"
+
+template <std::size_t N>
+const CaseEntry* findCase(const CaseEntry (&table)[N], char32_t c) {
+    auto it = std::lower_bound(std::begin(table), std::end(table), c,
+                               [](const CaseEntry& e, char32_t v) { return e.codePoint < v; });
+    return (it != std::end(table) && it->codePoint == c) ? it : nullptr;
+}
+
+template <std::size_t N>
+std::string mapCase(std::string_view text, const CaseEntry (&table)[N], bool lower) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {  // ASCII fast path
+            char c = static_cast<char>(b);
+            if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+            if (!lower && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            out.push_back(c);
+            ++pos;
+            continue;
+        }
+        char32_t cp = nextCodePoint(text, pos);
+        if (const CaseEntry* e = findCase(table, cp)) {
+            for (const char32_t* m = e->mapped; *m; ++m) appendUtf8(out, *m);
+        } else {
+            appendUtf8(out, cp);
+        }
+    }
+    return out;
+}
+
+// Length of the well-formed UTF-8 sequence at pos, or 0 when it is malformed.
+std::size_t validSequenceLength(std::string_view s, std::size_t pos) noexcept {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char b0 = byte(pos);
+    if (b0 < 0x80) return 1;
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+    else if (b0 == 0xE0) { n = 3; lo = 0xA0; }
+    else if (b0 == 0xED) { n = 3; hi = 0x9F; }
+    else if (b0 >= 0xE1 && b0 <= 0xEF) n = 3;
+    else if (b0 == 0xF0) { n = 4; lo = 0x90; }
+    else if (b0 == 0xF4) { n = 4; hi = 0x8F; }
+    else if (b0 >= 0xF1 && b0 <= 0xF3) n = 4;
+    else return 0;
+    if (pos + n > s.size()) return 0;
+    if (byte(pos + 1) < lo || byte(pos + 1) > hi) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) return 0;
+    return n;
+}
+
+std::size_t firstInvalidUtf8(std::string_view s) noexcept {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        // Skip ASCII eight bytes at a time; most cell text is ASCII.
+        while (pos + 8 <= s.size()) {
+            std::uint64_t word;
+            __builtin_memcpy(&word, s.data() + pos, 8);
+            if (word & 0x8080808080808080ULL) break;
+            pos += 8;
+        }
+        if (pos >= s.size()) break;
+        std::size_t n = validSequenceLength(s, pos);
+        if (n == 0) return pos;
+        pos += n;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+bool isTrimSpace(char32_t c) noexcept {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+std::string_view trimView(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t pos = start;
+        char32_t c = nextCodePoint(text, pos);
+        if (!isTrimSpace(c)) break;
+        start = pos;
+    }
+    std::size_t end = text.size();
+    while (end > start) {
+        // Step back to the lead byte of the last code point.
+        std::size_t lead = end - 1;
+        while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+        std::size_t pos = lead;
+        char32_t c = nextCodePoint(text, pos);
+        if (!isTrimSpace(c)) break;
+        end = lead;
+    }
+    return text.substr(start, end - start);
+}
+
+std::string trim(std::string_view text) { return std::string(trimView(text)); }
+
+bool isValidUtf8(std::string_view bytes) noexcept {
+    return firstInvalidUtf8(bytes) == std::string_view::npos;
+}
+
+void requireUtf8(std::string_view bytes) {
+    std::size_t bad = firstInvalidUtf8(bytes);
+    if (bad != std::string_view::npos)
+        throw FormatError("Invalid UTF-8 byte (at offset " + std::to_string(bad) + ")");
+}
+
+char32_t nextCodePoint(std::string_view s, std::size_t& pos) noexcept {
+    unsigned char b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) { ++pos; return b0; }
+    std::size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 1;
+    if (n == 1 || pos + n > s.size()) { ++pos; return 0xFFFD; }
+    char32_t cp = b0 & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
+    pos += n;
+    return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::size_t codePointCount(std::string_view text) noexcept {
+    std::size_t n = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::size_t byteOffsetOfCodePoint(std::string_view text, std::size_t index) noexcept {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == index) return i;
+            ++count;
+        }
+    }
+    return count == index ? text.size() : std::string_view::npos;
+}
+
+std::string toLowerCase(std::string_view text) { return mapCase(text, kLowerCase, true); }
+std::string toUpperCase(std::string_view text) { return mapCase(text, kUpperCase, false); }
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    if (from.empty()) return std::string(text);
+    std::size_t pos = 0;
+    while (true) {
+        std::size_t hit = text.find(from, pos);
+        if (hit == std::string_view::npos) break;
+        if (out.empty()) out.reserve(text.size());
+        out.append(text, pos, hit - pos);
+        out.append(to);
+        pos = hit + from.size();
+    }
+    if (pos == 0) return std::string(text);
+    out.append(text, pos, std::string_view::npos);
+    return out;
+}
+
+std::string latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) appendUtf8(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+}  // namespace core

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace spreadsheet {
+
+// A map from text to integer that keeps its keys in first-insertion order; setting a key
+// again changes its value, not its place.
+class OrderedIndexMap {
+public:
+    void set(const std::string& key, std::int64_t value);
+    const std::int64_t* find(const std::string& key) const;
+    std::size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    void clear();
+    const std::vector<std::pair<std::string, std::int64_t>>& entries() const { return _entries; }
+
+private:
+    std::vector<std::pair<std::string, std::int64_t>> _entries;
+    std::unordered_map<std::string, std::size_t> _positions;
+};
+
+// Lookup maps of a sheet: first cell of a row -> row number, header text -> column number.
+struct Index {
+    OrderedIndexMap rows;
+    OrderedIndexMap columns;
+
+    // Empties rows, then columns.
+    void clear();
+};
+
+}  // namespace spreadsheet

@@ -1,0 +1,40 @@
+#pragma once
+// Entry point of the library: a file accepted by its extension, read whole into named sheets.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pkg_spreadsheet/sheet.hpp"
+
+namespace spreadsheet {
+
+class Spreadsheet {
+public:
+    // Throws GeneralException("Unhandled format '.<ext>'.") for an unsupported extension.
+    explicit Spreadsheet(std::string file);
+
+    // "xlsx", "xlsm", "ods", "csv", "tsv".
+    static std::vector<std::string> getSupportedFileExtensions();
+
+    // Reads and parses the whole file; returns this spreadsheet.
+    Spreadsheet& readSync();
+
+    std::vector<std::string> getSheets() const;
+    // The stored sheet, or an empty sheet (not stored) when there is none.
+    const Sheet& getSheet(const std::string& name) const;
+    bool isEmpty() const { return _sheets.empty(); }
+
+    const std::string& file() const { return _file; }
+    // Sheets in insertion order.
+    const std::vector<std::pair<std::string, Sheet>>& sheets() const { return _sheets; }
+
+private:
+    void _parseWithCSV(const std::string& file);
+    void _parseWithSpreadsheetDecoder(const std::string& file);  // workbook packages
+    void _storeSheet(const std::string& name, Sheet sheet);
+
+    std::string _file;
+    std::vector<std::pair<std::string, Sheet>> _sheets;
+};
+
+}  // namespace spreadsheet

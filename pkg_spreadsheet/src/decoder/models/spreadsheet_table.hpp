@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "decoder/models/cell_style.hpp"
+
+namespace spreadsheet {
+
+// A decoded cell value: nothing, a text, an integer, a floating-point number or a boolean.
+using CellValue = std::variant<std::monostate, std::string, std::int64_t, double, bool>;
+// A style entry: a CellStyle owned by the decoder (or the shared default), or nothing (nullptr).
+using StyleEntry = const CellStyle*;
+
+using ValueRow = std::vector<CellValue>;
+using StyleEntryRow = std::vector<StyleEntry>;
+
+// The raw content of one sheet as a decoder fills it.
+struct SpreadsheetTable {
+    std::vector<ValueRow> rows;
+    std::vector<StyleEntryRow> styles;
+    std::int64_t maxRows = 0;  // rows up to and including the last row that holds a value
+    std::int64_t maxCols = 0;  // largest row length reached just after a value was appended
+};
+
+// Sheet name -> table, in first-insertion order; storing a name again replaces the table and
+// keeps the first position.
+class TableMap {
+public:
+    SpreadsheetTable& store(const std::string& name);
+    const SpreadsheetTable* find(const std::string& name) const;
+    std::size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    auto begin() const { return _entries.begin(); }
+    auto end() const { return _entries.end(); }
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<SpreadsheetTable>>> _entries;
+    std::unordered_map<std::string, std::size_t> _positions;
+};
+
+}  // namespace spreadsheet

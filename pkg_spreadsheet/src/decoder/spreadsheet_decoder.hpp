@@ -1,0 +1,59 @@
+#pragma once
+// The decoder frame: opens a workbook package, recognises its kind and builds the matching
+// decoder, which decodes every sheet in its constructor into a SpreadsheetTable.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/models/cell_style.hpp"
+#include "decoder/models/spreadsheet_table.hpp"
+#include "zip/zip_archive.hpp"
+
+namespace spreadsheet {
+
+class SpreadsheetDecoder {
+public:
+    virtual ~SpreadsheetDecoder();
+
+    // Opens the package and decodes it. UnsupportedError("Spreadsheet format unsupported")
+    // for anything that is neither ODS nor XLSX; decoder errors pass through.
+    static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes);
+
+    // Sheet name -> table, in the order the decoder met the sheets.
+    const TableMap& tables() const { return _tables; }
+
+    // Kind detection: "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
+    static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
+
+    static bool _isEmptyRow(const ValueRow& row);
+    static bool _isNotEmptyRow(const ValueRow& row) { return !_isEmptyRow(row); }
+    // Right after `row` (or its copies) was appended to table.rows.
+    static void _countFilledRow(SpreadsheetTable& table, const ValueRow& row);
+    // Right after `value` (and its repeats) was appended to `row`.
+    static void _countFilledColumn(SpreadsheetTable& table, const ValueRow& row, const CellValue& value);
+    // Cuts and squares the table to maxRows x maxCols.
+    static void _normalizeTable(SpreadsheetTable& table);
+
+protected:
+    explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
+
+    std::unique_ptr<ZipArchive> _archive;
+    TableMap _tables;
+};
+
+// Media types by package kind; only "ods" takes part in detection.
+inline constexpr std::string_view kOdsMediaType = "application/vnd.oasis.opendocument.spreadsheet";
+inline constexpr std::string_view kXlsxMediaType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+// "ab12" -> [28, 12] (column, row, both from 1). FormatError when the row text after the
+// leading letters is not an integer literal.
+std::vector<std::int64_t> cellCoordsFromCellId(std::string_view cellId);
+// "A" -> 1, "AA" -> 27, "XFD" -> 16384; empty -> 0.
+std::int64_t lettersToNumeric(std::string_view letters);
+// 'A'..'Z' stay, 'a'..'z' upper-cased, anything else 0.
+char32_t _letterOnly(char32_t codePoint);
+
+}  // namespace spreadsheet
