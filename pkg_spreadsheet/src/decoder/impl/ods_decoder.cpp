@@ -1,0 +1,7 @@
+#include "decoder/impl/ods_decoder.hpp"
+
+namespace spreadsheet {
+
+OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {}
+
+}  // namespace spreadsheet
