@@ -11,10 +11,11 @@
 
 namespace spreadsheet::xml {
 
-// A parsed document together with the buffer it was parsed from (parsed in place).
+// A parsed document together with the text it was parsed from (parsed in place, so the
+// text's bytes are the nodes' storage and must live as long as the document).
 struct Document {
+    std::string text;
     pugi::xml_document doc;
-    std::unique_ptr<char[]> buffer;
     pugi::xml_node root() const { return doc.document_element(); }
 };
 
@@ -31,6 +32,10 @@ pugi::xml_node firstDescendant(pugi::xml_node from, const char* name);
 
 // The first direct child element named `name`, or null.
 pugi::xml_node firstChild(pugi::xml_node parent, const char* name);
+
+// Removes `child` and everything below it from `parent` without recursion (pugixml frees
+// a removed subtree recursively, which deep nesting would turn into a stack overflow).
+void removeChild(pugi::xml_node parent, pugi::xml_node child);
 
 // Calls fn(element) for every element named `name` below `from` in document order, depth
 // first, lazily: an element's children are taken as they stand when the walk reaches it, so

@@ -2,6 +2,7 @@
 // A tolerant, read-only ZIP archive opened from bytes in memory: no password, no checksum
 // check, damage never raises (bytes that are not an archive give no entries, an entry that
 // cannot be decompressed reads as empty), the later entry wins when a path occurs twice.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ class ZipArchive {
 public:
     // Takes the bytes over; never throws for damaged input.
     explicit ZipArchive(std::string bytes);
+    // As above with another cap on the inflated bytes per entry (tests lower it).
+    ZipArchive(std::string bytes, std::uint64_t maxEntryBytes);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;

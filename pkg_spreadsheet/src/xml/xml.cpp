@@ -1,0 +1,155 @@
+#include "xml/xml.hpp"
+
+#include <cstring>
+
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+
+namespace spreadsheet::xml {
+namespace {
+
+// Whitespace text, CDATA, comments and PIs are kept; entities resolved; line ends left as
+// written (no parse_eol); attribute values not normalised. As a fragment, so that text outside
+// the root element becomes visible and can be rejected (pugixml would skip it silently).
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata |
+                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
+                                   pugi::parse_doctype | pugi::parse_fragment;
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isBlank(const char* text) {
+    for (; *text != '\0'; ++text)
+        if (!isXmlSpace(*text)) return false;
+    return true;
+}
+
+[[noreturn]] void fail(const std::string& reason, std::ptrdiff_t offset) {
+    throw core::FormatError(reason + " at offset " + std::to_string(offset));
+}
+
+// The document shape: [declaration] misc* [doctype misc*] element misc*, where misc is a
+// comment, a processing instruction or white space.
+void checkShape(const pugi::xml_document& doc) {
+    bool seenRoot = false;
+    bool seenDoctype = false;
+    bool first = true;
+    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling(), first = false) {
+        switch (node.type()) {
+        case pugi::node_element:
+            if (seenRoot) throw core::FormatError(std::string(messages::kNoRootElement));
+            seenRoot = true;
+            break;
+        case pugi::node_pcdata:
+            if (!isBlank(node.value())) fail("Text outside the root element", node.offset_debug());
+            break;
+        case pugi::node_cdata:
+            fail("CDATA section outside the root element", node.offset_debug());
+        case pugi::node_declaration:
+            if (!first) fail("XML declaration not at the start of the document", node.offset_debug());
+            break;
+        case pugi::node_doctype:
+            if (seenRoot || seenDoctype) fail("Misplaced document type declaration", node.offset_debug());
+            seenDoctype = true;
+            break;
+        default:  // comments and processing instructions may stand anywhere at the top
+            break;
+        }
+    }
+    if (!seenRoot) throw core::FormatError(std::string(messages::kNoRootElement));
+}
+
+// Prefix and local name of a qualified name: the prefix is the text before the first ":" when
+// that colon is not the first character.
+std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos || colon == 0) return {std::string_view(), name};
+    return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+}  // namespace
+
+std::unique_ptr<Document> parse(std::string text) {
+    auto document = std::make_unique<Document>();
+    document->text = std::move(text);
+    std::string& buffer = document->text;
+    // pugixml stops at a NUL byte, which would hide whatever follows it; NUL is never allowed in XML.
+    if (const void* nul = std::memchr(buffer.data(), '\0', buffer.size()); nul != nullptr)
+        fail("Invalid character U+0000", static_cast<const char*>(nul) - buffer.data());
+    if (buffer.empty()) throw core::FormatError(std::string(messages::kNoRootElement));
+    const pugi::xml_parse_result result =
+        document->doc.load_buffer_inplace(buffer.data(), buffer.size(), kParseOptions, pugi::encoding_utf8);
+    if (!result) fail(result.description(), result.offset);
+    checkShape(document->doc);
+    return document;
+}
+
+std::optional<std::string_view> attribute(pugi::xml_node element, const char* name) {
+    const pugi::xml_attribute found = element.attribute(name);
+    if (!found) return std::nullopt;
+    return std::string_view(found.value());
+}
+
+pugi::xml_node firstDescendant(pugi::xml_node from, const char* name) {
+    pugi::xml_node node = from.first_child();
+    while (node && node != from) {
+        if (node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0) return node;
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && node != from && !node.next_sibling()) node = node.parent();
+        node = (node && node != from) ? node.next_sibling() : pugi::xml_node();
+    }
+    return {};
+}
+
+pugi::xml_node firstChild(pugi::xml_node parent, const char* name) {
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0) return child;
+    return {};
+}
+
+void removeChild(pugi::xml_node parent, pugi::xml_node child) {
+    if (!child || child.parent() != parent) return;
+    // Take the subtree apart from its leaves upwards, so that each removal frees a single node.
+    pugi::xml_node node = child;
+    for (;;) {
+        while (node.first_child()) node = node.first_child();
+        if (node == child) break;
+        pugi::xml_node up = node.parent();
+        up.remove_child(node);
+        node = up;
+    }
+    parent.remove_child(child);
+}
+
+std::string_view namespaceUri(pugi::xml_node element, std::string_view prefix) {
+    if (prefix == "xml") return kXmlNamespace;
+    if (prefix == "xmlns") return kXmlnsNamespace;
+    for (pugi::xml_node node = element; node; node = node.parent()) {
+        if (node.type() != pugi::node_element) continue;
+        for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
+            const std::string_view name = attr.name();
+            if (prefix.empty() ? name == "xmlns"
+                               : (name.size() == 6 + prefix.size() && name.starts_with("xmlns:") &&
+                                  name.substr(6) == prefix))
+                return attr.value();
+        }
+    }
+    return {};
+}
+
+std::optional<std::string_view> attributeNs(pugi::xml_node element, std::string_view localName,
+                                            std::string_view uri) {
+    for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
+        const auto [prefix, local] = splitName(attr.name());
+        if (local != localName) continue;
+        if (namespaceUri(element, prefix) == uri) return std::string_view(attr.value());
+    }
+    return std::nullopt;
+}
+
+}  // namespace spreadsheet::xml

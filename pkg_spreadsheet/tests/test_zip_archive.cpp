@@ -1,0 +1,212 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pkg_core/errors.hpp"
+#include "support/zip_builder.hpp"
+#include "zip/zip_archive.hpp"
+
+using spreadsheet::ZipArchive;
+using testsupport::buildZip;
+using testsupport::ZipEntry;
+
+namespace {
+
+std::uint32_t get32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+std::uint16_t get16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+void set16(std::string& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+void set32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Positions of entry n's local header, its data, and its central-directory header.
+struct EntryOffsets {
+    std::size_t local, data, central;
+};
+EntryOffsets offsetsOf(const std::string& zip, std::size_t n) {
+    std::size_t local = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        local += 30 + get16(zip, local + 26) + get16(zip, local + 28) + get32(zip, local + 18);
+    const std::size_t data = local + 30 + get16(zip, local + 26) + get16(zip, local + 28);
+    std::size_t central = zip.find(std::string("PK\x01\x02", 4));
+    for (std::size_t i = 0; i < n; ++i)
+        central += 46 + get16(zip, central + 28) + get16(zip, central + 30) + get16(zip, central + 32);
+    return {local, data, central};
+}
+
+// Header fields written in both the local and the central header of entry n.
+void patchFlags(std::string& zip, std::size_t n, std::uint16_t flags) {
+    const EntryOffsets at = offsetsOf(zip, n);
+    set16(zip, at.local + 6, flags);
+    set16(zip, at.central + 8, flags);
+}
+void patchMethod(std::string& zip, std::size_t n, std::uint16_t method) {
+    const EntryOffsets at = offsetsOf(zip, n);
+    set16(zip, at.local + 8, method);
+    set16(zip, at.central + 10, method);
+}
+void patchCrc(std::string& zip, std::size_t n, std::uint32_t crc) {
+    const EntryOffsets at = offsetsOf(zip, n);
+    set32(zip, at.local + 14, crc);
+    set32(zip, at.central + 16, crc);
+}
+void patchDeclaredSize(std::string& zip, std::size_t n, std::uint32_t size) {
+    const EntryOffsets at = offsetsOf(zip, n);
+    set32(zip, at.local + 22, size);
+    set32(zip, at.central + 24, size);
+}
+
+std::string bigText(std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; text.size() < size; ++i) text += "<c r=\"A" + std::to_string(i) + "\"/>";
+    text.resize(size);
+    return text;
+}
+
+}  // namespace
+
+TEST(ZipArchive, ReadsStoredAndDeflatedEntriesByExactPath) {
+    const ZipArchive zip(buildZip({{"mimetype", "stored text", false},
+                                   {"xl/workbook.xml", "<workbook/>", true},
+                                   {"empty", "", true},
+                                   {"empty-stored", "", false}}));
+    EXPECT_EQ(zip.names(), (std::vector<std::string>{"mimetype", "xl/workbook.xml", "empty", "empty-stored"}));
+    EXPECT_EQ(zip.read("mimetype"), "stored text");
+    EXPECT_EQ(zip.read("xl/workbook.xml"), "<workbook/>");
+    EXPECT_EQ(zip.read("empty"), "");
+    EXPECT_EQ(zip.read("empty-stored"), "");
+    EXPECT_TRUE(zip.has("xl/workbook.xml"));
+    EXPECT_FALSE(zip.has("XL/workbook.xml"));
+    EXPECT_FALSE(zip.has("/xl/workbook.xml"));
+    EXPECT_FALSE(zip.has("xl/workbook.xm"));
+    EXPECT_EQ(zip.read("Mimetype"), std::nullopt);
+}
+
+TEST(ZipArchive, LargeEntryRoundTrips) {
+    const std::string text = bigText(3'000'000);
+    const ZipArchive zip(buildZip({{"a.xml", text, true}}));
+    EXPECT_EQ(zip.read("a.xml"), text);
+}
+
+TEST(ZipArchive, LaterEntryWinsWhenAPathOccursTwice) {
+    const ZipArchive zip(buildZip({{"a.xml", "first", true}, {"b.xml", "b", true}, {"a.xml", "second", false}}));
+    EXPECT_EQ(zip.names(), (std::vector<std::string>{"a.xml", "b.xml", "a.xml"}));
+    EXPECT_EQ(zip.read("a.xml"), "second");
+    EXPECT_EQ(zip.read("b.xml"), "b");
+}
+
+TEST(ZipArchive, BytesThatAreNotAnArchiveGiveNoEntries) {
+    const std::string good = buildZip({{"mimetype", "x", false}, {"content.xml", "<a/>", true}});
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"text", "name;value\n1;2\n"},
+        {"local header only", good.substr(0, 40)},
+        {"truncated before the end record", good.substr(0, good.size() - 10)},
+        {"end record signature alone", std::string("PK\x05\x06", 4)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const ZipArchive zip(bytes);
+        EXPECT_TRUE(zip.names().empty());
+        EXPECT_FALSE(zip.has("mimetype"));
+        EXPECT_EQ(zip.read("content.xml"), std::nullopt);
+    }
+}
+
+TEST(ZipArchive, ChecksumMismatchIsReadAllTheSame) {
+    for (bool deflate : {false, true}) {
+        SCOPED_TRACE(deflate ? "deflated" : "stored");
+        std::string bytes = buildZip({{"a.xml", "<a>content</a>", deflate}});
+        patchCrc(bytes, 0, 0x12345678);
+        EXPECT_EQ(ZipArchive(bytes).read("a.xml"), "<a>content</a>");
+    }
+}
+
+TEST(ZipArchive, EntriesThatCannotBeDecompressedReadEmpty) {
+    const std::string good = buildZip({{"bad.xml", bigText(5000), true}, {"ok.xml", "<ok/>", true}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    {
+        std::string bytes = good;  // block type 3 does not exist
+        const EntryOffsets at = offsetsOf(bytes, 0);
+        for (std::size_t i = 0; i < 8; ++i) bytes[at.data + i] = static_cast<char>(0xFF);
+        cases.push_back({"corrupted deflate data", bytes});
+    }
+    {
+        std::string bytes = good;  // the stream stops half way
+        const EntryOffsets at = offsetsOf(bytes, 0);
+        const std::uint32_t compressed = get32(bytes, at.local + 18);
+        for (std::size_t i = compressed / 2; i < compressed; ++i) bytes[at.data + i] = 0;
+        cases.push_back({"zeroed second half", bytes});
+    }
+    {
+        std::string bytes = good;
+        patchMethod(bytes, 0, 12);  // bzip2
+        cases.push_back({"unsupported method", bytes});
+    }
+    {
+        std::string bytes = good;
+        patchFlags(bytes, 0, 1);  // traditional encryption, and no password is ever given
+        cases.push_back({"encrypted", bytes});
+    }
+    {
+        std::string bytes = good;  // the local header puts the data beyond the archive's end
+        set16(bytes, offsetsOf(bytes, 0).local + 28, 0xFFFF);
+        cases.push_back({"local header pointing past the end", bytes});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZipArchive zip(c.bytes);
+        EXPECT_TRUE(zip.has("bad.xml"));
+        EXPECT_EQ(zip.read("bad.xml").value_or("absent").size(), 0u);
+        EXPECT_EQ(zip.read("ok.xml"), "<ok/>");
+    }
+}
+
+TEST(ZipArchive, DeclaredSizeIsNotTrusted) {
+    const std::string text = bigText(200'000);
+    for (std::uint32_t declared : {0u, 1u, 1000u, 199'999u, 200'001u, 50'000'000u, 0xFFFFFFFEu}) {
+        SCOPED_TRACE(declared);
+        std::string bytes = buildZip({{"a.xml", text, true}});
+        patchDeclaredSize(bytes, 0, declared);
+        EXPECT_EQ(ZipArchive(bytes).read("a.xml"), text);
+    }
+}
+
+TEST(ZipArchive, EntryInflatingPastTheCapFails) {
+    const std::uint64_t cap = 100'000;
+    const std::string text = bigText(cap + 1);
+    for (std::uint32_t declared : {10u, static_cast<std::uint32_t>(cap + 1)}) {
+        SCOPED_TRACE(declared);
+        std::string bytes = buildZip({{"xl/worksheets/sheet1.xml", text, true}, {"small.xml", "<a/>", true}});
+        patchDeclaredSize(bytes, 0, declared);
+        const ZipArchive zip(bytes, cap);
+        try {
+            zip.read("xl/worksheets/sheet1.xml");
+            FAIL() << "no exception";
+        } catch (const core::GeneralException& e) {
+            EXPECT_NE(e.message().find("xl/worksheets/sheet1.xml"), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find("100000"), std::string::npos) << e.message();
+        }
+        EXPECT_EQ(zip.read("small.xml"), "<a/>");
+    }
+    // Exactly at the cap is still allowed.
+    const std::string atCap = bigText(cap);
+    EXPECT_EQ(ZipArchive(buildZip({{"a.xml", atCap, true}}), cap).read("a.xml"), atCap);
+    EXPECT_THROW(ZipArchive(buildZip({{"a.xml", text, false}}), cap).read("a.xml"), core::GeneralException);
+}
