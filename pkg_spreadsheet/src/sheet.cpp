@@ -1,0 +1,221 @@
+#include "pkg_spreadsheet/sheet.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+#include <spdlog/spdlog.h>
+
+#include "pkg_core/logging.hpp"
+#include "pkg_core/text.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+
+namespace spreadsheet {
+
+namespace {
+
+// Lead bytes of the soft hyphen U+00AD.
+constexpr unsigned char kSoftHyphen0 = 0xC2;
+constexpr unsigned char kSoftHyphen1 = 0xAD;
+
+bool startsWithSoftHyphen(std::string_view text) {
+    return text.size() >= 2 && static_cast<unsigned char>(text[0]) == kSoftHyphen0 &&
+           static_cast<unsigned char>(text[1]) == kSoftHyphen1;
+}
+
+bool holdsLineBreakOrTab(std::string_view text) {
+    for (char c : text)
+        if (c == '\r' || c == '\n' || c == '\t') return true;
+    return false;
+}
+
+// Most cells need no change; this answers that without allocating. The trimming check only
+// decodes the first and last code point.
+bool needsConversion(std::string_view text) {
+    if (text.empty()) return false;
+    if (holdsLineBreakOrTab(text)) return true;
+    if (core::trimView(text).size() != text.size()) return true;
+    return startsWithSoftHyphen(text);
+}
+
+void appendConverted(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        switch (c) {
+        case '\r':
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                out += "&crlf;";
+                ++i;
+            } else {
+                out += "&srt;";
+            }
+            break;
+        case '\n': out += "&hrt;"; break;
+        case '\t': out += "&tab;"; break;
+        default: out.push_back(c);
+        }
+    }
+}
+
+}  // namespace
+
+Sheet::Sheet(std::vector<Row> data, std::vector<StyleRow> style)
+    : rowIndexer(&Sheet::_defaultRowIndexer),
+      columnIndexer(&Sheet::_defaultColumnIndexer),
+      _data(std::move(data)),
+      _style(std::move(style)) {
+    _doUpdate();
+}
+
+const Sheet& Sheet::zero() {
+    static const Sheet sheet;
+    return sheet;
+}
+
+std::shared_ptr<spdlog::logger> Sheet::logger() {
+    static const std::shared_ptr<spdlog::logger> logger = core::namedLogger("Sheet");
+    return logger;
+}
+
+std::size_t Sheet::getColumnCount() const { return _data.empty() ? 0 : _data.front().size(); }
+
+std::vector<std::string> Sheet::getHeaders() const {
+    if (_data.empty()) return {};
+    std::vector<std::string> headers = _data.front();
+    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string_view> reported;
+    std::vector<std::string> repeats;
+    for (const std::string& header : headers) {
+        if (seen.insert(header).second) continue;
+        if (reported.insert(header).second) repeats.push_back(header);
+    }
+    if (!repeats.empty())
+        logger()->error("{}{}", messages::kNotUniqueHeaders, core::listText(repeats));
+    return headers;
+}
+
+std::string Sheet::toString() const {
+    std::string text;
+    for (const Row& row : _data) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) text.push_back('\t');
+            text += row[i];
+        }
+        text.push_back('\n');
+    }
+    return text;
+}
+
+OrderedIndexMap Sheet::_defaultRowIndexer(const Sheet& sheet) {
+    OrderedIndexMap map;
+    if (sheet._data.empty() || sheet.getColumnCount() == 0) return map;
+    for (std::size_t i = 0; i < sheet._data.size(); ++i) {
+        const Row& row = sheet._data[i];
+        // Rows are padded to the width of row 0 before indexing; an empty row has no first cell.
+        if (!row.empty()) map.set(row.front(), static_cast<std::int64_t>(i));
+    }
+    return map;
+}
+
+OrderedIndexMap Sheet::_defaultColumnIndexer(const Sheet& sheet) {
+    OrderedIndexMap map;
+    if (sheet._data.empty() || sheet.getColumnCount() == 0) return map;
+    const Row& header = sheet._data.front();
+    for (std::size_t i = 0; i < header.size(); ++i) map.set(header[i], static_cast<std::int64_t>(i));
+    return map;
+}
+
+std::string Sheet::_doConvertSpecialCharactersOnCell(const std::string& text) {
+    std::string replaced;
+    std::string_view view = text;
+    if (holdsLineBreakOrTab(text)) {
+        replaced.reserve(text.size() + 16);
+        appendConverted(replaced, text);
+        view = replaced;
+    }
+    view = core::trimView(view);
+    if (startsWithSoftHyphen(view)) view.remove_prefix(2);
+    return std::string(view);
+}
+
+void Sheet::_doUpdate() {
+    _doAdjustRowsToLength(_getMaximumRowLength());
+    _doConvertSpecialCharacters();
+    if (std::size_t columns = _getEmptyLastColumns(); columns > 0) _doRemoveLastColumns(columns);
+    if (std::size_t rows = _getEmptyLastRows(); rows > 0) _doRemoveLastRows(rows);
+    _doUpdateIndex();
+}
+
+std::size_t Sheet::_getMaximumRowLength() const {
+    std::size_t length = 0;
+    for (const Row& row : _data) length = std::max(length, row.size());
+    return length;
+}
+
+void Sheet::_doAdjustRowsToLength(std::size_t length) {
+    if (_style.size() < _data.size()) _style.resize(_data.size());
+    for (std::size_t i = 0; i < _data.size(); ++i) {
+        if (_data[i].size() < length) _data[i].resize(length);
+        if (_style[i].size() < length) _style[i].resize(length, Style::defaultStyle());
+    }
+}
+
+void Sheet::_doConvertSpecialCharacters() {
+    for (Row& row : _data)
+        for (std::string& cell : row)
+            if (needsConversion(cell)) {
+                std::string converted = _doConvertSpecialCharactersOnCell(cell);
+                if (converted != cell) cell = std::move(converted);
+            }
+}
+
+std::size_t Sheet::_getEmptyLastColumns() const {
+    if (_data.empty() || _data.front().empty()) return 0;
+    const std::size_t width = _data.front().size();
+    for (std::size_t k = 1; k <= width; ++k) {
+        for (const Row& row : _data) {
+            if (row.empty() || row.size() < k || !row[row.size() - k].empty()) return k - 1;
+        }
+    }
+    return 0;  // every cell is empty: the grid keeps its shape
+}
+
+void Sheet::_doRemoveLastColumns(std::size_t count) {
+    const std::size_t width = _data.front().size();
+    const std::size_t from = width - count;
+    auto cut = [&](auto& row) {
+        if (row.size() <= from) return;
+        row.erase(row.begin() + static_cast<std::ptrdiff_t>(from),
+                  row.begin() + static_cast<std::ptrdiff_t>(std::min(width, row.size())));
+    };
+    for (std::size_t i = 0; i < _data.size(); ++i) {
+        cut(_data[i]);
+        if (i < _style.size()) cut(_style[i]);
+    }
+}
+
+std::size_t Sheet::_getEmptyLastRows() const {
+    for (std::size_t k = _data.size(); k-- > 0;) {
+        const Row& row = _data[k];
+        bool empty = std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); });
+        if (!empty) return _data.size() - 1 - k;
+    }
+    return 0;  // every row is empty, or there are none
+}
+
+void Sheet::_doRemoveLastRows(std::size_t count) {
+    const std::size_t from = _data.size() - count;
+    _data.erase(_data.begin() + static_cast<std::ptrdiff_t>(from), _data.end());
+    if (_style.size() > from)
+        _style.erase(_style.begin() + static_cast<std::ptrdiff_t>(from),
+                     _style.begin() + static_cast<std::ptrdiff_t>(std::min(_style.size(), from + count)));
+}
+
+void Sheet::_doUpdateIndex() {
+    _index.clear();
+    // Adding every entry in order to an emptied map gives the indexer's map itself.
+    _index.rows = rowIndexer(*this);
+    _index.columns = columnIndexer(*this);
+}
+
+}  // namespace spreadsheet
