@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -33,6 +34,9 @@ std::string toUpperCase(std::string_view text);
 
 // Replaces every non-overlapping occurrence, left to right.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Text form of a list: "[" + the items joined by ", " + "]"; "[]" when empty.
+std::string listText(const std::vector<std::string>& items);
 
 // Latin-1 bytes to UTF-8, each byte one code point U+0000..U+00FF.
 std::string latin1ToUtf8(std::string_view bytes);

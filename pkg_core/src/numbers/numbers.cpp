@@ -1,5 +1,6 @@
 #include "pkg_core/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -53,6 +54,26 @@ std::optional<std::int64_t> parseIntImpl(std::string_view text) noexcept {
     return static_cast<std::int64_t>(value);
 }
 
+// Power of ten of the leading non-zero digit of a well-formed unsigned decimal literal, saturated;
+// decides whether an out-of-range literal overflowed or underflowed ("0.000...1" without an
+// exponent underflows, "1000...0e-10" with one may overflow).
+std::int64_t decimalExponent(std::string_view body) noexcept {
+    constexpr std::int64_t kSaturate = std::int64_t{1} << 40;
+    const std::size_t e = std::min(body.find_first_of("eE"), body.size());
+    const std::string_view mantissa = body.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t lead = mantissa.find_first_of("123456789");
+    if (lead == std::string_view::npos) return std::numeric_limits<std::int64_t>::min();  // zero
+    std::int64_t exponent = lead < point ? static_cast<std::int64_t>(point - lead - 1)
+                                         : -static_cast<std::int64_t>(lead - point);
+    std::int64_t written = 0;
+    bool negative = false;
+    std::size_t i = e + 1;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) negative = body[i++] == '-';
+    for (; i < body.size(); ++i) written = std::min(kSaturate, written * 10 + (body[i] - '0'));
+    return exponent + (negative ? -written : written);
+}
+
 // Accepts [+-]?(digits[.digits?] | .digits)([eE][+-]?digits)?, "NaN", and [+-]?"Infinity".
 std::optional<double> parseDoubleImpl(std::string_view text) noexcept {
     std::string_view s = trimView(text);
@@ -72,10 +93,9 @@ std::optional<double> parseDoubleImpl(std::string_view text) noexcept {
         while (i < body.size() && isDigit(body[i])) ++i, ++fracDigits;
     }
     if (intDigits + fracDigits == 0) return std::nullopt;
-    bool exponentNegative = false;
     if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
         ++i;
-        if (i < body.size() && (body[i] == '+' || body[i] == '-')) exponentNegative = body[i++] == '-';
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
         std::size_t expDigits = 0;
         while (i < body.size() && isDigit(body[i])) ++i, ++expDigits;
         if (expDigits == 0) return std::nullopt;
@@ -85,8 +105,7 @@ std::optional<double> parseDoubleImpl(std::string_view text) noexcept {
     auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Overflow reads as infinity, underflow as zero, as in every JavaScript-like reader.
-        bool hasNonZeroDigit = body.find_first_of("123456789") < body.find_first_of("eE");
-        value = (!hasNonZeroDigit || exponentNegative) ? 0.0 : std::numeric_limits<double>::infinity();
+        value = decimalExponent(body) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (ec != std::errc() || end != body.data() + body.size()) {
         return std::nullopt;
     }
@@ -125,25 +144,43 @@ std::string doubleText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+    // The shortest round-trip digits, from the scientific form "d.ddde-7"; the layout below
+    // places them. (Fixed to_chars would print the exact binary value of large numbers:
+    // 999999999999999868928 instead of 999999999999999900000.)
     char buf[64];
-    double magnitude = std::fabs(value);
-    if (magnitude >= 1e-6 && magnitude < 1e21) {
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-        std::string out(buf, end);
-        if (out.find('.') == std::string::npos) out += ".0";
-        return out;
-    }
-    // Shortest digits in exponent form, then the exponent as "e+21" / "e-7".
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
     std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-    std::size_t e = sci.find('e');
-    std::string out(sci.substr(0, e));
-    char sign = sci[e + 1];
-    std::string_view digits = sci.substr(e + 2);
-    while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-    out += 'e';
-    out += sign == '-' ? '-' : '+';
-    out += digits;
+    const std::size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1;  // position of the decimal point after the first n digits
+    std::string out = value < 0 ? "-" : "";
+    if (n >= k && n <= 21) {
+        out += digits;
+        out.append(static_cast<std::size_t>(n - k), '0');
+        out += ".0";
+    } else if (n > 0 && n <= 21) {
+        out += digits.substr(0, static_cast<std::size_t>(n));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(n));
+    } else if (n > -6 && n <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-n), '0');
+        out += digits;
+    } else {
+        out += digits.substr(0, 1);
+        if (k > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'e';
+        out += exponent < 0 ? '-' : '+';
+        out += std::to_string(exponent < 0 ? -exponent : exponent);
+    }
     return out;
 }
 

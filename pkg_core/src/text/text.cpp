@@ -12,7 +12,51 @@ struct CaseEntry {
     const char32_t* mapped;
 };
 
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+
 #include "case_tables.inc"
+
+template <std::size_t N>
+bool inRanges(const CodePointRange (&ranges)[N], char32_t c) {
+    auto it = std::lower_bound(std::begin(ranges), std::end(ranges), c,
+                               [](const CodePointRange& r, char32_t v) { return r.last < v; });
+    return it != std::end(ranges) && it->first <= c;
+}
+
+// Step back over the code point that ends at end (a byte offset); start of text gives npos.
+std::size_t previousCodePointStart(std::string_view s, std::size_t end) {
+    if (end == 0) return std::string_view::npos;
+    std::size_t lead = end - 1;
+    while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(s[lead]) & 0xC0) == 0x80) --lead;
+    return lead;
+}
+
+// Capital sigma lower-cases to the final form when a cased letter precedes it and none follows,
+// case-ignorable characters (apostrophes, combining marks...) skipped both ways.
+bool isFinalSigma(std::string_view s, std::size_t sigmaStart, std::size_t sigmaEnd) {
+    bool casedBefore = false;
+    for (std::size_t end = sigmaStart; end > 0;) {
+        std::size_t start = previousCodePointStart(s, end);
+        std::size_t pos = start;
+        char32_t c = nextCodePoint(s, pos);
+        if (inRanges(kCaseIgnorable, c)) {
+            end = start;
+            continue;
+        }
+        casedBefore = inRanges(kCased, c);
+        break;
+    }
+    if (!casedBefore) return false;
+    for (std::size_t pos = sigmaEnd; pos < s.size();) {
+        char32_t c = nextCodePoint(s, pos);
+        if (inRanges(kCaseIgnorable, c)) continue;
+        return !inRanges(kCased, c);
+    }
+    return true;
+}
 
 template <std::size_t N>
 const CaseEntry* findCase(const CaseEntry (&table)[N], char32_t c) {
@@ -36,7 +80,12 @@ std::string mapCase(std::string_view text, const CaseEntry (&table)[N], bool low
             ++pos;
             continue;
         }
+        const std::size_t start = pos;
         char32_t cp = nextCodePoint(text, pos);
+        if (lower && cp == 0x03A3 && isFinalSigma(text, start, pos)) {
+            appendUtf8(out, 0x03C2);
+            continue;
+        }
         if (const CaseEntry* e = findCase(table, cp)) {
             for (const char32_t* m = e->mapped; *m; ++m) appendUtf8(out, *m);
         } else {
@@ -191,6 +240,16 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     }
     if (pos == 0) return std::string(text);
     out.append(text, pos, std::string_view::npos);
+    return out;
+}
+
+std::string listText(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += items[i];
+    }
+    out += ']';
     return out;
 }
 
