@@ -2,6 +2,7 @@
 // The delimited-text row parser. A configuration is an immutable value; three constants
 // are used: comma (multi-line quoted cells), semicolon and tab.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     // All lines into rows. "Invalid row!" for an open quote in a single-line configuration,
     // "incomplete or invalid last row" when a multi-line cell is still open at the end.
     std::vector<std::vector<std::string>> parseLines(const std::vector<std::string>& lines) const;
+    // The same over views into one decoded text, so that a file's lines need not be copied.
+    std::vector<std::vector<std::string>> parseLines(std::span<const std::string_view> lines) const;
 
     std::string_view separator;
     std::string_view quote;
