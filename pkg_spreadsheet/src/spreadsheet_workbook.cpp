@@ -1,10 +1,20 @@
-#include "pkg_core/errors.hpp"
+#include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
+#include "table_to_sheet.hpp"
 
 namespace spreadsheet {
 
-void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string&) {
-    throw core::UnsupportedError("Spreadsheet format unsupported");
+void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
+    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readFileBytes(file));
+    // Decoding is complete before the first sheet is stored, so a failure leaves the sheets as
+    // they were. Each table is freed as soon as its sheet exists, to keep the peak low.
+    std::vector<TableMap::Entry> tables = decoder->takeTables().releaseEntries();
+    decoder.reset();
+    for (auto& [name, table] : tables) {
+        Sheet sheet = tableToSheet(*table);
+        table.reset();
+        _storeSheet(name, std::move(sheet));
+    }
 }
 
 }  // namespace spreadsheet

@@ -23,6 +23,8 @@ public:
 
     // Sheet name -> table, in the order the decoder met the sheets.
     const TableMap& tables() const { return _tables; }
+    // Hands the tables over (leaving none), so that they can be converted and freed one by one.
+    TableMap takeTables();
 
     // Kind detection: "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
     static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);

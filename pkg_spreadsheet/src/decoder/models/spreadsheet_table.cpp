@@ -18,4 +18,11 @@ const SpreadsheetTable* TableMap::find(const std::string& name) const {
     return it == _positions.end() ? nullptr : _entries[it->second].second.get();
 }
 
+std::vector<TableMap::Entry> TableMap::releaseEntries() {
+    std::vector<Entry> entries = std::move(_entries);
+    _entries.clear();
+    _positions.clear();
+    return entries;
+}
+
 }  // namespace spreadsheet

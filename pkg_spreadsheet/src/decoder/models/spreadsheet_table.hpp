@@ -31,15 +31,19 @@ struct SpreadsheetTable {
 // keeps the first position.
 class TableMap {
 public:
+    using Entry = std::pair<std::string, std::unique_ptr<SpreadsheetTable>>;
+
     SpreadsheetTable& store(const std::string& name);
     const SpreadsheetTable* find(const std::string& name) const;
     std::size_t size() const { return _entries.size(); }
     bool empty() const { return _entries.empty(); }
     auto begin() const { return _entries.begin(); }
     auto end() const { return _entries.end(); }
+    // Moves the entries out in order, leaving the map empty.
+    std::vector<Entry> releaseEntries();
 
 private:
-    std::vector<std::pair<std::string, std::unique_ptr<SpreadsheetTable>>> _entries;
+    std::vector<Entry> _entries;
     std::unordered_map<std::string, std::size_t> _positions;
 };
 

@@ -1,0 +1,112 @@
+#include "decoder/spreadsheet_decoder.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "decoder/impl/ods_decoder.hpp"
+#include "decoder/impl/xlsx_decoder.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_core/numbers.hpp"
+#include "pkg_core/text.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+
+namespace spreadsheet {
+
+SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive) : _archive(std::move(archive)) {}
+
+SpreadsheetDecoder::~SpreadsheetDecoder() = default;
+
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes) {
+    return _newSpreadsheetDecoder(std::make_unique<ZipArchive>(std::move(bytes)));
+}
+
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive) {
+    // A "mimetype" entry decides on its own: an XLSX part beside a foreign media type is not tried.
+    if (archive->has("mimetype")) {
+        const std::string mimetype = archive->read("mimetype").value_or(std::string());
+        core::requireUtf8(mimetype);
+        if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive));
+        throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
+    }
+    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive));
+    throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
+}
+
+bool SpreadsheetDecoder::_isEmptyRow(const ValueRow& row) {
+    return std::all_of(row.begin(), row.end(),
+                       [](const CellValue& value) { return std::holds_alternative<std::monostate>(value); });
+}
+
+void SpreadsheetDecoder::_countFilledRow(SpreadsheetTable& table, const ValueRow& row) {
+    if (_isNotEmptyRow(row)) table.maxRows = std::max(table.maxRows, static_cast<std::int64_t>(table.rows.size()));
+}
+
+void SpreadsheetDecoder::_countFilledColumn(SpreadsheetTable& table, const ValueRow& row, const CellValue& value) {
+    if (!std::holds_alternative<std::monostate>(value))
+        table.maxCols = std::max(table.maxCols, static_cast<std::int64_t>(row.size()));
+}
+
+void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable& table) {
+    const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
+    const auto colCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
+    // resize cuts, and pads with nothing entries; it also keeps both lists at maxRows rows
+    // should a decoder ever have appended fewer style rows than value rows.
+    table.rows.resize(rowCount);
+    for (ValueRow& row : table.rows) row.resize(colCount);
+    table.styles.resize(rowCount);
+    for (StyleEntryRow& row : table.styles) row.resize(colCount, nullptr);
+}
+
+TableMap SpreadsheetDecoder::takeTables() {
+    TableMap taken = std::move(_tables);
+    _tables = TableMap();
+    return taken;
+}
+
+std::vector<std::int64_t> cellCoordsFromCellId(std::string_view cellId) {
+    std::string letters;
+    std::size_t letterCount = 0;
+    for (std::size_t pos = 0; pos < cellId.size();) {
+        const char32_t letter = _letterOnly(core::nextCodePoint(cellId, pos));
+        if (letter != 0) {
+            letters.push_back(static_cast<char>(letter));
+            ++letterCount;
+        }
+    }
+    // The letters are taken to lead the reference: the row text starts at the character
+    // position equal to their number, wherever they actually stood.
+    std::size_t rowStart = 0;
+    for (std::size_t skipped = 0; skipped < letterCount && rowStart < cellId.size(); ++skipped)
+        core::nextCodePoint(cellId, rowStart);
+    const std::int64_t row = core::parseInt(cellId.substr(rowStart));
+    return {lettersToNumeric(letters), row};
+}
+
+std::int64_t lettersToNumeric(std::string_view letters) {
+    // Saturates instead of overflowing, so that an absurd column fails the column limit.
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t sum = 0;
+    std::int64_t weight = 1;
+    bool weightOverflow = false;
+    for (auto it = letters.rbegin(); it != letters.rend(); ++it) {
+        const char c = *it;
+        std::int64_t value = 0;
+        if (c >= 'A' && c <= 'Z') value = c - 'A' + 1;
+        else if (c >= 'a' && c <= 'z') value = c - 'a' + 1;
+        if (value != 0) {
+            if (weightOverflow || weight > (kMax - sum) / value) return kMax;
+            sum += value * weight;
+        }
+        if (weight > kMax / 26) weightOverflow = true;
+        else weight *= 26;
+    }
+    return sum;
+}
+
+char32_t _letterOnly(char32_t codePoint) {
+    if (codePoint >= U'A' && codePoint <= U'Z') return codePoint;
+    if (codePoint >= U'a' && codePoint <= U'z') return codePoint - (U'a' - U'A');
+    return 0;
+}
+
+}  // namespace spreadsheet

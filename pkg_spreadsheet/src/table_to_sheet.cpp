@@ -1,0 +1,98 @@
+#include "table_to_sheet.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pkg_core/errors.hpp"
+#include "pkg_core/numbers.hpp"
+
+namespace spreadsheet {
+namespace {
+
+[[noreturn]] void throwReadError(const std::string& what, const std::string& path, int error) {
+    throw core::FileSystemError(what + ", path = '" + path + "' (OS Error: " + std::strerror(error) +
+                                ", errno = " + std::to_string(error) + ")");
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+std::string cellText(CellValue&& value) {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(std::string& text) const { return std::move(text); }
+        std::string operator()(std::int64_t number) const { return core::intText(number); }
+        std::string operator()(double number) const { return core::doubleText(number); }
+        std::string operator()(bool flag) const { return flag ? "true" : "false"; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+Style cellStyle(StyleEntry entry) {
+    if (entry == nullptr) return Style::defaultStyle();
+    return Style::fromColors(entry->foreground, entry->background);
+}
+
+Sheet tableToSheet(SpreadsheetTable& table) {
+    const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
+    const auto colCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
+    std::vector<Row> data;
+    std::vector<StyleRow> style;
+    data.reserve(rowCount);
+    style.reserve(rowCount);
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        Row& dataRow = data.emplace_back();
+        StyleRow& styleRow = style.emplace_back();
+        dataRow.reserve(colCount);
+        styleRow.reserve(colCount);
+        // A normalised table is a full rectangle; the guards only keep a faulty decoder from
+        // reading out of bounds.
+        ValueRow* values = i < table.rows.size() ? &table.rows[i] : nullptr;
+        const StyleEntryRow* entries = i < table.styles.size() ? &table.styles[i] : nullptr;
+        for (std::size_t j = 0; j < colCount; ++j) {
+            styleRow.push_back(cellStyle(entries != nullptr && j < entries->size() ? (*entries)[j] : nullptr));
+            dataRow.push_back(values != nullptr && j < values->size() ? cellText(std::move((*values)[j])) : std::string());
+        }
+        if (values != nullptr) ValueRow().swap(*values);
+        if (entries != nullptr) StyleEntryRow().swap(table.styles[i]);
+    }
+    table.rows = {};
+    table.styles = {};
+    return Sheet(std::move(data), std::move(style));
+}
+
+std::string readFileBytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throwReadError("Cannot open file", path, errno);
+    const FdCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throwReadError("Cannot read file", path, errno);
+    if (S_ISDIR(info.st_mode)) throwReadError("Cannot read file", path, EISDIR);
+    std::string bytes;
+    // The size is a hint only: the file may change while it is read.
+    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 64 * 1024));
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throwReadError("Cannot read file", path, errno);
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+}  // namespace spreadsheet

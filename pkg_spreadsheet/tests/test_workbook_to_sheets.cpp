@@ -1,0 +1,149 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "decoder/spreadsheet_decoder.hpp"
+#include "pkg_core/errors.hpp"
+#include "support/temp_home.hpp"
+#include "support/zip_builder.hpp"
+#include "table_to_sheet.hpp"
+
+using spreadsheet::CellStyle;
+using spreadsheet::CellValue;
+using spreadsheet::SpreadsheetTable;
+using spreadsheet::Style;
+
+namespace {
+
+TEST(CellText, EachDecodedValueKind) {
+    struct Case {
+        const char* name;
+        CellValue value;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", std::monostate{}, ""},
+        {"empty text", std::string(), ""},
+        {"text kept as is", std::string("  a\r\nb\t "), "  a\r\nb\t "},
+        {"date text", std::string("2023-06-23T00:00:00.000"), "2023-06-23T00:00:00.000"},
+        {"integer zero", std::int64_t{0}, "0"},
+        {"negative integer", std::int64_t{-42}, "-42"},
+        {"large integer", std::int64_t{1234567890123}, "1234567890123"},
+        {"min integer", std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+        {"fraction", 2.5, "2.5"},
+        {"integral double", 3.0, "3.0"},
+        {"double zero", 0.0, "0.0"},
+        {"negative zero", -0.0, "-0.0"},
+        {"shortest round trip", 0.1 + 0.2, "0.30000000000000004"},
+        {"large double", 1e21, "1e+21"},
+        {"small double", 1.5e-7, "1.5e-7"},
+        {"nan", std::nan(""), "NaN"},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), "-Infinity"},
+        {"true", true, "true"},
+        {"false", false, "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellValue value = c.value;
+        EXPECT_EQ(spreadsheet::cellText(std::move(value)), c.text);
+    }
+}
+
+TEST(CellStyleToStyle, ColoursOrTheDefaultCellStyle) {
+    const CellStyle red{"FF000000", "FFFF0000"};
+    const Style style = spreadsheet::cellStyle(&red);
+    EXPECT_EQ(style.fontColor, "FF000000");
+    EXPECT_EQ(style.backgroundColor, "FFFF0000");
+    EXPECT_EQ(style.align, "left");
+    EXPECT_FALSE(style.bold);
+    EXPECT_FALSE(style.italic);
+    EXPECT_EQ(spreadsheet::cellStyle(nullptr), Style::defaultStyle());
+    // The decoders' default colours give a style equal to the default cell style.
+    EXPECT_EQ(spreadsheet::cellStyle(&CellStyle::defaultStyle()), Style::defaultStyle());
+    // Colours pass through unchecked.
+    const CellStyle odd{"null", "#abc"};
+    EXPECT_EQ(spreadsheet::cellStyle(&odd).backgroundColor, "#abc");
+}
+
+SpreadsheetTable normalised(std::vector<spreadsheet::ValueRow> rows, std::vector<spreadsheet::StyleEntryRow> styles) {
+    SpreadsheetTable table;
+    table.rows = std::move(rows);
+    table.styles = std::move(styles);
+    for (const auto& row : table.rows) {
+        if (spreadsheet::SpreadsheetDecoder::_isNotEmptyRow(row))
+            table.maxRows = static_cast<std::int64_t>(&row - table.rows.data()) + 1;
+        for (std::size_t j = 0; j < row.size(); ++j)
+            if (!std::holds_alternative<std::monostate>(row[j]))
+                table.maxCols = std::max(table.maxCols, static_cast<std::int64_t>(j) + 1);
+    }
+    spreadsheet::SpreadsheetDecoder::_normalizeTable(table);
+    return table;
+}
+
+TEST(TableToSheet, ValuesBecomeTextsAndEntriesBecomeStyles) {
+    const CellStyle red{"FF000000", "FFFF0000"};
+    SpreadsheetTable table = normalised(
+        {{std::string("name"), std::int64_t{3}, true},
+         {std::string(" padded "), std::monostate{}},  // squared with a nothing entry
+         {2.5, std::string("x\ny"), 3.0}},
+        {{&red, nullptr, &red}, {nullptr, nullptr}, {nullptr, &red, nullptr}});
+    const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
+
+    // Trimming and the line-feed marker are the sheet's own normalisation.
+    const std::vector<spreadsheet::Row> expectedData = {
+        {"name", "3", "true"}, {"padded", "", ""}, {"2.5", "x&hrt;y", "3.0"}};
+    EXPECT_EQ(sheet.data(), expectedData);
+    const Style redStyle = Style::fromColors("FF000000", "FFFF0000");
+    const Style& plain = Style::defaultStyle();
+    const std::vector<spreadsheet::StyleRow> expectedStyle = {
+        {redStyle, plain, redStyle}, {plain, plain, plain}, {plain, redStyle, plain}};
+    EXPECT_EQ(sheet.style(), expectedStyle);
+    // The table is consumed.
+    EXPECT_TRUE(table.rows.empty());
+    EXPECT_TRUE(table.styles.empty());
+}
+
+TEST(TableToSheet, TableWithoutValuesGivesASheetWithoutRows) {
+    SpreadsheetTable table = normalised({{std::monostate{}}, {}}, {{nullptr}, {}});
+    const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
+    EXPECT_TRUE(sheet.data().empty());
+    EXPECT_TRUE(sheet.style().empty());
+}
+
+TEST(TableToSheet, BlankTextsInTheLastColumnAndRowAreDroppedByTheSheet) {
+    SpreadsheetTable table = normalised(
+        {{std::string("a"), std::string("  ")}, {std::string(""), std::string(" \u3000")}},
+        {{nullptr, nullptr}, {nullptr, nullptr}});
+    EXPECT_EQ(table.maxRows, 2);  // counted as values by the decoder
+    EXPECT_EQ(table.maxCols, 2);
+    const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
+    EXPECT_EQ(sheet.data(), (std::vector<spreadsheet::Row>{{"a"}}));
+}
+
+TEST(ReadFileBytes, WholeFileOrAFileSystemErrorNamingPathAndReason) {
+    const std::string folder = testsupport::makeTempFolder("read-file-bytes");
+    const std::string path = folder + "/bytes.bin";
+    std::string content(300'000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    testsupport::writeFile(path, content);
+    EXPECT_EQ(spreadsheet::readFileBytes(path), content);
+    testsupport::writeFile(folder + "/empty.xlsx", "");
+    EXPECT_EQ(spreadsheet::readFileBytes(folder + "/empty.xlsx"), "");
+
+    for (const std::string& bad : {folder + "/missing.xlsx", folder}) {
+        SCOPED_TRACE(bad);
+        try {
+            spreadsheet::readFileBytes(bad);
+            FAIL() << "read";
+        } catch (const core::FileSystemError& e) {
+            EXPECT_NE(e.message().find("'" + bad + "'"), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find("OS Error: "), std::string::npos) << e.message();
+        }
+    }
+}
+
+}  // namespace
