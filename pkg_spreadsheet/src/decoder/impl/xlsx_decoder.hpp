@@ -1,14 +1,40 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "decoder/spreadsheet_decoder.hpp"
+#include "xml/xml.hpp"
 
 namespace spreadsheet {
+
+// ECMA-376 transitional identifiers, compared as whole texts.
+inline constexpr std::string_view kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::string_view kStylesRelationshipType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+inline constexpr std::string_view kWorksheetRelationshipType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+inline constexpr std::string_view kSharedStringsRelationshipType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+
+// What the cell rules need of one "c" element of a worksheet, collected while the worksheet is
+// read as a stream: its attributes, whether it has any child node, and the text of the element
+// its type reads (the first direct child "v", or for inline strings the first "t" below it).
+struct XlsxCell {
+    std::optional<std::string_view> r;
+    std::optional<std::string_view> t;
+    std::optional<std::string_view> s;
+    bool hasChildNodes = false;
+    bool hasValueElement = false;
+    std::string_view value;  // _parseValue of that element
+};
 
 // Office Open XML workbooks (XLSX, XLSM), decoded in eight fixed steps in the constructor.
 class XlsxDecoder : public SpreadsheetDecoder {
@@ -25,6 +51,56 @@ public:
     std::vector<CellStyle> _cellStyles;
     std::optional<std::string> _stylesTarget;
     std::optional<std::string> _sharedStringsTarget;
+
+    // The fill index of one cell format: "fillId" trimmed as an integer, 1 for "true" in any
+    // letter case, 0 for anything else or when absent.
+    static std::int64_t _getColorIndex(pugi::xml_node xf);
+
+    // Date and time forms of a serial number: civil arithmetic from 1899-12-30T00:00 (date) or
+    // 0000-01-01T00:00 (time of day), the same in every time zone. The milliseconds are
+    // ((m x 24) x 3600) x 1000, in integers for an integer text and in doubles otherwise,
+    // truncated toward zero (so 0.7 is 16:47:59). RangeError when the moment is out of range.
+    static std::string _dateText(std::string_view x);
+    static std::string _timeText(std::string_view x);
+
+    // The indexed palette of ECMA-376 with alpha FF, positions 0 to 63.
+    static const std::vector<std::string>& defaultPalette();
+
+private:
+    void _parseRelations();
+    void _parseFormattingIndexes();
+    void _parseNumberFormatting();
+    void _parseColors();
+    void _parsePatternFills();
+    void _parseCellStyleDefinitions();
+    void _parseSharedStrings();
+    // One shared string: the texts of its "t" elements joined without a separator.
+    static std::string _parseSharedString(std::span<const std::string_view> runs);
+    void _parseContent();
+    void _parseTable(pugi::xml_node sheet);
+    void _parseRows(std::string& text, const std::string& path, SpreadsheetTable& table);
+    void _parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
+                   ValueRow& values, StyleEntryRow& styles);
+    void _parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table, ValueRow& values,
+                    StyleEntryRow& styles);
+    std::int64_t _getRowNumber(std::optional<std::string_view> r, const std::string& path) const;
+    std::int64_t _getCellNumber(const XlsxCell& c, const std::string& path) const;
+    CellValue _numberValue(const XlsxCell& c) const;
+    std::string_view _bgColor(pugi::xml_node bgColor) const;
+
+    // The part's text, UTF-8 checked; empty optional when the package has no such entry.
+    std::optional<std::string> _readText(const std::string& path) const;
+    // The parsed part, or null when the package has no such entry.
+    std::unique_ptr<xml::Document> _readPart(const std::string& path) const;
+    // The styles part, read once for steps 2 to 6; null when there is none.
+    const xml::Document* _styles();
+
+    std::unique_ptr<xml::Document> _stylesDocument;
+    bool _stylesRead = false;
+    // How a numeric cell reads under each cell format (same positions as _numFormats).
+    enum class NumberForm : std::uint8_t { Number, OneDecimal, Text, Date, Time };
+    std::vector<NumberForm> _numberForms;
+    std::int64_t _cellsInTable = 0;
 };
 
 }  // namespace spreadsheet
