@@ -1,7 +1,331 @@
 #include "decoder/impl/ods_decoder.hpp"
 
-namespace spreadsheet {
+#include <cstring>
+#include <limits>
+#include <utility>
 
-OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {}
+#include "decoder/impl/ods_date_time.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_core/numbers.hpp"
+#include "pkg_core/text.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "xml/xml.hpp"
+
+namespace spreadsheet {
+namespace {
+
+bool isNamed(pugi::xml_node node, const char* name) {
+    return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
+}
+
+// The attribute's value; MissingValueError naming it when the element does not have it.
+const char* requiredAttribute(pugi::xml_node element, const char* name) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute)
+        throw core::MissingValueError("Missing attribute \"" + std::string(name) + "\" on element \"" +
+                                      element.name() + "\"");
+    return attribute.value();
+}
+
+std::int64_t repeatCount(pugi::xml_node element, const char* name) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    return attribute ? core::parseInt(attribute.value()) : 1;
+}
+
+// Text built from contributions, each with every "\r\n" replaced by "\n" in place. _lastCr remembers where the last
+// carriage return of the text is, so that the common text without any costs nothing.
+class TextBuilder {
+public:
+    explicit TextBuilder(std::string& out) : _out(out) {}
+
+    void appendContribution(const char* text) {
+        const std::size_t start = _out.size();
+        const std::size_t length = std::strlen(text);
+        if (length == 0) return;
+        _out.append(text, length);
+        if (const void* cr = std::memchr(_out.data() + start, '\r', length); cr != nullptr) {
+            _lastCr = _out.size();  // refined by normalizeFrom
+            normalizeFrom(start);
+        }
+    }
+
+    void normalizeFrom(std::size_t start) {
+        if (_lastCr == std::string::npos || _lastCr < start) return;
+        char* data = _out.data();
+        const std::size_t size = _out.size();
+        std::size_t write = start;
+        std::size_t lastCr = std::string::npos;
+        for (std::size_t read = start; read < size; ++read) {
+            if (data[read] == '\r') {
+                if (read + 1 < size && data[read + 1] == '\n') continue;
+                lastCr = write;
+            }
+            data[write++] = data[read];
+        }
+        _out.resize(write);
+        if (lastCr != std::string::npos) {
+            _lastCr = lastCr;
+        } else {
+            // Carriage returns before start are untouched; find the last of them.
+            const std::size_t before = start == 0 ? std::string::npos : _out.rfind('\r', start - 1);
+            _lastCr = before;
+        }
+    }
+
+private:
+    std::string& _out;
+    std::size_t _lastCr = std::string::npos;
+};
+
+// The text of an element appended to out: text nodes and the text of child elements, each
+// contribution with its "\r\n" turned into "\n" (so text nested deeper is normalised once
+// per level, exactly as a recursive reading would). Iterative, so deep nesting is safe.
+void appendText(pugi::xml_node element, std::string& out) {
+    TextBuilder builder(out);
+    struct Frame {
+        pugi::xml_node resume;  // the next sibling of the element being read
+        std::size_t start;      // where its text starts in out
+    };
+    std::vector<Frame> frames;
+    // pugixml may hold an element's leading text as the element's value.
+    builder.appendContribution(element.value());
+    pugi::xml_node node = element.first_child();
+    for (;;) {
+        if (!node) {
+            if (frames.empty()) break;
+            const Frame frame = frames.back();
+            frames.pop_back();
+            builder.normalizeFrom(frame.start);
+            node = frame.resume;
+            continue;
+        }
+        switch (node.type()) {
+        case pugi::node_pcdata:
+            builder.appendContribution(node.value());
+            node = node.next_sibling();
+            break;
+        case pugi::node_element:
+            frames.push_back({node.next_sibling(), out.size()});
+            builder.appendContribution(node.value());
+            node = node.first_child();
+            break;
+        default:  // comments, CDATA sections and processing instructions contribute nothing
+            node = node.next_sibling();
+            break;
+        }
+    }
+}
+
+[[noreturn]] void tooLarge(const std::string& sheet, const std::string& what) {
+    throw core::GeneralException("Sheet \"" + sheet + "\" is too large: " + what);
+}
+
+}  // namespace
+
+OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
+    _parseContent();
+}
+
+void OdsDecoder::_parseContent() {
+    std::optional<std::string> bytes = _archive->read("content.xml");
+    std::string text = bytes ? std::move(*bytes) : std::string();
+    bytes.reset();
+    core::requireUtf8(text);
+    const std::unique_ptr<xml::Document> document = xml::parse(std::move(text));
+    const pugi::xml_node root = document->root();
+    _parseStyles(root);
+
+    _removedRows = document->doc.append_child(pugi::node_element);
+    // Document order, depth first; an element's children are taken as they stand when the scan
+    // reaches it, before its sheet is decoded (which may take rows out of the document).
+    std::vector<pugi::xml_node> pending{root};
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+            if (child.type() == pugi::node_element) pending.push_back(child);
+        if (std::strcmp(node.name(), "table:table") == 0) {
+            const std::string name = core::trim(requiredAttribute(node, "table:name"));
+            _parseTable(node, name);
+        }
+    }
+}
+
+void OdsDecoder::_parseStyles(pugi::xml_node root) {
+    _cellStylesByName.clear();
+    auto parseStyle = [this](pugi::xml_node style) {
+        const char* name = requiredAttribute(style, "style:name");
+        requiredAttribute(style, "style:family");
+        const pugi::xml_node properties = xml::firstDescendant(style, "style:table-cell-properties");
+        if (!properties) return;
+        const pugi::xml_attribute background = properties.attribute("fo:background-color");
+        CellStyle cellStyle = CellStyle::defaultStyle();
+        if (background) {
+            std::string colour = background.value();
+            if (const std::size_t hash = colour.find('#'); hash != std::string::npos) colour.erase(hash, 1);
+            cellStyle.background = "FF" + core::toUpperCase(colour);
+        }
+        _cellStylesByName.insert_or_assign(name, std::move(cellStyle));
+    };
+    if (isNamed(root, "style:style")) parseStyle(root);
+    xml::forEachDescendant(root, "style:style", parseStyle);
+    _stylesByView.clear();
+    for (const auto& [name, style] : _cellStylesByName) _stylesByView.emplace(name, &style);
+}
+
+void OdsDecoder::_parseTable(pugi::xml_node sheet, const std::string& name) {
+    SpreadsheetTable& table = _tables.store(name);
+    TableState state{table, name};
+    const std::vector<pugi::xml_node> rows = _findRows(sheet);
+
+    // Trailing empty rows leave the document before their repeat counts are read, so a sheet
+    // ending in an empty row repeated to the last row of the sheet costs nothing.
+    std::size_t kept = rows.size();
+    while (kept > 0 && _isEmptyRowElement(rows[kept - 1])) {
+        _removedRows.append_move(rows[kept - 1]);
+        --kept;
+    }
+    for (std::size_t i = 0; i < kept; ++i) _parseRow(rows[i], state);
+
+    const auto cells = static_cast<__int128>(table.maxRows) * table.maxCols;
+    if (cells > limits::kMaxCells)
+        tooLarge(name, std::to_string(table.maxRows) + " rows by " + std::to_string(table.maxCols) +
+                           " columns would make " + std::to_string(static_cast<std::int64_t>(cells)) +
+                           " cells, more than " + std::to_string(limits::kMaxCells));
+    _normalizeTable(table);
+}
+
+std::vector<pugi::xml_node> OdsDecoder::_findRows(pugi::xml_node sheet) const {
+    std::vector<pugi::xml_node> rows;
+    xml::forEachDescendant(sheet, "table:table-row", [&rows](pugi::xml_node row) { rows.push_back(row); });
+    return rows;
+}
+
+bool OdsDecoder::_isEmptyRowElement(pugi::xml_node row) {
+    _findCells(row, _cellBuffer);
+    for (const pugi::xml_node cell : _cellBuffer)
+        if (!std::holds_alternative<std::monostate>(_readCell(cell))) return false;
+    return true;
+}
+
+void OdsDecoder::_parseRow(pugi::xml_node row, TableState& state) {
+    _findCells(row, _cellBuffer);
+    const std::vector<pugi::xml_node>& cells = _cellBuffer;
+
+    // Trailing empty cells are left out before their repeat counts and styles are read.
+    std::size_t kept = cells.size();
+    CellValue lastValue;
+    while (kept > 0) {
+        lastValue = _readCell(cells[kept - 1]);
+        if (!std::holds_alternative<std::monostate>(lastValue)) break;
+        --kept;
+    }
+    ValueRow values;
+    StyleEntryRow styles;
+    for (std::size_t i = 0; i < kept; ++i)
+        _parseCell(cells[i], i + 1 == kept ? std::move(lastValue) : _readCell(cells[i]), state, values, styles);
+
+    const std::int64_t repeat = _getRowRepeated(row);
+    SpreadsheetTable& table = state.table;
+    if (repeat <= 0) {
+        _countFilledRow(table, values);
+        return;
+    }
+    const auto rowCount = static_cast<std::int64_t>(table.rows.size());
+    if (repeat > limits::kMaxRows - rowCount)
+        tooLarge(state.name, "a row repeated " + std::to_string(repeat) + " times after " +
+                                 std::to_string(rowCount) + " rows would make more than " +
+                                 std::to_string(limits::kMaxRows) + " rows");
+    const auto width = static_cast<std::int64_t>(values.size());
+    const __int128 cells128 = static_cast<__int128>(repeat) * width + state.cells;
+    if (cells128 > limits::kMaxCells)
+        tooLarge(state.name, "a row of " + std::to_string(width) + " cells repeated " + std::to_string(repeat) +
+                                 " times after " + std::to_string(state.cells) + " cells would make more than " +
+                                 std::to_string(limits::kMaxCells) + " cells");
+    state.cells = static_cast<std::int64_t>(cells128);
+    for (std::int64_t i = 1; i < repeat; ++i) {
+        table.rows.push_back(values);
+        table.styles.push_back(styles);
+    }
+    table.rows.push_back(std::move(values));
+    table.styles.push_back(std::move(styles));
+    _countFilledRow(table, table.rows.back());
+}
+
+std::int64_t OdsDecoder::_getRowRepeated(pugi::xml_node row) {
+    return repeatCount(row, "table:number-rows-repeated");
+}
+
+void OdsDecoder::_findCells(pugi::xml_node row, std::vector<pugi::xml_node>& cells) const {
+    cells.clear();
+    for (pugi::xml_node child = row.first_child(); child; child = child.next_sibling())
+        if (isNamed(child, "table:table-cell") || isNamed(child, "table:covered-table-cell")) cells.push_back(child);
+}
+
+void OdsDecoder::_parseCell(pugi::xml_node cell, CellValue value, TableState& state, ValueRow& values,
+                            StyleEntryRow& styles) const {
+    const std::int64_t repeat = _getCellRepeated(cell);
+    const CellStyle* style = _styleOf(cell);
+    SpreadsheetTable& table = state.table;
+    if (repeat <= 0) {
+        _countFilledColumn(table, values, value);
+        return;
+    }
+    const auto length = static_cast<std::int64_t>(values.size());
+    if (repeat > limits::kMaxColumns - length)
+        tooLarge(state.name, "a cell repeated " + std::to_string(repeat) + " times after " + std::to_string(length) +
+                                 " cells would make a row wider than " + std::to_string(limits::kMaxColumns) +
+                                 " columns");
+    values.insert(values.end(), repeat - 1, value);
+    values.push_back(std::move(value));
+    styles.insert(styles.end(), repeat, style);
+    _countFilledColumn(table, values, values.back());
+}
+
+std::int64_t OdsDecoder::_getCellRepeated(pugi::xml_node cell) {
+    return repeatCount(cell, "table:number-columns-repeated");
+}
+
+const CellStyle* OdsDecoder::_styleOf(pugi::xml_node cell) const {
+    const pugi::xml_attribute name = cell.attribute("table:style-name");
+    if (name) {
+        const auto found = _stylesByView.find(std::string_view(name.value()));
+        if (found != _stylesByView.end()) return found->second;
+    }
+    return &CellStyle::defaultStyle();
+}
+
+CellValue OdsDecoder::_readCell(pugi::xml_node cell) {
+    const pugi::xml_attribute typeAttribute = cell.attribute("office:value-type");
+    const std::string_view type = typeAttribute ? typeAttribute.value() : std::string_view();
+    if (typeAttribute && (type == "float" || type == "percentage" || type == "currency")) {
+        const core::Number number = core::parseNum(requiredAttribute(cell, "office:value"));
+        const pugi::xml_attribute formula = cell.attribute("table:formula");
+        if (formula && std::strcmp(formula.value(), "of:=TRUE()") == 0) {
+            if (const auto* integer = std::get_if<std::int64_t>(&number)) return *integer == 1;
+            return std::get<double>(number) == 1.0;
+        }
+        if (const auto* integer = std::get_if<std::int64_t>(&number)) return *integer;
+        return std::get<double>(number);
+    }
+    if (typeAttribute && type == "boolean")
+        return core::toLowerCase(requiredAttribute(cell, "office:boolean-value")) == "true";
+    if (typeAttribute && type == "date") return ods::dateValueText(requiredAttribute(cell, "office:date-value"));
+    if (typeAttribute && type == "time") return ods::timeValueText(requiredAttribute(cell, "office:time-value"));
+
+    // Text: the direct paragraphs, joined with "\n"; no paragraph at all reads as nothing.
+    std::string text;
+    bool any = false;
+    for (pugi::xml_node child = cell.first_child(); child; child = child.next_sibling()) {
+        if (!isNamed(child, "text:p")) continue;
+        if (any) text.push_back('\n');
+        _readString(child, text);
+        any = true;
+    }
+    if (!any) return std::monostate();
+    return text;
+}
+
+void OdsDecoder::_readString(pugi::xml_node element, std::string& out) { appendText(element, out); }
 
 }  // namespace spreadsheet
