@@ -1,0 +1,27 @@
+// ODS: the input is content.xml, packaged after a stored "mimetype" entry.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decoder/spreadsheet_decoder.hpp"
+#include "fuzz_support.hpp"
+#include "pkg_core/errors.hpp"
+#include "zip_writer.hpp"
+
+namespace fuzzsupport {
+void checkTables(const spreadsheet::SpreadsheetDecoder& decoder);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view content(reinterpret_cast<const char*>(data), size);
+    const std::string package = fuzzsupport::zipParts({
+        {"mimetype", spreadsheet::kOdsMediaType, false},
+        {"content.xml", content, true},
+    });
+    FUZZ_ACCEPT_LIBRARY_ERRORS({
+        auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(package);
+        fuzzsupport::checkTables(*decoder);
+    })
+    return 0;
+}

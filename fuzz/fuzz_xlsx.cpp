@@ -1,0 +1,42 @@
+// Structure-aware XLSX: the input holds the XML parts of a package, separated by
+// fuzzsupport::kPartSeparator, in this order: workbook, workbook relationships, styles, first
+// worksheet, shared strings, second worksheet. Missing parts are left out of the package.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/spreadsheet_decoder.hpp"
+#include "fuzz_support.hpp"
+#include "pkg_core/errors.hpp"
+#include "zip_writer.hpp"
+
+namespace fuzzsupport {
+void checkTables(const spreadsheet::SpreadsheetDecoder& decoder);
+}
+
+namespace {
+
+constexpr const char* kPartPaths[] = {
+    "xl/workbook.xml",           "xl/_rels/workbook.xml.rels", "xl/styles.xml",
+    "xl/worksheets/sheet1.xml",  "xl/sharedStrings.xml",       "xl/worksheets/sheet2.xml",
+};
+constexpr std::string_view kContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto parts = fuzzsupport::splitParts(input, std::size(kPartPaths));
+    std::vector<fuzzsupport::ZipPart> entries{{"[Content_Types].xml", kContentTypes, true}};
+    for (std::size_t i = 0; i < parts.size(); ++i) entries.push_back({kPartPaths[i], parts[i], true});
+    const std::string package = fuzzsupport::zipParts(entries);
+    FUZZ_ACCEPT_LIBRARY_ERRORS({
+        auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(package);
+        fuzzsupport::checkTables(*decoder);
+    })
+    return 0;
+}
