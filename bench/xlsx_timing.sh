@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Whole-process time and peak memory of XLSX decoding, beside the bare lower bound, in one run:
+#   lower bound    inflate the worksheet and shared strings, parse both into pugixml DOMs
+#   decode         the library's XLSX decoder alone (bytes to finished tables)
+#   briefing make  the whole command-line tool: decode, sheet, briefing file
+# Workbooks are generated into DATA (default /tmp/xlsx_bench, never committed).
+#   bench/xlsx_timing.sh BUILD_DIR [ROWS...]      (default rows: 10000 100000 1000000)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?build folder}
+shift || true
+if [ $# -gt 0 ]; then sizes=("$@"); else sizes=(10000 100000 1000000); fi
+data=${DATA:-/tmp/xlsx_bench}
+bench=$build/bench/bench_xlsx_lower_bound
+briefing=$(find "$build/app" -maxdepth 3 -type f -name briefing -perm -u+x 2>/dev/null | head -n1 || true)
+home=$data/home
+mkdir -p "$data" "$home/Documents" "$home/Downloads"
+
+measure() {  # label command...
+    local out
+    out=$( { /usr/bin/time -v "$@" >/dev/null; } 2>&1 ) || { echo "  $1: failed"; echo "$out" | head -3; return; }
+    local wall rss
+    wall=$(echo "$out" | sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p')
+    rss=$(echo "$out" | sed -n 's/.*Maximum resident set size (kbytes): //p')
+    printf '  %-14s %10s wall  %8d MiB peak RSS\n' "$label" "$wall" $((rss / 1024))
+}
+
+for rows in "${sizes[@]}"; do
+    file=$data/briefing_$rows.xlsx
+    [ -f "$file" ] || python3 "$here/gen_xlsx.py" "$rows" "$file"
+    echo "$rows rows ($(du -h "$file" | cut -f1) xlsx)"
+    label="lower bound" measure "$bench" dom "$file"
+    label="decode" measure "$bench" decode "$file"
+    if [ -n "$briefing" ]; then
+        label="briefing make" HOME=$home measure "$briefing" make "$file"
+    else
+        echo "  briefing make: no briefing executable in $build/app"
+    fi
+done
