@@ -63,7 +63,8 @@ Sheet::Sheet(std::vector<Row> data, std::vector<StyleRow> style)
     : rowIndexer(&Sheet::_defaultRowIndexer),
       columnIndexer(&Sheet::_defaultColumnIndexer),
       _data(std::move(data)),
-      _style(std::move(style)) {
+      _style(std::move(style)),
+      _styleIsDefault(_style.empty()) {
     _doUpdate();
 }
 
@@ -153,11 +154,18 @@ std::size_t Sheet::_getMaximumRowLength() const {
 }
 
 void Sheet::_doAdjustRowsToLength(std::size_t length) {
+    for (Row& row : _data)
+        if (row.size() < length) row.resize(length);
+    if (_styleIsDefault) return;
     if (_style.size() < _data.size()) _style.resize(_data.size());
-    for (std::size_t i = 0; i < _data.size(); ++i) {
-        if (_data[i].size() < length) _data[i].resize(length);
+    for (std::size_t i = 0; i < _data.size(); ++i)
         if (_style[i].size() < length) _style[i].resize(length, Style::defaultStyle());
-    }
+}
+
+void Sheet::_doFillDefaultStyle() const {
+    // Every data row has the sheet's width once the pipeline has run.
+    _style.assign(_data.size(), StyleRow(getColumnCount(), Style::defaultStyle()));
+    _styleIsDefault = false;
 }
 
 void Sheet::_doConvertSpecialCharacters() {

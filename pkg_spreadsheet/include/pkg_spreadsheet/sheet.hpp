@@ -36,7 +36,10 @@ public:
     std::string toString() const;
 
     const std::vector<Row>& data() const { return _data; }
-    const std::vector<StyleRow>& style() const { return _style; }
+    const std::vector<StyleRow>& style() const {
+        if (_styleIsDefault) _doFillDefaultStyle();
+        return _style;
+    }
     const Index& index() const { return _index; }
 
     Indexer rowIndexer;
@@ -58,9 +61,13 @@ private:
     std::size_t _getEmptyLastRows() const;
     void _doRemoveLastRows(std::size_t count);
     void _doUpdateIndex();
+    void _doFillDefaultStyle() const;
 
     std::vector<Row> _data;
-    std::vector<StyleRow> _style;
+    // A sheet built without a style grid has the default style everywhere; that grid is made
+    // when first read, since delimited text rarely needs it and it outweighs the cells.
+    mutable std::vector<StyleRow> _style;
+    mutable bool _styleIsDefault = false;
     Index _index;
 };
 

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+#include "pkg_spreadsheet/spreadsheet.hpp"
+#include "support/temp_home.hpp"
+
+using spreadsheet::Sheet;
+using spreadsheet::Spreadsheet;
+using spreadsheet::Style;
+using Grid = std::vector<std::vector<std::string>>;
+namespace messages = spreadsheet::messages;
+
+namespace {
+
+std::string writeFile(const std::string& name, const std::string& bytes) {
+    static int counter = 0;
+    const std::string folder = testsupport::makeTempFolder("csv" + std::to_string(++counter));
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+Grid load(const std::string& name, const std::string& bytes) {
+    Spreadsheet spreadsheet(writeFile(name, bytes));
+    spreadsheet.readSync();
+    EXPECT_EQ(spreadsheet.getSheets(), std::vector<std::string>{"Sheet1"});
+    return spreadsheet.getSheet("Sheet1").data();
+}
+
+// The message of the general exception that loading throws, or "" when it loads.
+std::string loadError(const std::string& name, const std::string& bytes) {
+    Spreadsheet spreadsheet(writeFile(name, bytes));
+    try {
+        spreadsheet.readSync();
+    } catch (const core::GeneralException& e) {
+        EXPECT_TRUE(spreadsheet.isEmpty()) << "a failed load stores no sheet";
+        return e.message();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(SpreadsheetCsv, SupportedExtensionsInOrder) {
+    EXPECT_EQ(Spreadsheet::getSupportedFileExtensions(), (std::vector<std::string>{"xlsx", "xlsm", "ods", "csv", "tsv"}));
+}
+
+struct ExtensionCase {
+    const char* name;
+    std::string file;
+    std::string error;  // "" when accepted
+};
+
+class SpreadsheetExtension : public testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(SpreadsheetExtension, IsCheckedByTheConstructor) {
+    const ExtensionCase& c = GetParam();
+    if (c.error.empty()) {
+        Spreadsheet spreadsheet(c.file);
+        EXPECT_EQ(spreadsheet.file(), c.file);
+        EXPECT_TRUE(spreadsheet.isEmpty());
+        return;
+    }
+    try {
+        Spreadsheet spreadsheet(c.file);
+        FAIL() << "accepted " << c.file;
+    } catch (const core::GeneralException& e) {
+        EXPECT_EQ(e.message(), c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpreadsheetExtension,
+    testing::Values(ExtensionCase{"UpperCsv", "/tmp/data.CSV", ""}, ExtensionCase{"MixedTsv", "/tmp/data.Tsv", ""},
+                    ExtensionCase{"Xlsx", "/tmp/book.XLSX", ""}, ExtensionCase{"Xlsm", "book.xlsm", ""},
+                    ExtensionCase{"Ods", "book.ods", ""},
+                    ExtensionCase{"Xls", "/tmp/a.xls", "Unhandled format '.xls'."},
+                    ExtensionCase{"KeepsCaseInMessageLowered", "/tmp/a.TXT", "Unhandled format '.txt'."},
+                    ExtensionCase{"NoDot", "/tmp/data", "Unhandled format '.'."},
+                    ExtensionCase{"EndsInDot", "/tmp/data.", "Unhandled format '.'."},
+                    ExtensionCase{"DotInFolderOnly", "/tmp/x.csv/data", "Unhandled format '.'."},
+                    ExtensionCase{"LastDotCounts", "/tmp/data.csv.bak", "Unhandled format '.bak'."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One body over the three line ends: the rows and the joined multi-line cell are the same.
+class SpreadsheetLineEnds : public testing::TestWithParam<std::string> {};
+
+TEST_P(SpreadsheetLineEnds, GiveTheSameRows) {
+    const std::string& eol = GetParam();
+    const std::string text = "h1,h2,h3" + eol + "a,\"multi" + eol + "line\",c" + eol + eol + "d,e,f" + eol;
+    EXPECT_EQ(load("lines.csv", text), (Grid{{"h1", "h2", "h3"}, {"a", "multi&crlf;line", "c"}, {"", "", ""}, {"d", "e", "f"}}));
+    // Without a final terminator, the same.
+    EXPECT_EQ(load("lines.csv", text.substr(0, text.size() - eol.size())).size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SpreadsheetLineEnds, testing::Values("\n", "\r\n", "\r"), [](const auto& info) {
+    return std::string(info.param == "\n" ? "Lf" : info.param == "\r\n" ? "CrLf" : "Cr");
+});
+
+struct LoadCase {
+    const char* name;
+    std::string file;
+    std::string bytes;
+    Grid expected;
+};
+
+class SpreadsheetLoad : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(SpreadsheetLoad, ReadsRows) {
+    const LoadCase& c = GetParam();
+    EXPECT_EQ(load(c.file, c.bytes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SpreadsheetLoad,
+    testing::Values(
+        LoadCase{"Empty", "e.csv", "", {}},
+        LoadCase{"OnlyLineBreakIsOneRowWithoutCells", "e.csv", "\n", Grid(1)},
+        LoadCase{"Bom", "b.csv", "\xEF\xBB\xBFh1,h2\nx,y", {{"h1", "h2"}, {"x", "y"}}},
+        LoadCase{"BomOnlyAtStart", "b.csv", "h1,h2\n\xEF\xBB\xBFx,y", {{"h1", "h2"}, {"x", "y"}}},  // trimmed as U+FEFF
+        LoadCase{"Utf8", "u.csv", "caf\xC3\xA9,\xE2\x82\xAC", {{"caf\xC3\xA9", "\xE2\x82\xAC"}}},
+        LoadCase{"Latin1Fallback", "l.csv", "caf\xE9,na\xEFve", {{"caf\xC3\xA9", "na\xC3\xAFve"}}},
+        LoadCase{"Windows1252Fallback", "w.csv", "\x80" "5,\x93quoted\x94,a\x96" "b,more\x85",
+                 {{"\xE2\x82\xAC" "5", "\xE2\x80\x9Cquoted\xE2\x80\x9D", "a\xE2\x80\x93" "b", "more\xE2\x80\xA6"}}},
+        LoadCase{"UndefinedWindows1252BytesStayLatin1", "w.csv", "a\x81,b\x9D,\xE9",
+                 {{"a\xC2\x81", "b\xC2\x9D", "\xC3\xA9"}}},
+        LoadCase{"OneBadByteMakesTheWholeFileSingleByte", "m.csv", "\xC3\xA9,x\n\xE9,y",
+                 {{"\xC3\x83\xC2\xA9", "x"}, {"\xC3\xA9", "y"}}},
+        LoadCase{"Comma", "c.csv", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
+        LoadCase{"SemicolonFallback", "s.csv", "a;b\nc;d,e", {{"a", "b"}, {"c", "d,e"}}},
+        LoadCase{"TabFallback", "t.csv", "a\tb\nc\td", {{"a", "b"}, {"c", "d"}}},
+        LoadCase{"OnlyFirstRowDecides", "f.csv", "Title\na,b\nc;d", {{"Title"}, {"a,b"}, {"c;d"}}},
+        LoadCase{"FirstRowWithCommasKeepsComma", "f.csv", "a,b\nc;d", {{"a", "b"}, {"c;d", ""}}},
+        LoadCase{"OneColumnEndsWithTabConfiguration", "o.csv", "\"x\"\ny", {{"\"x\""}, {"y"}}},
+        LoadCase{"TsvQuotesAreOrdinary", "t.tsv", "\"a\"\tb", {{"\"a\"", "b"}}},
+        LoadCase{"TsvOneColumnNotReparsed", "t.TSV", "a,b\nc;d", {{"a,b"}, {"c;d"}}},
+        LoadCase{"CellsNormalised", "n.csv", " a ,\"b\tc\",\xC2\xAD" "d,\n", {{"a", "b&tab;c", "d"}}},
+        LoadCase{"DoubledQuotesStayDoubled", "q.csv", "\"say \"\"hi\"\"\",z", {{"say \"\"hi\"\"", "z"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpreadsheetCsv, StylesAreTheDefaultCellStyle) {
+    Spreadsheet spreadsheet(writeFile("s.csv", "a,b,c\nd\n"));
+    const Sheet& sheet = spreadsheet.readSync().getSheet("Sheet1");
+    ASSERT_EQ(sheet.style().size(), 2u);
+    for (const auto& row : sheet.style()) {
+        ASSERT_EQ(row.size(), 3u);
+        for (const Style& style : row) EXPECT_EQ(style, Style::defaultStyle());
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::string file;
+    std::string bytes;
+    std::string_view message;
+};
+
+class SpreadsheetLoadFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(SpreadsheetLoadFailure, ThrowsAndStoresNothing) {
+    const FailureCase& c = GetParam();
+    EXPECT_EQ(loadError(c.file, c.bytes), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SpreadsheetLoadFailure,
+    testing::Values(
+        FailureCase{"QuoteInsideCell", "x.csv", "h1,h2\nab\"c,d", messages::kInvalidRow},
+        FailureCase{"SemicolonQuotedNotFirstFailsInCommaPass", "x.csv", "a;\"b\";c", messages::kInvalidRow},
+        // The comma pass sees a quoted cell followed by text, which never closes.
+        FailureCase{"SemicolonLeadingQuotedCellInCommaPass", "x.csv", "\"a;b\";c", messages::kIncompleteLastRow},
+        FailureCase{"NeverClosedQuote", "x.csv", "h1,h2\n\"a,b\nc,d\n", messages::kIncompleteLastRow},
+        FailureCase{"TextAfterClosingQuote", "x.csv", "h1,h2\n\"a\"b,c\nd,e", messages::kIncompleteLastRow},
+        FailureCase{"ErrorInSemicolonPass", "x.csv", "Title\n\"a\",b", messages::kInvalidRow},
+        FailureCase{"TsvOpenQuoteIsInvalid", "x.tsv", "a\tb\n\x1B" "c", messages::kInvalidRow}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpreadsheetCsv, UnreadableFileGivesFileSystemErrorNamingThePath) {
+    const std::string folder = testsupport::makeTempFolder("unreadable");
+    for (const std::string& path : {folder + "/missing.csv", folder + "/folder.csv"}) {
+        SCOPED_TRACE(path);
+        if (path.ends_with("folder.csv")) std::filesystem::create_directory(path);
+        Spreadsheet spreadsheet(path);
+        try {
+            spreadsheet.readSync();
+            FAIL() << "read " << path;
+        } catch (const core::FileSystemError& e) {
+            EXPECT_NE(e.message().find(path), std::string::npos) << e.message();
+        }
+        EXPECT_TRUE(spreadsheet.isEmpty());
+    }
+}
+
+TEST(SpreadsheetCsv, MissingSheetIsEmptyAndNotStored) {
+    Spreadsheet spreadsheet(writeFile("m.csv", "a,b\n"));
+    Spreadsheet& same = spreadsheet.readSync();
+    EXPECT_EQ(&same, &spreadsheet);
+    const Sheet& missing = spreadsheet.getSheet("Sheet2");
+    EXPECT_TRUE(missing.data().empty());
+    EXPECT_EQ(missing.getColumnCount(), 0u);
+    EXPECT_EQ(spreadsheet.getSheets(), std::vector<std::string>{"Sheet1"});
+}
+
+TEST(SpreadsheetCsv, ReadingAgainReplacesSheet1) {
+    const std::string path = writeFile("r.csv", "a,b\n");
+    Spreadsheet spreadsheet(path);
+    spreadsheet.readSync();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "c,d,e\n";
+    spreadsheet.readSync();
+    EXPECT_EQ(spreadsheet.getSheets(), std::vector<std::string>{"Sheet1"});
+    EXPECT_EQ(spreadsheet.getSheet("Sheet1").data(), (Grid{{"c", "d", "e"}}));
+}
