@@ -170,11 +170,16 @@ TEST(ZipArchive, EntriesThatCannotBeDecompressedReadEmpty) {
         cases.push_back({"local header pointing past the end", bytes});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ZipArchive zip(c.bytes);
-        EXPECT_TRUE(zip.has("bad.xml"));
-        EXPECT_EQ(zip.read("bad.xml").value_or("absent").size(), 0u);
-        EXPECT_EQ(zip.read("ok.xml"), "<ok/>");
+        // Both inflate paths: the declared size as written, and a wrong one that forces streaming.
+        for (bool wrongSize : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wrongSize ? ", declared size wrong" : ""));
+            std::string bytes = c.bytes;
+            if (wrongSize) patchDeclaredSize(bytes, 0, 3);
+            const ZipArchive zip(bytes);
+            EXPECT_TRUE(zip.has("bad.xml"));
+            EXPECT_EQ(zip.read("bad.xml").value_or("absent").size(), 0u);
+            EXPECT_EQ(zip.read("ok.xml"), "<ok/>");
+        }
     }
 }
 
@@ -205,8 +210,13 @@ TEST(ZipArchive, EntryInflatingPastTheCapFails) {
         }
         EXPECT_EQ(zip.read("small.xml"), "<a/>");
     }
-    // Exactly at the cap is still allowed.
+    // Exactly at the cap is still allowed, whatever the header declares.
     const std::string atCap = bigText(cap);
-    EXPECT_EQ(ZipArchive(buildZip({{"a.xml", atCap, true}}), cap).read("a.xml"), atCap);
+    for (std::uint32_t declared : {10u, static_cast<std::uint32_t>(cap), 0xFFFFFFF0u}) {
+        SCOPED_TRACE(declared);
+        std::string bytes = buildZip({{"a.xml", atCap, true}});
+        patchDeclaredSize(bytes, 0, declared);
+        EXPECT_EQ(ZipArchive(bytes, cap).read("a.xml"), atCap);
+    }
     EXPECT_THROW(ZipArchive(buildZip({{"a.xml", text, false}}), cap).read("a.xml"), core::GeneralException);
 }

@@ -5,6 +5,7 @@
 
 #include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
@@ -86,16 +87,18 @@ struct ZipArchive::Impl {
         return raw;
     }
 
+    // The declared size is right in any sound file: one libdeflate pass into a buffer of that size.
+    // When it is wrong, a single streaming zlib pass takes over, growing the buffer geometrically.
     std::string inflate(std::string_view path, const std::string& raw, std::uint64_t declaredSize) const {
         const std::uint64_t cap = maxEntryBytes;
         const std::uint64_t plausible = raw.size() * kMaxDeflateRatio + kMinInflateBuffer;
-        std::uint64_t capacity = std::min({std::max<std::uint64_t>(declaredSize, 1), plausible, cap});
-        std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
-            libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-        if (!decompressor) throw std::bad_alloc();
+        const std::uint64_t guess = std::min({declaredSize, plausible, cap});
         std::string out;
-        for (;;) {
-            out.resize(static_cast<std::size_t>(capacity));
+        if (guess > 0) {
+            std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+                libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+            if (!decompressor) throw std::bad_alloc();
+            out.resize(static_cast<std::size_t>(guess));
             std::size_t produced = 0;
             const libdeflate_result result = libdeflate_deflate_decompress(
                 decompressor.get(), raw.data(), raw.size(), out.data(), out.size(), &produced);
@@ -105,10 +108,58 @@ struct ZipArchive::Impl {
                 return out;
             }
             if (result != LIBDEFLATE_INSUFFICIENT_SPACE) return {};  // damaged data reads as empty
-            // The declared size was wrong: grow geometrically, never past the cap.
-            if (capacity >= cap) throwTooLarge(path, cap, declaredSize);
-            capacity = std::min(cap, std::max(capacity * 2, kMinInflateBuffer));
+            if (guess >= cap) throwTooLarge(path, cap, declaredSize);
         }
+        return inflateStreaming(path, raw, declaredSize, std::move(out));
+    }
+
+    std::string inflateStreaming(std::string_view path, const std::string& raw, std::uint64_t declaredSize,
+                                 std::string out) const {
+        const std::uint64_t cap = maxEntryBytes;
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+        const std::unique_ptr<z_stream, int (*)(z_stream*)> closer(&stream, inflateEnd);
+        constexpr std::size_t kChunk = 1u << 30;  // zlib counts in 32 bits
+        std::size_t consumed = 0;
+        std::size_t produced = 0;
+        // Worksheet XML deflates about 10:1, so start near that rather than doubling up from nothing.
+        const std::uint64_t start = std::max({std::uint64_t{out.size()} * 2, std::uint64_t{raw.size()} * 8, kMinInflateBuffer});
+        out.resize(static_cast<std::size_t>(std::min(cap, start)));
+        for (;;) {
+            if (stream.avail_in == 0 && consumed < raw.size()) {
+                const std::size_t take = std::min(kChunk, raw.size() - consumed);
+                stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data() + consumed));
+                stream.avail_in = static_cast<uInt>(take);
+                consumed += take;
+            }
+            if (produced == out.size()) {
+                if (out.size() >= cap) {
+                    // Full at the cap: the entry is too large if the stream has even one more byte.
+                    char probe = 0;
+                    stream.next_out = reinterpret_cast<Bytef*>(&probe);
+                    stream.avail_out = 1;
+                    const int result = ::inflate(&stream, Z_NO_FLUSH);
+                    if (stream.avail_out == 0) throwTooLarge(path, cap, declaredSize);
+                    if (result == Z_STREAM_END) break;
+                    if (result == Z_OK && (stream.avail_in > 0 || consumed < raw.size())) continue;
+                    return {};
+                }
+                out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, out.size() * 2)));
+            }
+            stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+            stream.avail_out = static_cast<uInt>(std::min(kChunk, out.size() - produced));
+            const uInt before = stream.avail_out;
+            const int result = ::inflate(&stream, Z_NO_FLUSH);
+            produced += before - stream.avail_out;
+            if (result == Z_STREAM_END) break;
+            if (result == Z_MEM_ERROR) throw std::bad_alloc();
+            if (result != Z_OK && result != Z_BUF_ERROR) return {};  // damaged data reads as empty
+            // No output room left is handled above; otherwise running out of input means a cut stream.
+            if (stream.avail_out > 0 && stream.avail_in == 0 && consumed == raw.size()) return {};
+        }
+        out.resize(produced);
+        if (out.capacity() > 2 * out.size() + kMinInflateBuffer) out.shrink_to_fit();
+        return out;
     }
 };
 
