@@ -42,24 +42,45 @@ Style cellStyle(StyleEntry entry) {
     return Style::fromColors(entry->foreground, entry->background);
 }
 
+namespace {
+
+bool isDefaultEntry(StyleEntry entry) {
+    return entry == nullptr || entry == &CellStyle::defaultStyle() || *entry == CellStyle::defaultStyle();
+}
+
+}  // namespace
+
 Sheet tableToSheet(SpreadsheetTable& table) {
     const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
     const auto colCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
+    // Most workbooks colour few cells or none. A sheet given no style grid has the default cell
+    // style everywhere and makes that grid only when it is read, which saves a Style per cell.
+    bool allDefault = true;
+    for (std::size_t i = 0; allDefault && i < std::min(rowCount, table.styles.size()); ++i) {
+        const StyleEntryRow& entries = table.styles[i];
+        for (std::size_t j = 0; j < std::min(colCount, entries.size()); ++j)
+            if (!isDefaultEntry(entries[j])) {
+                allDefault = false;
+                break;
+            }
+    }
     std::vector<Row> data;
     std::vector<StyleRow> style;
     data.reserve(rowCount);
-    style.reserve(rowCount);
+    if (!allDefault) style.reserve(rowCount);
+    StyleRow unused;
     for (std::size_t i = 0; i < rowCount; ++i) {
         Row& dataRow = data.emplace_back();
-        StyleRow& styleRow = style.emplace_back();
+        StyleRow& styleRow = allDefault ? unused : style.emplace_back();
         dataRow.reserve(colCount);
-        styleRow.reserve(colCount);
+        if (!allDefault) styleRow.reserve(colCount);
         // A normalised table is a full rectangle; the guards only keep a faulty decoder from
         // reading out of bounds.
         ValueRow* values = i < table.rows.size() ? &table.rows[i] : nullptr;
         const StyleEntryRow* entries = i < table.styles.size() ? &table.styles[i] : nullptr;
         for (std::size_t j = 0; j < colCount; ++j) {
-            styleRow.push_back(cellStyle(entries != nullptr && j < entries->size() ? (*entries)[j] : nullptr));
+            if (!allDefault)
+                styleRow.push_back(cellStyle(entries != nullptr && j < entries->size() ? (*entries)[j] : nullptr));
             dataRow.push_back(values != nullptr && j < values->size() ? cellText(std::move((*values)[j])) : std::string());
         }
         if (values != nullptr) ValueRow().swap(*values);

@@ -8,6 +8,7 @@
 
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/spreadsheet.hpp"
 #include "support/temp_home.hpp"
 #include "support/zip_builder.hpp"
 #include "table_to_sheet.hpp"
@@ -107,6 +108,17 @@ TEST(TableToSheet, ValuesBecomeTextsAndEntriesBecomeStyles) {
     EXPECT_TRUE(table.styles.empty());
 }
 
+TEST(TableToSheet, DefaultColoursEverywhereGiveTheDefaultStyleGrid) {
+    const CellStyle sameAsDefault{"FF000000", "FFFFFFFF"};
+    const CellStyle* shared = &CellStyle::defaultStyle();
+    SpreadsheetTable table = normalised(
+        {{std::string("a"), std::int64_t{1}, std::string("c")}, {std::monostate{}, std::string("b")}},
+        {{shared, &sameAsDefault, nullptr}, {nullptr, shared}});
+    const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
+    EXPECT_EQ(sheet.data(), (std::vector<spreadsheet::Row>{{"a", "1", "c"}, {"", "b", ""}}));
+    EXPECT_EQ(sheet.style(), std::vector<spreadsheet::StyleRow>(2, spreadsheet::StyleRow(3, Style::defaultStyle())));
+}
+
 TEST(TableToSheet, TableWithoutValuesGivesASheetWithoutRows) {
     SpreadsheetTable table = normalised({{std::monostate{}}, {}}, {{nullptr}, {}});
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
@@ -144,6 +156,79 @@ TEST(ReadFileBytes, WholeFileOrAFileSystemErrorNamingPathAndReason) {
             EXPECT_NE(e.message().find("OS Error: "), std::string::npos) << e.message();
         }
     }
+}
+
+// A package of three sheets in the order Zeta, Alpha, Leeg (the last without values).
+std::string threeSheetWorkbook() {
+    const std::string worksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    auto rel = [&](const char* id, const char* target) {
+        return std::string("<Relationship Id=\"") + id + "\" Type=\"" + worksheetType + "\" Target=\"" + target + "\"/>";
+    };
+    auto sheet = [](const std::string& rows) {
+        return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+    };
+    return testsupport::buildZip({
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships>" + rel("rId1", "worksheets/sheet1.xml") + rel("rId2", "worksheets/sheet2.xml") +
+             rel("rId3", "worksheets/sheet3.xml") + "</Relationships>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Zeta\" r:id=\"rId2\"/><sheet name=\"Alpha\" r:id=\"rId1\"/>"
+         "<sheet name=\"Leeg\" r:id=\"rId3\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>alpha</v></c></row>")},
+        {"xl/worksheets/sheet2.xml",
+         sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v> zeta </v></c><c r=\"B1\" t=\"b\"><v>0</v></c></row>"
+               "<row r=\"3\"><c r=\"B3\"><v>2.5</v></c><c r=\"C3\" t=\"str\"><v></v></c></row>")},
+        {"xl/worksheets/sheet3.xml", sheet("")},
+    });
+}
+
+TEST(ParseWorkbook, SheetsInWorkbookOrderReplacedOnRereadKeptOnFailure) {
+    const std::string folder = testsupport::makeTempFolder("parse-workbook-order");
+    const std::string path = folder + "/book.xlsx";
+    testsupport::writeFile(path, threeSheetWorkbook());
+    spreadsheet::Spreadsheet workbook(path);
+    workbook.readSync();
+    const std::vector<std::string> order = {"Zeta", "Alpha", "Leeg"};
+    EXPECT_EQ(workbook.getSheets(), order);
+    const std::vector<spreadsheet::Row> zeta = {{"zeta", "false"}, {"", ""}, {"", "2.5"}};
+    EXPECT_EQ(workbook.getSheet("Zeta").data(), zeta);
+    EXPECT_EQ(workbook.getSheet("Alpha").data(), (std::vector<spreadsheet::Row>{{"alpha"}}));
+    EXPECT_TRUE(workbook.getSheet("Leeg").data().empty());  // stored, not skipped
+
+    workbook.readSync();
+    EXPECT_EQ(workbook.getSheets(), order);
+    EXPECT_EQ(workbook.getSheet("Zeta").data(), zeta);
+
+    testsupport::writeFile(path, "not a package");
+    EXPECT_THROW(workbook.readSync(), core::UnsupportedError);
+    EXPECT_EQ(workbook.getSheets(), order);
+    EXPECT_EQ(workbook.getSheet("Zeta").data(), zeta);
+}
+
+TEST(ParseWorkbook, RefusedAndUnreadableFilesLeaveNoSheets) {
+    const std::string folder = testsupport::makeTempFolder("parse-workbook-errors");
+    testsupport::writeFile(folder + "/text.xlsx", "name;amount\nfirst;1\n");
+    const std::string package = testsupport::buildZip({{"xl/workbook.xml", "<workbook/>"}});
+    testsupport::writeFile(folder + "/truncated.ods", package.substr(0, package.size() - 30));
+    testsupport::writeFile(folder + "/other.xlsm",
+                           testsupport::buildZip({{"mimetype", "application/zip", false}, {"xl/workbook.xml", "<workbook/>"}}));
+    for (const char* name : {"/text.xlsx", "/truncated.ods", "/other.xlsm"}) {
+        SCOPED_TRACE(name);
+        spreadsheet::Spreadsheet workbook(folder + name);
+        try {
+            workbook.readSync();
+            FAIL() << "read";
+        } catch (const core::UnsupportedError& e) {
+            EXPECT_EQ(e.message(), "Spreadsheet format unsupported");
+        }
+        EXPECT_TRUE(workbook.isEmpty());
+    }
+    spreadsheet::Spreadsheet missing(folder + "/missing.xlsx");
+    EXPECT_THROW(missing.readSync(), core::FileSystemError);
+    testsupport::writeFile(folder + "/bad-mimetype.ods", testsupport::buildZip({{"mimetype", "\xFF", false}}));
+    spreadsheet::Spreadsheet badMimetype(folder + "/bad-mimetype.ods");
+    EXPECT_THROW(badMimetype.readSync(), core::FormatError);
 }
 
 }  // namespace
