@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -295,3 +298,333 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- Style tables: number formats, palette, fills, cell colours ------------------------------
+
+TEST(XlsxStyles, UsualThreeFills) {
+    Workbook workbook;
+    workbook.styles = R"(<styleSheet><fills count="3">)"
+                      R"(<fill><patternFill patternType="none"/></fill>)"
+                      R"(<fill><patternFill patternType="gray125"/></fill>)"
+                      R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFFFF00"/><bgColor indexed="64"/></patternFill></fill>)"
+                      R"(</fills><cellStyleXfs><xf/></cellStyleXfs>)"
+                      R"(<cellXfs><xf fillId="0"/><xf fillId="1"/><xf fillId="2"/></cellXfs></styleSheet>)";
+    const auto decoder = workbook.decode();
+    EXPECT_EQ(decoder->_patternFillBackgrounds, (std::vector<std::string>{"none", "gray125", "64"}));
+    ASSERT_EQ(decoder->_cellStyles.size(), 3u);
+    EXPECT_EQ(decoder->_cellStyles[0], (CellStyle{"FF000000", "FFFFFFFF"}));
+    EXPECT_EQ(decoder->_cellStyles[1], (CellStyle{"FF000000", "gray125"}));
+    EXPECT_EQ(decoder->_cellStyles[2], (CellStyle{"FF000000", "FFFFFFFF"}));
+    EXPECT_EQ(decoder->_numFormats, (std::vector<std::int64_t>{0, 0, 0}));
+    EXPECT_EQ(decoder->_colors, XlsxDecoder::defaultPalette());
+}
+
+struct FillCase {
+    const char* name;
+    std::string indexedColors;  // content of <colors><indexedColors>, or empty for none
+    std::string fills;          // <fill> elements
+    std::string fillId;         // the one cell format's fillId attribute text, or "absent"
+    std::string background;     // expected background of that cell format
+};
+
+class Fills : public testing::TestWithParam<FillCase> {};
+
+TEST_P(Fills, GiveTheCellBackground) {
+    const FillCase& c = GetParam();
+    Workbook workbook;
+    std::string styles = "<styleSheet>";
+    if (!c.indexedColors.empty()) styles += "<colors><indexedColors>" + c.indexedColors + "</indexedColors></colors>";
+    styles += "<fills>" + c.fills + "</fills><cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf";
+    if (c.fillId != "absent") styles += " fillId=\"" + c.fillId + "\"";
+    styles += "/></cellXfs></styleSheet>";
+    workbook.styles = styles;
+    const auto decoder = workbook.decode();
+    ASSERT_EQ(decoder->_cellStyles.size(), 1u);
+    EXPECT_EQ(decoder->_cellStyles[0].background, c.background);
+    EXPECT_EQ(decoder->_cellStyles[0].foreground, "FF000000");
+}
+
+std::string solid(const std::string& bgColor) {
+    return R"(<fill><patternFill patternType="solid"><fgColor rgb="FF00FF00"/>)" + bgColor + "</patternFill></fill>";
+}
+const std::string kNoneFill = R"(<fill><patternFill patternType="none"/></fill>)";
+std::string rgbColors(int count) {
+    std::string xml;
+    for (int i = 0; i < count; ++i) xml += "<rgbColor rgb=\"FF0000" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\"/>";
+    return xml;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palette, Fills,
+    testing::Values(
+        FillCase{"Rgb", "", kNoneFill + solid(R"(<bgColor rgb="FFFF0000"/>)"), "1", "FFFF0000"},
+        FillCase{"IndexedDefault", "", kNoneFill + solid(R"(<bgColor indexed="10"/>)"), "1", "FFFF0000"},
+        FillCase{"RgbWinsOverIndexed", "", kNoneFill + solid(R"(<bgColor rgb="FF123456" indexed="10"/>)"), "1", "FF123456"},
+        FillCase{"ThemeOnlyGivesNull", "", kNoneFill + solid(R"(<bgColor theme="4"/>)"), "1", "null"},
+        FillCase{"IndexedBeyondPaletteIsIntegerText", "", kNoneFill + solid(R"(<bgColor indexed="64"/>)"), "1", "FFFFFFFF"},
+        FillCase{"IndexedNotANumberPassesThrough", "", kNoneFill + solid(R"(<bgColor indexed="x"/>)"), "1", "x"},
+        FillCase{"ThreeCustomColoursFollowDefaults", rgbColors(3), kNoneFill + solid(R"(<bgColor indexed="64"/>)"), "1", "FF000000"},
+        FillCase{"ThreeCustomColoursKeepDefaults", rgbColors(3), kNoneFill + solid(R"(<bgColor indexed="10"/>)"), "1", "FFFF0000"},
+        FillCase{"SixtyFourCustomColoursReplace", rgbColors(64), kNoneFill + solid(R"(<bgColor indexed="10"/>)"), "1", "FF000010"},
+        FillCase{"CustomColourWithoutRgb", "<rgbColor/>", kNoneFill + solid(R"(<bgColor indexed="64"/>)"), "1", "null"},
+        FillCase{"FillWithoutBgColorShiftsLaterFills", "", kNoneFill + solid("") + solid(R"(<bgColor rgb="FFABCDEF"/>)"), "1", "FFABCDEF"},
+        FillCase{"FillIndexBeyondBackgroundsTakesPalette", "", kNoneFill + kNoneFill, "5", "FFFFFF00"},
+        FillCase{"FillIndexBeyondPalette", "", kNoneFill, "64", "FFFFFFFF"},
+        FillCase{"FillIdWithSpaces", "", kNoneFill + kNoneFill + solid(R"(<bgColor rgb="FF00FF00"/>)"), " 2 ", "FF00FF00"},
+        FillCase{"FillIdTrueIsOne", "", kNoneFill + solid(R"(<bgColor rgb="FF00FF00"/>)"), "TrUe", "FF00FF00"},
+        FillCase{"FillIdWordIsZero", "", solid(R"(<bgColor rgb="FF00FF00"/>)") + kNoneFill, "abc", "FF00FF00"},
+        FillCase{"FillIdAbsentIsZero", "", solid(R"(<bgColor rgb="FF00FF00"/>)"), "absent", "FF00FF00"},
+        FillCase{"EmptyRgbIsWhite", "", kNoneFill + solid(R"(<bgColor rgb=""/>)"), "1", "FFFFFFFF"},
+        FillCase{"IntegerTextIsWhite", "", kNoneFill + solid(R"(<bgColor rgb="-12"/>)"), "1", "FFFFFFFF"},
+        FillCase{"PatternWithoutTypeIsNull", "", "<fill><patternFill/></fill>", "0", "null"},
+        FillCase{"WhiteSpaceFillHasChildren", "", "<fill><patternFill patternType=\"gray125\"> </patternFill></fill>" + kNoneFill, "0", "FFFFFFFF"}),
+    [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+TEST(XlsxStyles, NumberFormatTables) {
+    Workbook workbook;
+    workbook.styles = R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="0.0"/><numFmt numFmtId="165"/>)"
+                      R"(<numFmt formatCode="skipped"/><numFmt numFmtId="164" formatCode="@"/></numFmts>)"
+                      R"(<cellXfs><xf numFmtId="14"/><xf/><foo numFmtId="3"/><xf numFmtId=" 0x10 "/></cellXfs></styleSheet>)";
+    const auto decoder = workbook.decode();
+    EXPECT_EQ(decoder->_numFormats, (std::vector<std::int64_t>{14, 0, 16}));
+    EXPECT_EQ(decoder->_numFormatCodes.size(), 2u);
+    EXPECT_EQ(decoder->_numFormatCodes.at(164), "@");
+    EXPECT_EQ(decoder->_numFormatCodes.at(165), "null");
+    // No cellStyleXfs: no cell colours at all, so every cell takes the default style.
+    EXPECT_TRUE(decoder->_cellStyles.empty());
+}
+
+TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
+    for (const char* styleTarget : {"", "/xl/styles.xml", "missing.xml"}) {
+        SCOPED_TRACE(styleTarget);
+        Workbook workbook;
+        workbook.styles = stylesWith({14});
+        if (std::string(styleTarget).empty()) {
+            workbook.rels.erase(workbook.rels.find("<Relationship Id=\"rId2\""),
+                                workbook.rels.find("<Relationship Id=\"rId3\"") - workbook.rels.find("<Relationship Id=\"rId2\""));
+        } else {
+            workbook.rels.replace(workbook.rels.find("Target=\"styles.xml\""), 19, "Target=\"" + std::string(styleTarget) + "\"");
+        }
+        workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" t="str" s="0"><v>x</v></c></row>)");
+        const auto decoder = workbook.decode();
+        EXPECT_TRUE(decoder->_numFormats.empty());
+        EXPECT_TRUE(decoder->_numFormatCodes.empty());
+        EXPECT_TRUE(decoder->_patternFillBackgrounds.empty());
+        EXPECT_TRUE(decoder->_cellStyles.empty());
+        EXPECT_EQ(decoder->_colors, XlsxDecoder::defaultPalette());
+        EXPECT_EQ(firstTable(*decoder).styles[0][0], &CellStyle::defaultStyle());
+    }
+}
+
+TEST(XlsxStyles, DefaultPaletteHasSixtyFourOpaqueColours) {
+    const auto& palette = XlsxDecoder::defaultPalette();
+    ASSERT_EQ(palette.size(), 64u);
+    EXPECT_EQ(palette[0], "FF000000");
+    EXPECT_EQ(palette[22], "FFC0C0C0");
+    EXPECT_EQ(palette[40], "FF00CCFF");
+    EXPECT_EQ(palette[63], "FF333333");
+    for (const auto& colour : palette) EXPECT_TRUE(colour.size() == 8 && colour.starts_with("FF")) << colour;
+}
+
+// ---- Shared strings -----------------------------------------------------------------------------
+
+struct StringsCase {
+    const char* name;
+    std::string sst;
+    std::vector<std::string> expected;
+};
+
+class SharedStrings : public testing::TestWithParam<StringsCase> {};
+
+TEST_P(SharedStrings, JoinEveryTextBelowEachEntry) {
+    Workbook workbook;
+    workbook.sharedStrings = GetParam().sst;
+    EXPECT_EQ(workbook.decode()->_sharedStrings, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, SharedStrings,
+    testing::Values(
+        StringsCase{"Plain", "<sst><si><t>a</t></si><si><t>b</t></si></sst>", {"a", "b"}},
+        StringsCase{"RichRuns", "<sst><si><r><rPr><b/></rPr><t>Hello </t></r><r><t>World</t></r></si></sst>", {"Hello World"}},
+        StringsCase{"PhoneticRunsJoinedIn", "<sst><si><t>漢字</t><rPh sb=\"0\" eb=\"2\"><t>かんじ</t></rPh><phoneticPr fontId=\"1\"/></si></sst>",
+                    {"漢字かんじ"}},
+        StringsCase{"EmptyEntries", "<sst><si/><si><t/></si><si><r><rPr/></r></si></sst>", {"", "", ""}},
+        StringsCase{"EntitiesAndLineEnds", "<sst><si><t>a&amp;b&#x0D;&#10;c\r\nd&#x1F600;</t></si></sst>", {"a&b\nc\nd\U0001F600"}},
+        StringsCase{"OnlyDirectTextOfT", "<sst><si><t>a<x>no</x>b<![CDATA[no]]><!--c-->c</t></si></sst>", {"abc"}},
+        StringsCase{"NestedTInDocumentOrder", "<sst><si><t>a<t>b</t>c</t></si></sst>", {"acb"}},
+        StringsCase{"NestedSiGivesTwoEntries", "<sst><si><t>a</t><si><t>b</t></si><t>c</t></si></sst>", {"abc", "b"}},
+        StringsCase{"SiAnywhere", "<x><y><si><t>deep</t></si></y></x>", {"deep"}},
+        StringsCase{"WhiteSpaceKept", "<sst><si><t xml:space=\"preserve\">  two  </t></si></sst>", {"  two  "}},
+        StringsCase{"PrefixedNamesAreOtherNames", "<x:sst><x:si><x:t>a</x:t></x:si><si><x:t>b</x:t><t>c</t></si></x:sst>", {"c"}}),
+    [](const testing::TestParamInfo<StringsCase>& info) { return std::string(info.param.name); });
+
+TEST(XlsxSharedStrings, MissingPartLeavesTableEmpty) {
+    Workbook workbook;  // the relationship names sharedStrings.xml, which the package lacks
+    EXPECT_TRUE(workbook.decode()->_sharedStrings.empty());
+}
+
+// ---- Workbook and sheets ------------------------------------------------------------------------
+
+TEST(XlsxWorkbook, SheetsInOrderSameNameReplacesInPlace) {
+    Workbook workbook;
+    workbook.workbook =
+        R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:q="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+        R"(<sheet name="Een" r:id="rId1"/><sheet name="Twee" q:id="rId4" state="hidden"/><sheet name=" Een " r:id="rId5"/></sheets></workbook>)";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    workbook.rels = "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel + "\" Target=\"worksheets/sheet1.xml\"/>" +
+                    "<Relationship Id=\"rId4\" Type=\"" + rel + "\" Target=\"/xl/worksheets/two.xml\"/>" +
+                    "<Relationship Id=\"rId5\" Type=\"" + rel + "\" Target=\"worksheets/old.xml\"/>" +
+                    "<Relationship Id=\"rId5\" Type=\"" + rel + "\" Target=\"worksheets/three.xml\"/></Relationships>";
+    workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" t="str"><v>one</v></c></row>)");
+    workbook.extra = {{"xl/worksheets/two.xml", sheetWith(R"(<row r="1"><c r="A1" t="str"><v>two</v></c></row>)")},
+                      {"xl/worksheets/three.xml", sheetWith(R"(<row r="1"><c r="A1" t="str"><v>three</v></c></row>)")}};
+    const auto decoder = workbook.decode();
+    std::vector<std::string> seen;
+    for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::get<std::string>(table->rows[0][0]));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Een=three", "Twee=two"}));
+}
+
+// ---- Failures -----------------------------------------------------------------------------------
+
+enum class Kind { Format, Range, State, MissingValue, General };
+
+struct FailureCase {
+    const char* name;
+    Kind kind;
+    std::string sheetData;  // used unless `sheet` is set
+    std::string sheet;
+    std::optional<std::string> styles = std::nullopt;
+    std::string rels = kRels;
+    std::string workbookXml = kWorkbook;
+    std::optional<std::string> sharedStrings = "<sst><si><t>only</t></si></sst>";
+};
+
+class Failures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failures, StopDecodingWithTheirKind) {
+    const FailureCase& c = GetParam();
+    Workbook workbook;
+    workbook.sheet = c.sheet.empty() ? sheetWith(c.sheetData) : c.sheet;
+    workbook.styles = c.styles ? c.styles : stylesWith({0, 14});
+    workbook.rels = c.rels;
+    workbook.workbook = c.workbookXml;
+    workbook.sharedStrings = c.sharedStrings;
+    const std::string bytes = workbook.bytes();
+    auto run = [&] { SpreadsheetDecoder::decodeBytes(bytes); };
+    switch (c.kind) {
+    case Kind::Format: expectThrowKind<core::FormatError>(run); break;
+    case Kind::Range: expectThrowKind<core::RangeError>(run); break;
+    case Kind::State: EXPECT_EQ(expectThrowKind<core::StateError>(run), "No element"); break;
+    case Kind::MissingValue: expectThrowKind<core::MissingValueError>(run); break;
+    case Kind::General: EXPECT_NE(expectThrowKind<core::GeneralException>(run).find("limit"), std::string::npos); break;
+    }
+}
+
+std::string row1(const std::string& cells) { return "<row r=\"1\">" + cells + "</row>"; }
+const std::string kWorksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoding, Failures,
+    testing::Values(
+        FailureCase{"SheetWithoutName", Kind::MissingValue, "", "", std::nullopt, kRels,
+                    R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet r:id="rId1"/></sheets></workbook>)"},
+        FailureCase{"SheetWithoutId", Kind::MissingValue, "", "", std::nullopt, kRels, R"(<workbook><sheets><sheet name="a"/></sheets></workbook>)"},
+        FailureCase{"SheetIdInOtherNamespace", Kind::MissingValue, "", "", std::nullopt, kRels,
+                    R"(<workbook xmlns:r="http://purl.oclc.org/ooxml/officeDocument/relationships"><sheets><sheet name="a" r:id="rId1"/></sheets></workbook>)"},
+        FailureCase{"SheetIdNotAWorksheet", Kind::MissingValue, "", "", std::nullopt, kRels,
+                    R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="a" r:id="rId2"/></sheets></workbook>)"},
+        FailureCase{"NoRelationshipsPart", Kind::MissingValue, "", "", std::nullopt, "<Relationships/>"},
+        FailureCase{"WorksheetRelationshipWithoutId", Kind::MissingValue, "", "", std::nullopt,
+                    "<Relationships><Relationship Type=\"" + kWorksheetType + "\" Target=\"x.xml\"/></Relationships>"},
+        FailureCase{"WorksheetRelationshipWithoutTarget", Kind::MissingValue, "", "", std::nullopt,
+                    "<Relationships><Relationship Id=\"rId1\" Type=\"" + kWorksheetType + "\"/></Relationships>"},
+        FailureCase{"WorksheetEntryMissing", Kind::Format, "", "", std::nullopt,
+                    "<Relationships><Relationship Id=\"rId1\" Type=\"" + kWorksheetType + "\" Target=\"nothere.xml\"/></Relationships>"},
+        FailureCase{"NoWorksheetRoot", Kind::State, "", "<sheet><sheetData/></sheet>"},
+        FailureCase{"NoSheetData", Kind::State, "", "<worksheet><cols/></worksheet>"},
+        FailureCase{"SheetDataNotDirectChild", Kind::State, "", "<worksheet><x><sheetData/></x></worksheet>"},
+        FailureCase{"RowWithoutR", Kind::MissingValue, "<row><c r=\"A1\"><v>1</v></c></row>"},
+        FailureCase{"RowRNotInteger", Kind::Format, "<row r=\"1.0\"/>"},
+        FailureCase{"CellWithoutR", Kind::MissingValue, row1("<c><v>1</v></c>")},
+        FailureCase{"CellRWithoutDigits", Kind::Format, row1("<c r=\"A\"><v>1</v></c>")},
+        FailureCase{"CellRDigitFirst", Kind::Format, row1("<c r=\"1A\"><v>1</v></c>")},
+        FailureCase{"CellRAbsolute", Kind::Format, row1("<c r=\"$A$1\"><v>1</v></c>")},
+        FailureCase{"CellRLettersBetweenDigits", Kind::Format, row1("<c r=\"A1B2\"><v>1</v></c>")},
+        FailureCase{"FormulaWithoutValue", Kind::State, row1("<c r=\"A1\"><f>1+1</f></c>")},
+        FailureCase{"InlineStringWithoutT", Kind::State, row1("<c r=\"A1\" t=\"inlineStr\"><is/></c>")},
+        FailureCase{"SharedStringWithoutV", Kind::State, row1("<c r=\"A1\" t=\"s\"> </c>")},
+        FailureCase{"BooleanWithoutV", Kind::State, row1("<c r=\"A1\" t=\"b\"><!--x--></c>")},
+        FailureCase{"SharedStringBeyondTable", Kind::Range, row1("<c r=\"A1\" t=\"s\"><v>1</v></c>")},
+        FailureCase{"SharedStringNegative", Kind::Range, row1("<c r=\"A1\" t=\"s\"><v>-1</v></c>")},
+        FailureCase{"SharedStringWithoutPart", Kind::Range, row1("<c r=\"A1\" t=\"s\"><v>0</v></c>"), "", std::nullopt, kRels, kWorkbook, std::nullopt},
+        FailureCase{"SharedStringTextNotInteger", Kind::Format, row1("<c r=\"A1\" t=\"s\"><v>0.0</v></c>")},
+        FailureCase{"StyleBeyondNumberFormats", Kind::Range, row1("<c r=\"A1\" s=\"2\"><v>1</v></c>")},
+        FailureCase{"StyleWithoutStylesPart", Kind::Range, row1("<c r=\"A1\" s=\"0\"><v>1</v></c>"), "", std::string(),
+                    "<Relationships><Relationship Id=\"rId1\" Type=\"" + kWorksheetType + "\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        FailureCase{"StyleNotInteger", Kind::Format, row1("<c r=\"A1\" t=\"str\" s=\"x\"><v>a</v></c>")},
+        FailureCase{"NumberNotANumber", Kind::Format, row1("<c r=\"A1\" t=\"d\"><v>2023-01-01T00:00:00</v></c>")},
+        FailureCase{"DateNotANumber", Kind::Format, row1("<c r=\"A1\" s=\"1\"><v>x</v></c>")},
+        FailureCase{"OneDecimalNotANumber", Kind::Format, row1("<c r=\"A1\" s=\"0\"><v>0x10</v></c>"), "",
+                    stylesWith({164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)")},
+        FailureCase{"DateOutOfRange", Kind::Range, row1("<c r=\"A1\" s=\"1\"><v>1e20</v></c>")},
+        FailureCase{"StylesWithoutCellXfs", Kind::State, "", "", "<styleSheet><cellStyleXfs/></styleSheet>"},
+        FailureCase{"CellFormatIdNotInteger", Kind::Format, "", "", "<styleSheet><cellXfs><xf numFmtId=\"x\"/></cellXfs></styleSheet>"},
+        FailureCase{"CustomFormatIdNotInteger", Kind::Format, "", "",
+                    "<styleSheet><numFmts><numFmt numFmtId=\"1.5\" formatCode=\"0\"/></numFmts><cellXfs/></styleSheet>"},
+        FailureCase{"NegativeFillIndex", Kind::Range, "", "", "<styleSheet><cellStyleXfs/><cellXfs><xf fillId=\"-1\"/></cellXfs></styleSheet>"},
+        FailureCase{"StylesNotUtf8", Kind::Format, "", "", "<styleSheet>\xff</styleSheet>"},
+        FailureCase{"WorksheetNotUtf8", Kind::Format, row1("<c r=\"A1\" t=\"str\"><v>\xc3\x28</v></c>")},
+        FailureCase{"WorksheetMismatchedEndTag", Kind::Format, row1("<c r=\"A1\"><v>1</v></x>")},
+        FailureCase{"WorksheetBadAttribute", Kind::Format, "<row r=1/>"},
+        FailureCase{"WorksheetUnclosed", Kind::Format, "", "<worksheet><sheetData>"},
+        FailureCase{"WorksheetTwoRoots", Kind::Format, "", "<worksheet><sheetData/></worksheet><worksheet/>"},
+        FailureCase{"WorksheetTextAfterRoot", Kind::Format, "", "<worksheet><sheetData/></worksheet>x"},
+        FailureCase{"RuleErrorBeforeLaterSyntaxError", Kind::Format, "", sheetWith(row1("<c r=\"A1\" t=\"s\"><v>9</v></c>")) + "<a"},
+        FailureCase{"RuleErrorBeforeLaterSecondRoot", Kind::Format, "", sheetWith(row1("<c r=\"A1\" t=\"s\"><v>9</v></c>")) + "<b/>"},
+        FailureCase{"SharedStringsMalformed", Kind::Format, "", "", std::nullopt, kRels, kWorkbook, "<sst><si></sst>"},
+        FailureCase{"RowBeyondLimit", Kind::General, "<row r=\"1048577\"/>"},
+        FailureCase{"ColumnBeyondLimit", Kind::General, row1("<c r=\"XFE1\"/>")},
+        FailureCase{"ManyLettersBeyondLimit", Kind::General, row1("<c r=\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1\"/>")},
+        FailureCase{"ManyLettersWithoutDigits", Kind::Format, row1("<c r=\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"/>")},
+        FailureCase{"TooManyCellsToSquare", Kind::General,
+                    R"(<row r="1"><c r="XFD1" t="str"><v>x</v></c></row><row r="4000"><c r="A4000" t="str"><v>y</v></c></row>)"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(XlsxLimits, LargestRowAndColumnAreAccepted) {
+    Workbook workbook;
+    workbook.sheet = sheetWith(R"(<row r="1048576"><c r="XFD1048576"/></row><row r="2"><c r="XFD2" t="str"><v>x</v></c></row>)");
+    const auto decoder = workbook.decode();
+    const SpreadsheetTable& table = firstTable(*decoder);
+    EXPECT_EQ(table.maxRows, 2);
+    EXPECT_EQ(table.maxCols, 16384);
+    EXPECT_EQ(table.rows[1][16383], CellValue(std::string("x")));
+}
+
+// An office suite's file: LibreOffice Calc saved this from a small CSV.
+TEST(XlsxFixture, SavedByOfficeSuite) {
+    const std::string path = std::string(FIXTURES_DIR) + "/xlsx/libreoffice_briefing.xlsx";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) GTEST_SKIP() << "fixture missing: " << path;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto decoder = SpreadsheetDecoder::decodeBytes(bytes);
+    ASSERT_EQ(decoder->tables().size(), 1u);
+    const SpreadsheetTable& table = *decoder->tables().begin()->second;
+    ASSERT_EQ(table.maxCols, 14);
+    ASSERT_EQ(table.maxRows, 4);
+    EXPECT_EQ(table.rows[0][0], text("Nummer"));
+    EXPECT_EQ(table.rows[1][0], CellValue(std::int64_t{1}));
+    // "mm/dd/yy" is no date code of the rules and id 165 no date id: the serial stays.
+    EXPECT_EQ(table.rows[1][1], CellValue(std::int64_t{45100}));
+    EXPECT_EQ(table.rows[1][4], text("Eerste regel\ntweede regel"));
+    // 12:30:00 is stored as 0.520833333333333, just below the whole second.
+    EXPECT_EQ(table.rows[1][9], text("12:29:59"));
+    EXPECT_EQ(table.rows[2][4], text("Een & ander <tag>"));
+    EXPECT_EQ(table.rows[2][8], kNothing);
+    EXPECT_EQ(table.rows[2][5], CellValue(std::int64_t{-5}));
+    EXPECT_EQ(table.rows[3][4], text("ëéü ☃"));
+    EXPECT_EQ(table.rows[3][8], text("met \"quotes\""));
+    EXPECT_EQ(table.rows[3][11], CellValue(std::int64_t{45109}));
+    for (const auto& row : table.styles)
+        for (const auto* style : row) EXPECT_TRUE(style == nullptr || *style == CellStyle::defaultStyle());
+}
