@@ -34,6 +34,8 @@ public:
 
     std::string_view name() const { return _name; }
     std::string_view text() const { return _text; }
+    // Every attribute of the current start element, in document order.
+    const std::vector<std::pair<std::string_view, std::string_view>>& attributes() const { return _attributes; }
     // Open elements around the current token: after StartElement it counts the new element,
     // after EndElement it no longer counts the closed one; for text it counts the parent chain.
     std::size_t depth() const { return _stack.size(); }

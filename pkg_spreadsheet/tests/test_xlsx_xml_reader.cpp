@@ -1,0 +1,155 @@
+// The streaming reader of worksheets and shared strings must accept and reject exactly what
+// xml::parse does, and give the same elements, attributes and texts. Compared on hand-picked
+// texts and on many generated ones.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "pkg_core/errors.hpp"
+#include "xml/xml.hpp"
+
+using spreadsheet::XlsxXmlReader;
+
+namespace {
+
+// The nodes inside the root element, in document order, as one text; "error" when parsing fails.
+// xml::parse hands pugixml the text without a terminator, and pugixml then treats the last
+// character as the end of the input: "<a/>x" is accepted. A line feed after the text takes that
+// place here, so that the comparison is with the grammar itself (TrailingCharacter shows it).
+std::string viaDom(const std::string& text) {
+    std::unique_ptr<spreadsheet::xml::Document> document;
+    try {
+        document = spreadsheet::xml::parse(text + "\n");
+    } catch (const core::FormatError&) {
+        return "error";
+    }
+    std::string out;
+    // Iterative pre-order walk with explicit closing.
+    pugi::xml_node node = document->root();
+    const pugi::xml_node root = node;
+    while (node) {
+        switch (node.type()) {
+        case pugi::node_element:
+            out += "<";
+            out += node.name();
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                out += std::string(" ") + a.name() + "=[" + a.value() + "]";
+            out += ">";
+            break;
+        case pugi::node_pcdata: out += std::string("T[") + node.value() + "]"; break;
+        case pugi::node_cdata: out += std::string("C[") + node.value() + "]"; break;
+        default: out += "O"; break;
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        for (;;) {
+            if (node.type() == pugi::node_element) out += std::string("</") + node.name() + ">";
+            if (node == root) {
+                node = pugi::xml_node();
+                break;
+            }
+            if (node.next_sibling()) {
+                node = node.next_sibling();
+                break;
+            }
+            node = node.parent();
+        }
+    }
+    return out;
+}
+
+std::string viaReader(std::string text) {
+    std::string out;
+    try {
+        XlsxXmlReader reader(text);
+        for (;;) {
+            switch (reader.next()) {
+            case XlsxXmlReader::Token::StartElement:
+                out += "<" + std::string(reader.name());
+                for (const auto& [name, value] : reader.attributes())
+                    out += " " + std::string(name) + "=[" + std::string(value) + "]";
+                out += ">";
+                break;
+            case XlsxXmlReader::Token::EndElement: out += "</" + std::string(reader.name()) + ">"; break;
+            case XlsxXmlReader::Token::Text: out += "T[" + std::string(reader.text()) + "]"; break;
+            case XlsxXmlReader::Token::Cdata: out += "C[" + std::string(reader.text()) + "]"; break;
+            case XlsxXmlReader::Token::Other: out += "O"; break;
+            case XlsxXmlReader::Token::End: return out;
+            }
+        }
+    } catch (const core::FormatError&) {
+        return "error";
+    }
+}
+
+class SameAsDom : public testing::TestWithParam<std::string> {};
+
+TEST_P(SameAsDom, HandPicked) {
+    const std::string& text = GetParam();
+    EXPECT_EQ(viaReader(text), viaDom(text)) << "text: " << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SameAsDom,
+    testing::Values(
+        "", " ", "<a/>", "<a></a>", "<a>x</a>", "\xEF\xBB\xBF<a/>", "<?xml version=\"1.0\"?><a/>", " <?xml version=\"1.0\"?><a/>",
+        "<!--c--><?xml version=\"1.0\"?><a/>", "<?xml version=\"1.0\" standalone='yes' ?>\n<a/>\n", "<?xml?><a/>",
+        "<?xml version=1?><a/>", "<a><?xml version=\"1.0\"?></a>", "<a><?pi?><?pi x y?><!--c--></a>", "<a><?pi\"x\"?></a>",
+        "<a><?1pi?></a>", "<a/><!--end-->", "<a/><?pi?>", "<a/>x", "<a/>xy", "<a/> \n", "x<a/>", "<a/><b/>", "<a><b></a></b>",
+        "<a></a >", "<a></a x>", "<a></ a>", "<a></aa>", "<aa></a>", "<a b='1'c='2'/>", "<a b='1' c='2'/>", "<a b = \"1\"/>",
+        "<a b=1/>", "<a b/>", "<a b=\"<&amp;>\"/>", "<a b=\"x\ny\r\nz\tw\"/>", "<a b='\"'/>", "<a b=\"'\"/>", "<a/ >", "<a / >",
+        "<a b='1'/ >", "<a>&lt;&gt;&amp;&apos;&quot;</a>", "<a>&#65;&#x41;&#x4a;&#X41;&#;&#x;&#12a;&bogus;&am;&amp</a>",
+        "<a>&#0;after</a>", "<a b='x&#0;y'/>", "<a>&#x110000;&#xD800;&#4294967361;</a>", "<a>&&amp;&#&#x</a>", "<a>]]></a>",
+        "<a><![CDATA[x<y]]></a>", "<a><![CDATA[]]></a>", "<a><![CDATA[x]]</a>", "<a><![cdata[x]]></a>", "<![CDATA[x]]><a/>",
+        "<a><!-- a -- b --></a>", "<a><!---></a>", "<a><!----></a>", "<a><!-x--></a>", "<a><!DOCTYPE a></a>",
+        "<!DOCTYPE a><a/>", "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+        "<a/><!DOCTYPE a>", "<!DOCTYPE a><!DOCTYPE a><a/>", "<!DOCTYPE a \"q><a/>", "<!DOCTYPE a [<!-- > -->]><a/>",
+        "<!DOCTYPE a [<![IGNORE[ <![ x ]]> ]]>]><a/>", "<!DOCTYPE a [<?p >?>]><a/>", "<!DOCTYPE a [<x>]><a/>", "<!DOCTYPEa><a/>",
+        "<a><!x></a>", "<a><1/></a>", "<a>< b/></a>", "<a><-/></a>", "<_:-.1/>", "<a:b xmlns:a='u'><a:c/></a:b>", "<\xc3\xa9/>",
+        "<a>x<", "<a>x</", "<a", "<a ", "<a b", "<a b=", "<a b='", "<a b='1'", "<a/", "</a>", "<a>text\r\n more </a>", "<a>\t</a>",
+        "<a> <b/> </a>", "<a>&#32;</a>", "&#32;<a/>", "&amp;<a/>", "<a/>&#32;", "<a/>&#0;x", "<a>\xc2\xa0</a>", "<?xml version=\"1.0\"?>",
+        "<!-- only -->", "<a b='1' b='2'/>", "<a\tb='1'\n\rc='2'\r\n/>", "<a b='1'\n>", "<a\n></a>"),
+    [](const testing::TestParamInfo<std::string>& info) { return "Case" + std::to_string(info.index); });
+
+// xml::parse accepts one stray character after the root element (see viaDom); the reader does
+// not, since the text is not well formed.
+TEST(SameAsDomKnownDifference, TrailingCharacter) {
+    EXPECT_NO_THROW(spreadsheet::xml::parse("<a/>x"));
+    EXPECT_THROW(spreadsheet::xml::parse("<a/>xy"), core::FormatError);
+    EXPECT_EQ(viaReader("<a/>x"), "error");
+    EXPECT_EQ(viaReader("<a/>xy"), "error");
+}
+
+// Random texts from pieces of XML syntax, most of them wrapped in a root element.
+TEST(SameAsDomGenerated, RandomTexts) {
+    const std::vector<std::string> pieces = {
+        "<a>", "</a>", "<b>", "</b>", "<a/>", "<b x='1'>", "<c y=\"&amp;\"/>", " z='2'", "<c", ">", "/>", "/", "=", "\"", "'",
+        "&amp;", "&lt;", "&#x41;", "&#65;", "&#;", "&#x;", "&bogus;", "&", "&#0;", "&#x1F600;", "<!--", "-->", "--", "<![CDATA[",
+        "]]>", "]", "<?pi", "<?xml", "?>", "?", "<!DOCTYPE r>", "<!", " ", "\n", "\r\n", "\t", "text", "x", "<", "-", "[",
+        "\xc3\xa9", "<row r=\"1\">", "</row>", "<c r=\"A1\"><v>1</v></c>", "<v>", "</v>", "<t>", "</t>"};
+    std::mt19937 random(1234);
+    int failures = 0;
+    int accepted = 0;
+    for (int i = 0; i < 30000 && failures < 10; ++i) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 10);
+        for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+        if (random() % 4 != 0) text = "<r>" + text + "</r>";
+        if (random() % 8 == 0) text = "<?xml version=\"1.0\"?>" + text;
+        const std::string expected = viaDom(text);
+        const std::string actual = viaReader(text);
+        if (expected != "error") ++accepted;
+        if (actual != expected) {
+            ++failures;
+            ADD_FAILURE() << "text: " << testing::PrintToString(text) << "\n dom:    " << expected << "\n reader: " << actual;
+        }
+    }
+    EXPECT_GT(accepted, 3000);
+}
+
+}  // namespace
