@@ -1,1 +1,116 @@
-int main() { return 0; }
+// The `briefing` tool: the make button of the window for scripts and batch use, plus a JSON dump
+// of what the library reads from a file.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "handlers/spreadsheet_handler.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/spreadsheet.hpp"
+
+namespace {
+
+constexpr int kExitCreated = 0;
+constexpr int kExitColumnCount = 1;
+constexpr int kExitError = 2;
+
+int make(const std::vector<std::string>& files) {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const std::string& file : files) paths.push_back(std::filesystem::absolute(file).string());
+    briefing::SpreadsheetHandler handler(paths.front());
+    const std::string message = handler.makeBriefingFiles(paths);
+    std::cout << message << '\n';
+    return message == briefing::kBriefingsCreated ? kExitCreated : kExitColumnCount;
+}
+
+int dump(const std::string& file) {
+    spreadsheet::Spreadsheet workbook(file);
+    workbook.readSync();
+    // ordered_json keeps "name", "data", "style" in that order.
+    nlohmann::ordered_json sheets = nlohmann::ordered_json::array();
+    for (const auto& [name, sheet] : workbook.sheets()) {
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (const auto& row : sheet.data()) data.push_back(row);
+        nlohmann::ordered_json style = nlohmann::ordered_json::array();
+        for (const auto& row : sheet.style()) {
+            nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+            for (const auto& cellStyle : row) texts.push_back(cellStyle.toString());
+            style.push_back(std::move(texts));
+        }
+        nlohmann::ordered_json entry;
+        entry["name"] = name;
+        entry["data"] = std::move(data);
+        entry["style"] = std::move(style);
+        sheets.push_back(std::move(entry));
+    }
+    nlohmann::ordered_json out;
+    out["sheets"] = std::move(sheets);
+    // Sheet text is UTF-8 already; replace rather than throw should a byte ever slip through.
+    std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    return kExitCreated;
+}
+
+int reportError(const std::string& kind, const std::string& message) {
+    std::cout.flush();
+    std::cerr << "error: " << kind << ": " << message << '\n';
+    return kExitError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Turns spreadsheets (xlsx, xlsm, ods, csv, tsv) into tab-separated briefing files,\n"
+        "the same way as the make button of the briefing generator window.\n"
+        "\n"
+        "  briefing make FILE...  Writes briefing_<name>.txt for every FILE, in order, into the\n"
+        "                         folder of the first FILE: the first sheet, which must have\n"
+        "                         exactly 14 columns, header row first, cells joined by tabs.\n"
+        "                         Prints \"Briefingen zijn aangemaakt\" (exit 0), or\n"
+        "                         \"Check of het aantal kollommen kloppen!\" (exit 1) and stops.\n"
+        "  briefing dump FILE     Prints every sheet of FILE as JSON, after normalisation:\n"
+        "                         {\"sheets\":[{\"name\":...,\"data\":[[...]],\"style\":[[...]]}]}\n"
+        "\n"
+        "An error prints one line \"error: KIND: MESSAGE\" on stderr and exits 2.\n"
+        "The folders $HOME/Documents and $HOME/Downloads must exist.",
+        "briefing"};
+    app.require_subcommand(1);
+
+    std::vector<std::string> makeFiles;
+    CLI::App* makeCommand = app.add_subcommand("make", "Write the briefing files of FILE...");
+    makeCommand->add_option("FILE", makeFiles, "Spreadsheet files; the first one's folder gets every briefing file")
+        ->required();
+
+    std::string dumpFile;
+    CLI::App* dumpCommand = app.add_subcommand("dump", "Print the sheets of FILE as JSON");
+    dumpCommand->add_option("FILE", dumpFile, "Spreadsheet file")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kExitError;
+    }
+
+    try {
+        if (makeCommand->parsed()) return make(makeFiles);
+        return dump(dumpFile);
+    } catch (const core::Error& e) {
+        return reportError(e.kind(), e.message());
+    } catch (const std::filesystem::filesystem_error& e) {
+        return reportError("FileSystem", e.what());
+    } catch (const std::bad_alloc&) {
+        return reportError("Exception", "out of memory");
+    } catch (const std::exception& e) {
+        // Not one of the library's kinds; still one line and the error status.
+        return reportError("Exception", e.what());
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Test helpers of the application: a temporary HOME holding the standard folders (the library
+// refuses to load anything without them) and small file utilities. No test framework inside,
+// so that the gtest and the Qt Test executables share it.
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+// A fresh temporary folder with "Documents" and "Downloads"; the first call creates it and
+// points HOME at it. Call it before the first Spreadsheet is built.
+const std::string& tempHome();
+// Removes the temporary HOME and everything below it.
+void removeTempHome();
+
+// A fresh empty folder below the temporary HOME.
+std::string makeTempFolder(const std::string& name);
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> listFolder(const std::string& folder);
+
+// A row of comma-separated cells: "h1,h2,...,h<count>" with the given prefix.
+std::string csvRow(const std::string& prefix, int count);
+
+}  // namespace apptest

@@ -1,0 +1,181 @@
+// Runs the built `briefing` tool as a process: exit status, stdout, the stderr line, the JSON.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/test_files.hpp"
+
+using namespace apptest;
+
+namespace {
+
+class TempHomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { tempHome(); }
+    void TearDown() override { removeTempHome(); }
+};
+[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new TempHomeEnvironment);
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool in `cwd` with HOME set to `home`.
+Result run(const std::vector<std::string>& args, const std::string& cwd, const std::string& home) {
+    const std::string folder = makeTempFolder("run");
+    const std::string outPath = folder + "/out", errPath = folder + "/err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::setenv("HOME", home.c_str(), 1);
+        std::vector<char*> argv;
+        std::string program = BRIEFING_BIN;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = makeTempFolder("cli"); }
+    std::string file(const std::string& name, const std::string& content) {
+        writeFile(folder + "/" + name, content);
+        return folder + "/" + name;
+    }
+    Result run(const std::vector<std::string>& args) { return ::run(args, folder, tempHome()); }
+
+    std::string folder;
+};
+
+TEST_F(CliTest, MakeWithRelativePathsWritesNextToFirstAndExitsZero) {
+    file("a.csv", csvRow("h", 14) + "\n");
+    const std::string other = makeTempFolder("cli-other");
+    writeFile(other + "/c.tsv", std::string("t1\tt2\tt3\tt4\tt5\tt6\tt7\tt8\tt9\tt10\tt11\tt12\tt13\tt14\n"));
+    const Result r = run({"make", "a.csv", other + "/c.tsv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Briefingen zijn aangemaakt\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fileExists(folder + "/briefing_a.txt"));
+    EXPECT_TRUE(fileExists(folder + "/briefing_c.txt"));
+    EXPECT_FALSE(fileExists(other + "/briefing_c.txt"));
+}
+
+TEST_F(CliTest, MakeColumnRuleExitsOne) {
+    file("a.csv", csvRow("h", 13) + "\n");
+    const Result r = run({"make", "a.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Check of het aantal kollommen kloppen!\n");
+    EXPECT_FALSE(fileExists(folder + "/briefing_a.txt"));
+}
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* fileName;
+    std::string content;
+    std::string line;
+};
+
+class CliErrorTest : public CliTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(CliErrorTest, PrintsOneErrorLineAndExitsTwo) {
+    if (*GetParam().fileName) file(GetParam().fileName, GetParam().content);
+    const Result r = run(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliErrorTest,
+    ::testing::Values(
+        ErrorCase{"MakeUnsupported", {"make", "a.xls"}, "a.xls", "x", "error: Exception: Unhandled format '.xls'.\n"},
+        ErrorCase{"MakeInvalidRow", {"make", "a.csv"}, "a.csv", "ab\"c,d\n", "error: Exception: Invalid row!\n"},
+        ErrorCase{"DumpUnsupported", {"dump", "noext"}, "", "", "error: Exception: Unhandled format '.'.\n"},
+        ErrorCase{"DumpIncomplete", {"dump", "a.csv"}, "a.csv", "\"open\nstill\n",
+                  "error: Exception: incomplete or invalid last row\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, MissingFileIsAnErrorLine) {
+    const Result r = run({"make", "absent.csv"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST_F(CliTest, MissingStandardFoldersIsAnErrorLine) {
+    const std::string bareHome = makeTempFolder("bare-home");
+    file("a.csv", csvRow("h", 14) + "\n");
+    const Result r = ::run({"make", "a.csv"}, folder, bareHome);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
+    EXPECT_FALSE(fileExists(folder + "/briefing_a.txt"));
+}
+
+TEST_F(CliTest, DumpPrintsSheetsAsJson) {
+    file("d.csv", "a, b ,c\n\"x\ny\",,\n");
+    const Result r = run({"dump", "d.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string style =
+        "\"Style(align=left, fontColor=FF000000, backgroundColor=FFFFFFFF, bold=false, italic=false)\"";
+    const std::string row = "[" + style + "," + style + "," + style + "]";
+    EXPECT_EQ(r.out, "{\"sheets\":[{\"name\":\"Sheet1\",\"data\":[[\"a\",\"b\",\"c\"],[\"x&crlf;y\",\"\",\"\"]],"
+                     "\"style\":[" + row + "," + row + "]}]}\n");
+}
+
+TEST_F(CliTest, DumpOfEmptyCsvHasOneEmptySheet) {
+    file("e.csv", "");
+    const Result r = run({"dump", "e.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json, nlohmann::json::parse(R"({"sheets":[{"name":"Sheet1","data":[],"style":[]}]})"));
+}
+
+TEST_F(CliTest, DumpKeepsUtf8) {
+    file("u.csv", "caf\xC3\xA9,\xE2\x82\xAC\n");
+    const Result r = run({"dump", "u.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[\"caf\xC3\xA9\",\"\xE2\x82\xAC\"]"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, HelpExplainsBothCommands) {
+    const Result r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("make"), std::string::npos);
+    EXPECT_NE(r.out.find("dump"), std::string::npos);
+}
+
+TEST_F(CliTest, UsageErrorsExitTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"make"}, {"dump"}, {"frobnicate"}}) {
+        SCOPED_TRACE(args.empty() ? "(none)" : args.front());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+}  // namespace
