@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "pkg_core/numbers.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "pkg_spreadsheet/spreadsheet.hpp"
+#include "support/temp_home.hpp"
 #include "support/zip_builder.hpp"
 #include "zip/zip_archive.hpp"
 
@@ -509,6 +513,63 @@ TEST(OdsDecoder, LimitsThemselvesAreAllowed) {
     ASSERT_EQ(grid.size(), 1u);
     EXPECT_EQ(grid[0].size(), static_cast<std::size_t>(spreadsheet::limits::kMaxColumns));
     EXPECT_EQ(grid[0].back(), "'b'");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a workbook saved by an office suite ---------------------------------------------------------
+// fixtures/ods/briefing_libreoffice.ods is LibreOffice Calc 7.4's own conversion of the CSV beside it:
+//   soffice --headless --infilter="CSV:44,34,76,1" --convert-to ods briefing_libreoffice.csv
+
+TEST(OdsDecoder, WorkbookSavedByLibreOffice) {
+    const std::string bytes = [] {
+        std::ifstream in(std::string(FIXTURES_DIR) + "/ods/briefing_libreoffice.ods", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_FALSE(bytes.empty());
+    auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(bytes);
+    ASSERT_EQ(decoder->tables().size(), 1u);
+    EXPECT_EQ(decoder->tables().begin()->first, "briefing");
+    const SpreadsheetTable& table = *decoder->tables().begin()->second;
+    EXPECT_EQ(values(table),
+              (Grid{{"'Titel'", "'Klant'", "'Datum'", "'Tijd'", "'Aantal'", "'Prijs'", "'Korting'", "'Akkoord'",
+                     "'Omschrijving'", "'Contact'", "'Telefoon'", "'Plaats'", "'Status'", "'Opmerking'"},
+                    {"'Voorjaarscampagne'", "'Bakkerij de Vries'", "'2024-03-01T00:00:00.000'", "'12:30:00'", "i42",
+                     "d12.5", "d0.15", "true", "'Twee regels\ntekst'", "'Jan Jansen'", "i612345678", "'Utrecht'",
+                     "'open'", "-"},
+                    {"'Zomeractie'", "'Fietsenwinkel Smit'", "'2024-06-15T00:00:00.000'", "'09:05:00'", "i7", "i1250",
+                     "i0", "false", "'Korte omschrijving'", "'Piet Smit'", "i201234567", "'Amsterdam'", "'klaar'",
+                     "'met \"aanhalingstekens\"'"},
+                    {"'Najaarsbrief'", "'Caf\xC3\xA9 Zeezicht'", "'2024-10-31T00:00:00.000'", "'17:45:00'", "i0",
+                     "d-3.75", "i1", "true", "'spaties rondom '", "'Anna de Boer'", "-", "'Den Haag'", "'open'",
+                     "'\xE2\x82\xAC teken'"}}));
+    for (const auto& styleRow : table.styles)
+        for (const CellStyle* style : styleRow)
+            if (style != nullptr) {
+                EXPECT_EQ(*style, CellStyle::defaultStyle());
+            }
+}
+
+// The whole library path: file to sheets, colours included (the decoder's styles must still be
+// readable when the tables become sheets).
+TEST(OdsDecoder, ColouredWorkbookReadThroughSpreadsheet) {
+    const std::string styles =
+        cellStyle("head", "<style:table-cell-properties fo:background-color=\"#ffcc00\"/>");
+    const std::string rows = row(textCell("Titel", " table:style-name=\"head\"") + textCell("Klant")) +
+                             row(textCell("a") + textCell("b")) +
+                             row(emptyCell(" table:number-columns-repeated=\"1024\""),
+                                 " table:number-rows-repeated=\"1048574\"");
+    const std::string path = testsupport::makeTempFolder("ods_colours") + "/colours.ods";
+    testsupport::writeFile(path, package(content(sheet("Blad1", rows), styles)));
+    spreadsheet::Spreadsheet spreadsheet(path);
+    spreadsheet.readSync();
+    ASSERT_EQ(spreadsheet.getSheets(), (std::vector<std::string>{"Blad1"}));
+    const spreadsheet::Sheet& result = spreadsheet.getSheet("Blad1");
+    EXPECT_EQ(result.data(), (std::vector<spreadsheet::Row>{{"Titel", "Klant"}, {"a", "b"}}));
+    EXPECT_EQ(result.style()[0][0], spreadsheet::Style::fromColors("FF000000", "FFFFCC00"));
+    EXPECT_EQ(result.style()[0][1], spreadsheet::Style::defaultStyle());
 }
 
 }  // namespace
