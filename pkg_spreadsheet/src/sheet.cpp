@@ -9,6 +9,7 @@
 #include "pkg_core/logging.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/byte_scan.hpp"
 
 namespace spreadsheet {
 
@@ -24,16 +25,23 @@ bool startsWithSoftHyphen(std::string_view text) {
 }
 
 bool holdsLineBreakOrTab(std::string_view text) {
-    for (char c : text)
-        if (c == '\r' || c == '\n' || c == '\t') return true;
-    return false;
+    // Tab, LF and CR are all below 0x0E, which cell text hardly ever holds otherwise.
+    return bytescan::anyBelow(text.data(), text.size(), 0x0E) &&
+           bytescan::findAny3(text.data(), 0, text.size(), '\r', '\n', '\t') < text.size();
 }
 
-// Most cells need no change; this answers that without allocating. The trimming check only
-// decodes the first and last code point.
+// ASCII that is neither trimmed nor the start of a soft hyphen or of trimmed white space.
+inline bool plainAscii(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && byte != ' ' && (byte < 0x09 || byte > 0x0D);
+}
+
+// Most cells need no change; this answers that without allocating: a cell that starts and ends
+// with plain ASCII needs only the scan for line breaks and tabs.
 bool needsConversion(std::string_view text) {
     if (text.empty()) return false;
     if (holdsLineBreakOrTab(text)) return true;
+    if (plainAscii(text.front()) && plainAscii(text.back())) return false;
     if (core::trimView(text).size() != text.size()) return true;
     return startsWithSoftHyphen(text);
 }
@@ -110,6 +118,7 @@ std::string Sheet::toString() const {
 OrderedIndexMap Sheet::_defaultRowIndexer(const Sheet& sheet) {
     OrderedIndexMap map;
     if (sheet._data.empty() || sheet.getColumnCount() == 0) return map;
+    map.reserve(sheet._data.size());
     for (std::size_t i = 0; i < sheet._data.size(); ++i) {
         const Row& row = sheet._data[i];
         // Rows are padded to the width of row 0 before indexing; an empty row has no first cell.

@@ -14,6 +14,7 @@
 #include "pkg_core/string_extension.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/csv.hpp"
+#include "util/byte_scan.hpp"
 
 namespace spreadsheet {
 
@@ -34,13 +35,16 @@ std::string readBytes(const std::string& file) {
     if (stream == nullptr) fail(errno);
     std::string bytes;
     struct stat status {};
+    std::size_t size = 0;
     if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
-        bytes.append(buffer, n);
-        if (n < sizeof buffer) break;
+        size = static_cast<std::size_t>(status.st_size);
+    // Read straight into the buffer; a file that grows meanwhile is read on in blocks.
+    bytes.resize(size);
+    std::size_t filled = size > 0 ? std::fread(bytes.data(), 1, size, stream) : 0;
+    bytes.resize(filled);
+    if (filled == size) {
+        char buffer[1 << 16];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) bytes.append(buffer, n);
     }
     int error = std::ferror(stream) ? errno : 0;
     std::fclose(stream);
@@ -80,16 +84,39 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     const char* data = text.data();
     const std::size_t n = text.size();
+    // The next CR and the next LF, each found with memchr and kept until passed: most files
+    // hold only one of the two.
+    auto find = [&](char c, std::size_t from) {
+        const void* hit = from < n ? std::memchr(data + from, c, n - from) : nullptr;
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : n;
+    };
+    std::size_t nextCr = find('\r', 0);
+    std::size_t nextLf = find('\n', 0);
     std::size_t start = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = data[i];
-        if (c != '\n' && c != '\r') continue;
+    while (true) {
+        if (nextCr < start) nextCr = find('\r', start);
+        if (nextLf < start) nextLf = find('\n', start);
+        std::size_t i = std::min(nextCr, nextLf);
+        if (i >= n) break;
         lines.emplace_back(data + start, i - start);
-        if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
+        if (i == nextCr && i + 1 < n && data[i + 1] == '\n') ++i;
         start = i + 1;
     }
     if (start < n) lines.emplace_back(data + start, n - start);
     return lines;
+}
+
+// Strict UTF-8. ASCII cannot occur inside a multi-byte sequence, so the text is valid when every
+// maximal run of non-ASCII bytes is; the ASCII stretches between them are skipped word by word.
+bool isUtf8(std::string_view bytes) {
+    const char* data = bytes.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t p = 0; (p = bytescan::findNonAscii(data, p, n)) < n;) {
+        std::size_t end = bytescan::findAscii(data, p, n);
+        if (!core::isValidUtf8(bytes.substr(p, end - p))) return false;
+        p = end;
+    }
+    return true;
 }
 
 // The decoded text and its lines; the lines view into the text.
@@ -107,7 +134,7 @@ void readLines(const std::string& file, Lines& out) {
     } catch (const core::FileSystemError&) {
         // Retried below as single-byte text, where a second failure goes to the caller.
     }
-    if (read && core::isValidUtf8(bytes)) {
+    if (read && isUtf8(bytes)) {
         out.text = std::move(bytes);
         std::string_view text = out.text;
         if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);

@@ -16,6 +16,7 @@ public:
     std::size_t size() const { return _entries.size(); }
     bool empty() const { return _entries.empty(); }
     void clear();
+    void reserve(std::size_t count);
     const std::vector<std::pair<std::string, std::int64_t>>& entries() const { return _entries; }
 
 private:

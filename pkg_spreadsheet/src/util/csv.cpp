@@ -17,6 +17,7 @@
 
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/byte_scan.hpp"
 
 namespace spreadsheet {
 
@@ -90,8 +91,8 @@ RowEnd parseCells(std::string_view text, std::size_t pos, char separator, char q
         }
         if (c != quote) {
             // Cell pattern: the greedy run of non-S, non-Q characters, then S or $.
-            std::size_t end = pos + 1;
-            while (end < n && data[end] != separator && data[end] != quote) ++end;
+            const std::size_t end = bytescan::findEither(data, pos + 1, n, static_cast<unsigned char>(separator),
+                                                         static_cast<unsigned char>(quote));
             if (end == n) {
                 cells.emplace_back(data + pos, n - pos);
                 pos = n;
@@ -136,9 +137,10 @@ public:
     void add(std::string_view line) {
         if (!_pending) {
             std::vector<std::string> cells;
+            cells.reserve(_lastWidth);  // rows are mostly as wide as the one before
             RowEnd end = parseCells(line, 0, _separator, _quote, cells);
             if (end.complete) {
-                rows.push_back(std::move(cells));
+                _deliver(std::move(cells));
                 return;
             }
             if (!_multiline) throwInvalidRow();
@@ -162,7 +164,7 @@ public:
         _openCell = std::string();
         RowEnd end = parseCells(line, quoted.next, _separator, _quote, _cells);
         if (end.complete) {
-            rows.push_back(std::move(_cells));
+            _deliver(std::move(_cells));
             _cells = {};
             _pending = false;
             return;
@@ -177,6 +179,11 @@ public:
     std::vector<std::vector<std::string>> rows;
 
 private:
+    void _deliver(std::vector<std::string> cells) {
+        _lastWidth = cells.size();
+        rows.push_back(std::move(cells));
+    }
+
     void _startPending(std::string_view line, const RowEnd& end, std::vector<std::string> cells) {
         _pending = true;
         _blocked = end.blocked;
@@ -189,6 +196,7 @@ private:
     bool _multiline;
     bool _pending = false;
     bool _blocked = false;
+    std::size_t _lastWidth = 0;
     std::vector<std::string> _cells;  // cells before the open quote
     std::string _openCell;            // text after the open quote so far
 };
@@ -218,6 +226,7 @@ std::optional<std::vector<std::string>> CSV::parseIncompleteRow(std::string_view
 
 std::vector<std::vector<std::string>> CSV::parseLines(const std::vector<std::string>& lines) const {
     LineParser parser(separator.front(), quote.front(), multiline);
+    parser.rows.reserve(lines.size());
     for (const std::string& line : lines) parser.add(line);
     parser.finish();
     return std::move(parser.rows);
@@ -225,6 +234,7 @@ std::vector<std::vector<std::string>> CSV::parseLines(const std::vector<std::str
 
 std::vector<std::vector<std::string>> CSV::parseLines(std::span<const std::string_view> lines) const {
     LineParser parser(separator.front(), quote.front(), multiline);
+    parser.rows.reserve(lines.size());
     for (std::string_view line : lines) parser.add(line);
     parser.finish();
     return std::move(parser.rows);

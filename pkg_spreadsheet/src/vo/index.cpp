@@ -20,6 +20,11 @@ void OrderedIndexMap::clear() {
     _positions.clear();
 }
 
+void OrderedIndexMap::reserve(std::size_t count) {
+    _entries.reserve(count);
+    _positions.reserve(count);
+}
+
 void Index::clear() {
     rows.clear();
     columns.clear();
