@@ -67,13 +67,12 @@ TEST(XmlParse, BadDocumentShapeIsRejected) {
 
 TEST(XmlParse, AcceptedDocumentShapes) {
     for (const char* text : {"<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a/>\r\n",
-                             "\xEF\xBB\xBF<a/>", "<!-- c --><?pi x?><!DOCTYPE a><a/><!-- after -->\n"}) {
+                             "\xEF\xBB\xBF<a/>", "\xEF\xBB\xBF<?xml version=\"1.0\"?><a/>", "<!-- c --><?pi x?><!DOCTYPE a><a/><!-- after -->\n"}) {
         SCOPED_TRACE(text);
         EXPECT_STREQ(xml::parse(text)->root().name(), "a");
     }
     const auto doc = xml::parse("<a>x</a>");
-    EXPECT_EQ(xml::parse("<a>x</a>")->root().first_child().type(), pugi::node_pcdata);
-    EXPECT_TRUE(doc->root());
+    EXPECT_EQ(doc->root().first_child().type(), pugi::node_pcdata);
 }
 
 TEST(XmlParse, TextKeepsWhiteSpaceAndLineEndsAsWritten) {
