@@ -3,6 +3,7 @@
 //   bench_xlsx_lower_bound dom FILE     the bare lower bound: inflate the worksheet and the shared
 //                                       strings and parse both into pugixml DOMs, kept alive together
 //   bench_xlsx_lower_bound decode FILE  the library's decoder alone (bytes to finished tables)
+//   bench_xlsx_lower_bound inflate FILE inflating the two entries alone
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -42,6 +43,15 @@ int dom(const char* path) {
     return 0;
 }
 
+// Inflating alone, for the share of the lower bound that is not parsing.
+int inflate(const char* path) {
+    spreadsheet::ZipArchive archive(readFile(path));
+    const std::size_t sheet = archive.read("xl/worksheets/sheet1.xml").value_or("").size();
+    const std::size_t strings = archive.read("xl/sharedStrings.xml").value_or("").size();
+    std::printf("sheet %zu bytes, shared strings %zu bytes\n", sheet, strings);
+    return 0;
+}
+
 int decode(const char* path) {
     const auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(readFile(path));
     std::size_t cells = 0;
@@ -54,12 +64,12 @@ int decode(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: bench_xlsx_lower_bound dom|decode FILE\n";
+        std::cerr << "usage: bench_xlsx_lower_bound dom|decode|inflate FILE\n";
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
     const std::string mode = argv[1];
-    const int rc = mode == "dom" ? dom(argv[2]) : decode(argv[2]);
+    const int rc = mode == "dom" ? dom(argv[2]) : mode == "inflate" ? inflate(argv[2]) : decode(argv[2]);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%s: %.3f s\n", mode.c_str(), took.count());
     return rc;

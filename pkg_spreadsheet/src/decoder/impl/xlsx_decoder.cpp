@@ -390,8 +390,11 @@ void XlsxDecoder::_parseTable(pugi::xml_node sheet) {
     SpreadsheetTable& table = _tables.store(name);
     const std::string& t = target->second;
     const std::string path = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
-    std::string text = _readText(path).value_or(std::string());
-    _parseRows(text, path, table);
+    {
+        // The worksheet's text is the largest thing held; it goes before the table is squared.
+        std::string text = _readText(path).value_or(std::string());
+        _parseRows(text, path, table);
+    }
     if (table.maxRows * table.maxCols > limits::kMaxCells)
         throw core::GeneralException("Sheet " + path + " would hold " + std::to_string(table.maxRows) + " x " +
                                      std::to_string(table.maxCols) + " cells, more than the limit of " +
