@@ -30,20 +30,35 @@ bool holdsLineBreakOrTab(std::string_view text) {
            bytescan::findAny3(text.data(), 0, text.size(), '\r', '\n', '\t') < text.size();
 }
 
-// ASCII that is neither trimmed nor the start of a soft hyphen or of trimmed white space.
-inline bool plainAscii(char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 0x80 && byte != ' ' && (byte < 0x09 || byte > 0x0D);
+// The code point that starts at `p` of well-formed UTF-8 (anything else is never trimmed white
+// space, so a replacement value serves).
+char32_t codePointAt(std::string_view text, std::size_t p) {
+    std::size_t pos = p;
+    return core::nextCodePoint(text, pos);
 }
 
-// Most cells need no change; this answers that without allocating: a cell that starts and ends
-// with plain ASCII needs only the scan for line breaks and tabs.
+// Whether trimming or the soft-hyphen rule can change the cell: its first character is white
+// space or U+00AD, or its last is white space. ASCII edges, by far the most common, are decided
+// without decoding.
+bool edgesNeedWork(std::string_view text) {
+    auto first = static_cast<unsigned char>(text.front());
+    if (first < 0x80) {
+        if (first == ' ' || (first >= 0x09 && first <= 0x0D)) return true;
+    } else {
+        char32_t c = codePointAt(text, 0);
+        if (c == 0xAD || core::isTrimSpace(c)) return true;
+    }
+    auto last = static_cast<unsigned char>(text.back());
+    if (last < 0x80) return last == ' ' || (last >= 0x09 && last <= 0x0D);
+    std::size_t lead = text.size() - 1;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80 && text.size() - lead < 4) --lead;
+    return core::isTrimSpace(codePointAt(text, lead));
+}
+
+// Most cells need no change; this answers that without allocating.
 bool needsConversion(std::string_view text) {
     if (text.empty()) return false;
-    if (holdsLineBreakOrTab(text)) return true;
-    if (plainAscii(text.front()) && plainAscii(text.back())) return false;
-    if (core::trimView(text).size() != text.size()) return true;
-    return startsWithSoftHyphen(text);
+    return holdsLineBreakOrTab(text) || edgesNeedWork(text);
 }
 
 void appendConverted(std::string& out, std::string_view text) {

@@ -205,8 +205,12 @@ void Spreadsheet::_parseWithCSV(const std::string& file) {
             rows = CSV::tab().parseLines(all);
         } else {
             rows = CSV::comma().parseLines(all);
-            if (hasOneCellOrNoRows(rows)) rows = CSV::semicolon().parseLines(all);
-            if (hasOneCellOrNoRows(rows)) rows = CSV::tab().parseLines(all);
+            // The rows of a rejected pass are released before the next pass builds its own.
+            for (const CSV* next : {&CSV::semicolon(), &CSV::tab()}) {
+                if (!hasOneCellOrNoRows(rows)) break;
+                rows = {};
+                rows = next->parseLines(all);
+            }
         }
     }  // the file's text is released before the sheet is built
     // Every cell has the default style; the sheet fills an absent style grid with it.

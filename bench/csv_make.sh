@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Times `briefing make` on a generated 100,000-row, 14-column CSV (about 15 MB, quoted multi-line
+# cells, accented letters): wall time, MB/s and peak memory (/usr/bin/time -v).
+#
+#   bench/csv_make.sh [BUILD_DIR] [RUNS]
+#
+# BUILD_DIR (default build) must hold the targets bench_csv and briefing.
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-3}
+root=$(cd "$(dirname "$0")/.." && pwd)
+case $build in /*) ;; *) build=$root/$build ;; esac
+generator=$build/bench/bench_csv
+briefing=$build/app/briefing
+for tool in "$generator" "$briefing"; do
+  [[ -x $tool ]] || { echo "missing $tool (build the targets bench_csv and briefing)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The first extension check needs the standard folders in HOME.
+mkdir -p "$work/home/Documents" "$work/home/Downloads"
+export HOME=$work/home
+
+csv=$work/rows.csv
+"$generator" --write-csv "$csv"
+bytes=$(stat -c %s "$csv")
+echo "file: $bytes bytes"
+
+for ((i = 1; i <= runs; i++)); do
+  /usr/bin/time -v "$briefing" make "$csv" >"$work/out" 2>"$work/time"
+  seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (k = 1; k <= n; k++) s = s * 60 + t[k]; print s}' "$work/time")
+  peak_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
+  user=$(awk -F': ' '/User time/ {print $2}' "$work/time")
+  sys=$(awk -F': ' '/System time/ {print $2}' "$work/time")
+  awk -v b="$bytes" -v s="$seconds" -v k="$peak_kb" -v u="$user" -v y="$sys" -v out="$(cat "$work/out")" 'BEGIN {
+    printf "run: %.3f s wall (user %s, sys %s), %.1f MB/s, peak %.1f MB = %.2fx file; %s\n",
+      s, u, y, b / 1e6 / s, k / 1024, k * 1024 / b, out }'
+done
+ls -la "$work"/briefing_rows.txt
