@@ -32,33 +32,6 @@ void appendBriefingCell(std::string& out, std::string_view cell) {
     out.append(cell.substr(start));
 }
 
-// Upper bound of the written size: replacements never make a cell longer.
-template <typename Rows>
-std::size_t briefingTextCapacity(const Rows& rows) {
-    std::size_t size = 0;
-    for (const auto& row : rows) {
-        size += row.size() + 1;  // tabs and the line feed
-        for (const auto& cell : row) size += cell.size();
-    }
-    return size;
-}
-
-template <typename Rows, typename AppendCell>
-std::string briefingText(const Rows& rows, AppendCell appendCell) {
-    std::string text;
-    text.reserve(briefingTextCapacity(rows));
-    for (const auto& row : rows) {
-        bool first = true;
-        for (const auto& cell : row) {
-            if (!first) text.push_back('\t');
-            first = false;
-            appendCell(text, cell);
-        }
-        text.push_back('\n');
-    }
-    return text;
-}
-
 [[noreturn]] void throwFileSystemError(const std::string& what, const std::string& path, int error) {
     throw core::FileSystemError(what + " '" + path + "': " + std::strerror(error));
 }
@@ -68,6 +41,98 @@ mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// Writes a briefing file so that it appears whole or not at all: the text goes to a hidden
+// temporary file in the target's folder (same file system), which is renamed over the target on
+// commit(). Until then the old file is untouched; on failure or without commit() the temporary
+// file is removed. Text is passed on in large chunks, so the file's whole text is never held
+// in memory beside the sheet it comes from.
+class AtomicFileWriter {
+public:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+    explicit AtomicFileWriter(std::string target) : _target(std::move(target)) {
+        const std::size_t slash = _target.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string("./") : _target.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? _target : _target.substr(slash + 1);
+        _temporary = dir + "." + name + ".XXXXXX";
+        _fd = ::mkostemp(_temporary.data(), O_CLOEXEC);
+        if (_fd < 0) throwFileSystemError("Cannot write file", _target, errno);
+        // Keep the permissions of the file being replaced; a new file gets the usual ones.
+        struct stat existing {};
+        const mode_t mode = ::stat(_target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+        if (::fchmod(_fd, mode) != 0) {
+            // The destructor does not run for a constructor that throws: clean up here.
+            const int error = errno;
+            ::close(_fd);
+            ::unlink(_temporary.c_str());
+            throwFileSystemError("Cannot write file", _target, error);
+        }
+        _buffer.reserve(kChunk + kChunk / 4);
+    }
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter() {
+        if (_fd >= 0) ::close(_fd);
+        if (!_committed) ::unlink(_temporary.c_str());
+    }
+
+    // Where the next text goes; call flushIfFull() after appending.
+    std::string& buffer() { return _buffer; }
+    void flushIfFull() {
+        if (_buffer.size() >= kChunk) _flush();
+    }
+
+    void commit() {
+        _flush();
+        const int fd = _fd;
+        _fd = -1;
+        if (::close(fd) != 0) _fail(errno);
+        if (::rename(_temporary.c_str(), _target.c_str()) != 0) _fail(errno);
+        _committed = true;
+    }
+
+private:
+    void _flush() {
+        const char* data = _buffer.data();
+        std::size_t left = _buffer.size();
+        while (left > 0) {
+            const ssize_t written = ::write(_fd, data, left);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                _fail(errno);
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        _buffer.clear();
+    }
+    [[noreturn]] void _fail(int error) { throwFileSystemError("Cannot write file", _target, error); }
+
+    std::string _target;
+    std::string _temporary;
+    std::string _buffer;
+    int _fd = -1;
+    bool _committed = false;
+};
+
+// Writes rows as briefing lines: cells joined by tabs, a line feed after every row.
+template <typename Rows, typename AppendCell>
+void writeBriefingFile(const std::string& target, const Rows& rows, AppendCell appendCell) {
+    AtomicFileWriter writer(target);
+    std::string& text = writer.buffer();
+    for (const auto& row : rows) {
+        bool first = true;
+        for (const auto& cell : row) {
+            if (!first) text.push_back('\t');
+            first = false;
+            appendCell(text, cell);
+        }
+        text.push_back('\n');
+        writer.flushIfFull();
+    }
+    writer.commit();
 }
 
 }  // namespace
@@ -85,18 +150,16 @@ std::string SpreadsheetHandler::makeBriefingFiles(const std::vector<std::string>
             ? spreadsheet::Sheet::zero()
             : spreadsheet.getSheet(spreadsheet.getSheets().front());
         if (sheet.getHeaders().size() != kBriefingColumnCount) return std::string(kCheckColumnCount);
-        // The text is built straight from the sheet's cells: a copy of the rows would double the
-        // memory of a large file for nothing.
-        const std::string text = briefingText(sheet.data(), appendBriefingCell);
-        _writeAtomically(briefingFilePath(baseName), text);
+        // Straight from the sheet's cells: a copy of the rows would double the memory of a large
+        // file for nothing.
+        writeBriefingFile(briefingFilePath(baseName), sheet.data(), appendBriefingCell);
     }
     return std::string(kBriefingsCreated);
 }
 
 void SpreadsheetHandler::writeNewSheet(const std::vector<std::vector<std::string>>& rows,
                                        const std::string& baseName) {
-    const std::string text = briefingText(rows, [](std::string& out, const std::string& cell) { out.append(cell); });
-    _writeAtomically(briefingFilePath(baseName), text);
+    writeBriefingFile(briefingFilePath(baseName), rows, [](std::string& out, const std::string& cell) { out.append(cell); });
 }
 
 std::string SpreadsheetHandler::folder() const {
@@ -121,49 +184,6 @@ std::string SpreadsheetHandler::briefingCell(std::string_view cell) {
     out.reserve(cell.size());
     appendBriefingCell(out, cell);
     return out;
-}
-
-void SpreadsheetHandler::_writeAtomically(const std::string& target, std::string_view text) const {
-    const std::size_t slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    // Hidden and in the same folder, so that the rename stays on one file system.
-    std::string temporary = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throwFileSystemError("Cannot write file", target, errno);
-
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throwFileSystemError("Cannot write file", target, error);
-    };
-
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
-    if (::fchmod(fd, mode) != 0) fail(errno);
-
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throwFileSystemError("Cannot write file", target, error);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throwFileSystemError("Cannot write file", target, error);
-    }
 }
 
 }  // namespace briefing

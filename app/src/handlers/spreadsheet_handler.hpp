@@ -26,7 +26,8 @@ public:
                                   const std::function<void(const std::string&)>& onFile = {});
 
     // Joins cells by tabs, each row followed by a line feed, and replaces the briefing file of
-    // that base name atomically (temporary file in the same folder, then rename).
+    // that base name atomically (temporary file in the same folder, then rename). A failed
+    // write throws core::FileSystemError naming the path and the reason; the old file stays.
     void writeNewSheet(const std::vector<std::vector<std::string>>& rows, const std::string& baseName);
 
     // The folder that receives the briefing files: path up to its last "/" (the current folder
@@ -42,11 +43,6 @@ public:
     static std::string briefingCell(std::string_view cell);
 
     std::string path;
-
-private:
-    // Writes the whole text to a temporary file beside the target and renames it over the
-    // target; throws core::FileSystemError naming the path and the reason.
-    void _writeAtomically(const std::string& target, std::string_view text) const;
 };
 
 }  // namespace briefing
