@@ -317,6 +317,11 @@ TEST(OdsDecoder, RepeatsAndTrailingEmpties) {
         {"NoRows", "<table:table-column table:number-columns-repeated=\"1024\"/>", {}},
         {"OnlyEmptyRows", row(emptyCell(" table:number-columns-repeated=\"1024\""), " table:number-rows-repeated=\"9\""),
          {}},
+        {"RowInsideRowWithoutTable",
+         row("<table:table-cell office:value-type=\"string\"><text:p>o</text:p>" + row(textCell("i")) +
+             "</table:table-cell>") +
+             row(textCell("last")),
+         {{"'o'"}, {"'i'"}, {"'last'"}}},
         {"RowGroupsAndHeaderRows",
          "<table:table-header-rows>" + row(textCell("h")) + "</table:table-header-rows><table:table-row-group>" +
              row(textCell("g1")) + "<table:table-row-group>" + row(textCell("g2")) +

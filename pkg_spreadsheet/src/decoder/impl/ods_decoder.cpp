@@ -9,6 +9,7 @@
 #include "pkg_core/numbers.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/messages.hpp"
 #include "xml/xml.hpp"
 
 namespace spreadsheet {
@@ -116,6 +117,68 @@ void appendText(pugi::xml_node element, std::string& out) {
     }
 }
 
+// The XML layer's acceptance (xml::parse), with one difference in the tree it builds: an
+// element's leading text is kept as the element's value instead of a child node, which saves a
+// node per paragraph. Reading text takes the value first (see appendText).
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata |
+                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
+                                   pugi::parse_doctype | pugi::parse_fragment | pugi::parse_embed_pcdata;
+
+[[noreturn]] void failParse(const std::string& reason, std::ptrdiff_t offset) {
+    throw core::FormatError(reason + " at offset " + std::to_string(offset));
+}
+
+bool isBlankText(const char* text) {
+    for (; *text != '\0'; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+    return true;
+}
+
+// [declaration] misc* [doctype misc*] element misc*, misc being comments, PIs and white space.
+void checkShape(const pugi::xml_document& doc) {
+    bool seenRoot = false;
+    bool seenDoctype = false;
+    bool first = true;
+    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling(), first = false) {
+        switch (node.type()) {
+        case pugi::node_element:
+            if (seenRoot) throw core::FormatError(std::string(messages::kNoRootElement));
+            seenRoot = true;
+            break;
+        case pugi::node_pcdata:
+            if (!isBlankText(node.value())) failParse("Text outside the root element", node.offset_debug());
+            break;
+        case pugi::node_cdata:
+            failParse("CDATA section outside the root element", node.offset_debug());
+        case pugi::node_declaration:
+            if (!first) failParse("XML declaration not at the start of the document", node.offset_debug());
+            break;
+        case pugi::node_doctype:
+            if (seenRoot || seenDoctype) failParse("Misplaced document type declaration", node.offset_debug());
+            seenDoctype = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!seenRoot) throw core::FormatError(std::string(messages::kNoRootElement));
+}
+
+std::unique_ptr<xml::Document> parseContentXml(std::string text) {
+    auto document = std::make_unique<xml::Document>();
+    document->text = std::move(text);
+    std::string& buffer = document->text;
+    // pugixml stops at a NUL byte, which would hide whatever follows it; NUL is never allowed in XML.
+    if (const void* nul = std::memchr(buffer.data(), '\0', buffer.size()); nul != nullptr)
+        failParse("Invalid character U+0000", static_cast<const char*>(nul) - buffer.data());
+    if (buffer.empty()) throw core::FormatError(std::string(messages::kNoRootElement));
+    const pugi::xml_parse_result result =
+        document->doc.load_buffer_inplace(buffer.data(), buffer.size(), kParseOptions, pugi::encoding_utf8);
+    if (!result) failParse(result.description(), result.offset);
+    checkShape(document->doc);
+    return document;
+}
+
 [[noreturn]] void tooLarge(const std::string& sheet, const std::string& what) {
     throw core::GeneralException("Sheet \"" + sheet + "\" is too large: " + what);
 }
@@ -131,7 +194,7 @@ void OdsDecoder::_parseContent() {
     std::string text = bytes ? std::move(*bytes) : std::string();
     bytes.reset();
     core::requireUtf8(text);
-    const std::unique_ptr<xml::Document> document = xml::parse(std::move(text));
+    const std::unique_ptr<xml::Document> document = parseContentXml(std::move(text));
     const pugi::xml_node root = document->root();
     _parseStyles(root);
 
@@ -142,11 +205,14 @@ void OdsDecoder::_parseContent() {
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
         pending.pop_back();
+        const std::size_t children = pending.size();
         for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
             if (child.type() == pugi::node_element) pending.push_back(child);
         if (std::strcmp(node.name(), "table:table") == 0) {
             const std::string name = core::trim(requiredAttribute(node, "table:name"));
-            _parseTable(node, name);
+            // A sheet without tables below it has nothing left for the scan; its rows may
+            // already be gone from the document.
+            if (!_parseTable(node, name)) pending.resize(children);
         }
     }
 }
@@ -173,10 +239,15 @@ void OdsDecoder::_parseStyles(pugi::xml_node root) {
     for (const auto& [name, style] : _cellStylesByName) _stylesByView.emplace(name, &style);
 }
 
-void OdsDecoder::_parseTable(pugi::xml_node sheet, const std::string& name) {
+bool OdsDecoder::_parseTable(pugi::xml_node sheet, const std::string& name) {
     SpreadsheetTable& table = _tables.store(name);
     TableState state{table, name};
-    const std::vector<pugi::xml_node> rows = _findRows(sheet);
+    SheetShape shape;
+    const std::vector<pugi::xml_node> rows = _findRows(sheet, shape);
+    // Without tables (or rows) below its rows nothing else reads a row once it is in the table,
+    // so each row's part of the document is freed at once: the table then grows into memory the
+    // document gives back. pugixml frees a subtree recursively, hence only for shallow sheets.
+    const bool freeRows = !shape.hasTables && !shape.hasNestedRows && shape.depth <= kMaxFreedDepth;
 
     // Trailing empty rows leave the document before their repeat counts are read, so a sheet
     // ending in an empty row repeated to the last row of the sheet costs nothing.
@@ -185,7 +256,10 @@ void OdsDecoder::_parseTable(pugi::xml_node sheet, const std::string& name) {
         _removedRows.append_move(rows[kept - 1]);
         --kept;
     }
-    for (std::size_t i = 0; i < kept; ++i) _parseRow(rows[i], state);
+    for (std::size_t i = 0; i < kept; ++i) {
+        _parseRow(rows[i], state);
+        if (freeRows) rows[i].parent().remove_child(rows[i]);
+    }
 
     const auto cells = static_cast<__int128>(table.maxRows) * table.maxCols;
     if (cells > limits::kMaxCells)
@@ -193,11 +267,42 @@ void OdsDecoder::_parseTable(pugi::xml_node sheet, const std::string& name) {
                            " columns would make " + std::to_string(static_cast<std::int64_t>(cells)) +
                            " cells, more than " + std::to_string(limits::kMaxCells));
     _normalizeTable(table);
+    return shape.hasTables;
 }
 
-std::vector<pugi::xml_node> OdsDecoder::_findRows(pugi::xml_node sheet) const {
+std::vector<pugi::xml_node> OdsDecoder::_findRows(pugi::xml_node sheet, SheetShape& shape) const {
     std::vector<pugi::xml_node> rows;
-    xml::forEachDescendant(sheet, "table:table-row", [&rows](pugi::xml_node row) { rows.push_back(row); });
+    // Document order, depth first, iterative; the depth is counted below the sheet, openRows
+    // is the number of rows around the current node.
+    std::size_t depth = 1;
+    std::size_t openRows = 0;
+    pugi::xml_node node = sheet.first_child();
+    while (node) {
+        bool isRow = false;
+        if (node.type() == pugi::node_element) {
+            const char* name = node.name();
+            if (std::strcmp(name, "table:table-row") == 0) {
+                rows.push_back(node);
+                isRow = true;
+                if (openRows > 0) shape.hasNestedRows = true;
+            } else if (std::strcmp(name, "table:table") == 0) {
+                shape.hasTables = true;
+            }
+        }
+        if (depth > shape.depth) shape.depth = depth;
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            ++depth;
+            if (isRow) ++openRows;
+            continue;
+        }
+        while (node != sheet && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (isNamed(node, "table:table-row")) --openRows;
+        }
+        node = node == sheet ? pugi::xml_node() : node.next_sibling();
+    }
     return rows;
 }
 
@@ -222,6 +327,8 @@ void OdsDecoder::_parseRow(pugi::xml_node row, TableState& state) {
     }
     ValueRow values;
     StyleEntryRow styles;
+    values.reserve(kept);
+    styles.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i)
         _parseCell(cells[i], i + 1 == kept ? std::move(lastValue) : _readCell(cells[i]), state, values, styles);
 

@@ -28,10 +28,19 @@ private:
         std::int64_t cells = 0;
     };
 
+    // What the row search saw below a sheet.
+    struct SheetShape {
+        bool hasTables = false;      // a "table:table" below the sheet
+        bool hasNestedRows = false;  // a row inside another row
+        std::size_t depth = 0;   // deepest node, counted from the sheet's children (1)
+    };
+    static constexpr std::size_t kMaxFreedDepth = 500;
+
     void _parseContent();
     void _parseStyles(pugi::xml_node root);
-    void _parseTable(pugi::xml_node sheet, const std::string& name);
-    std::vector<pugi::xml_node> _findRows(pugi::xml_node sheet) const;
+    // True when tables lie below the sheet, so the scan must still walk its part of the document.
+    bool _parseTable(pugi::xml_node sheet, const std::string& name);
+    std::vector<pugi::xml_node> _findRows(pugi::xml_node sheet, SheetShape& shape) const;
     void _parseRow(pugi::xml_node row, TableState& state);
     static std::int64_t _getRowRepeated(pugi::xml_node row);
     void _findCells(pugi::xml_node row, std::vector<pugi::xml_node>& cells) const;
