@@ -20,8 +20,13 @@ public:
     const std::vector<std::pair<std::string, std::int64_t>>& entries() const { return _entries; }
 
 private:
+    std::size_t _slotOf(const std::string& key) const;  // the slot holding key, or the free one
+    void _rehash(std::size_t slotCount);
+
     std::vector<std::pair<std::string, std::int64_t>> _entries;
-    std::unordered_map<std::string, std::size_t> _positions;
+    // Open addressing over entry numbers (0 = free, else number + 1): the keys are stored once,
+    // in _entries, which keeps a million-row sheet's row index small.
+    std::vector<std::uint32_t> _slots;
 };
 
 // Lookup maps of a sheet: first cell of a row -> row number, header text -> column number.
