@@ -166,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ValueLineEnds", {}, "", " t=\"str\"><v>a\r\nb\rc&#13;&#10;d</v>", text("a\nb\rc\nd")},
         ValueCase{"ValueEntities", {}, "", " t=\"str\"><v>&lt;&amp;&#x41;&#66;&foo;</v>", text("<&AB&foo;")},
         ValueCase{"ValueTextNodesJoined", {}, "", " t=\"str\"><v>a<!--x-->b<x>no</x>c<![CDATA[no]]></v>", text("abc")},
+        ValueCase{"LineEndSplitByCommentStays", {}, "", " t=\"str\"><v>a\r<!---->\nb</v>", text("a\r\nb")},
         ValueCase{"SecondVIgnored", {}, "", " t=\"str\"><v>one</v><v>two</v>", text("one")},
         ValueCase{"OneDecimalIntegral", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)", " s=\"0\"><v>5</v>", text("5")},
         ValueCase{"OneDecimalFraction", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)", " s=\"0\"><v>5.25</v>", 5.25},
@@ -205,6 +206,12 @@ TEST(XlsxDates, SameInEveryTimeZone) {
         // 26 March 2023, 02:30: a wall-clock time that Amsterdam skips.
         EXPECT_EQ(XlsxDecoder::_dateText("45011.6041666667"), "2023-03-26T14:30:00.000");
         EXPECT_EQ(XlsxDecoder::_dateText("45011.1041666667"), "2023-03-26T02:30:00.000");
+        Workbook workbook;
+        workbook.styles = stylesWith({14, 21});
+        workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" s="0"><v>45100</v></c><c r="B1" s="1"><v>0.7</v></c></row>)");
+        const auto decoder = workbook.decode();
+        EXPECT_EQ(firstTable(*decoder).rows[0][0], text("2023-06-23T00:00:00.000"));
+        EXPECT_EQ(firstTable(*decoder).rows[0][1], text("16:47:59"));
     }
     if (saved) setenv("TZ", savedZone.c_str(), 1);
     else unsetenv("TZ");
