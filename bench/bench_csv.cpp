@@ -123,8 +123,7 @@ BENCHMARK(BM_ReadSync)->Unit(benchmark::kMillisecond);
 // A quote opened on the first line and never closed: every later line joins the pending row.
 // Must cost about what BM_ReadSync costs, not grow with the square of the line count.
 void BM_ReadSyncNeverClosedQuote(benchmark::State& state) {
-    std::string text = csvText();
-    text.insert(text.find('\n') + 1, "\"");
+    const std::string text = "\"" + csvText();
     const std::string path = writeTemp("bench_csv_open_quote.csv", text);
     for (auto _ : state) {
         spreadsheet::Spreadsheet spreadsheet(path);

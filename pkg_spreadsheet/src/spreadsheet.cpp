@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <new>
 #include <span>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_core/file_extension.hpp"
@@ -15,6 +18,7 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/csv.hpp"
 #include "util/byte_scan.hpp"
+#include "util/csv_lines.hpp"
 
 namespace spreadsheet {
 
@@ -26,30 +30,92 @@ std::string lowerExtension(const std::string& file) {
     return core::toLowerCase(core::FileExtension::getExtension(file));
 }
 
-// The whole file as bytes; FileSystemError naming the path and the system's reason.
-std::string readBytes(const std::string& file) {
-    auto fail = [&](int error) {
-        throw core::FileSystemError("Cannot read file '" + file + "': " + std::strerror(error));
-    };
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) fail(errno);
-    std::string bytes;
-    struct stat status {};
-    std::size_t size = 0;
-    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        size = static_cast<std::size_t>(status.st_size);
-    // Read straight into the buffer; a file that grows meanwhile is read on in blocks.
-    bytes.resize(size);
-    std::size_t filled = size > 0 ? std::fread(bytes.data(), 1, size, stream) : 0;
-    bytes.resize(filled);
-    if (filled == size) {
-        char buffer[1 << 16];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) bytes.append(buffer, n);
+// A text buffer of its own pages, so that the part a parse has passed can be handed back to the
+// system while the rest is still being read: the loaded rows, not the file's text, then set the
+// peak memory.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    explicit TextBuffer(std::size_t size) : _size(size) {
+        if (size == 0) return;
+        void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) throw std::bad_alloc();
+        madvise(pages, size, MADV_HUGEPAGE);  // fewer page faults; only a hint
+        _data = static_cast<char*>(pages);
     }
-    int error = std::ferror(stream) ? errno : 0;
-    std::fclose(stream);
-    if (error != 0) fail(error);  // a folder, for one, opens but does not read
-    return bytes;
+    TextBuffer(TextBuffer&& other) noexcept { *this = std::move(other); }
+    TextBuffer& operator=(TextBuffer&& other) noexcept {
+        std::swap(_data, other._data);
+        std::swap(_size, other._size);
+        std::swap(_released, other._released);
+        return *this;
+    }
+    ~TextBuffer() {
+        if (_data != nullptr) munmap(_data, _size);
+    }
+
+    char* data() { return _data; }
+    std::size_t size() const { return _size; }
+    std::string_view view() const { return {_data, _size}; }
+    // Keeps only the first `size` bytes in use (a file that shrank while being read).
+    void shrink(std::size_t size) { _size = std::min(_size, size); }
+
+    // Hands the whole pages before `end` back; they must not be read again.
+    void releaseBefore(const char* end) {
+        static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t upTo = static_cast<std::size_t>(end - _data) / page * page;
+        if (upTo <= _released) return;
+        madvise(_data + _released, upTo - _released, MADV_DONTNEED);
+        _released = upTo;
+    }
+    std::size_t released() const { return _released; }
+
+private:
+    char* _data = nullptr;
+    std::size_t _size = 0;
+    std::size_t _released = 0;
+};
+
+[[noreturn]] void throwReadError(const std::string& file, int error) {
+    throw core::FileSystemError("Cannot read file '" + file + "': " + std::strerror(error));
+}
+
+// The whole file as bytes; FileSystemError naming the path and the system's reason.
+TextBuffer readBytes(const std::string& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throwReadError(file, errno);
+    auto readAll = [&](char* into, std::size_t size) {
+        std::size_t filled = 0;
+        while (filled < size) {
+            const ssize_t n = read(fd, into + filled, size - filled);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int error = errno;  // a folder, for one, opens but does not read
+                close(fd);
+                throwReadError(file, error);
+            }
+            filled += static_cast<std::size_t>(n);
+        }
+        return filled;
+    };
+    struct stat status {};
+    std::size_t expected = 0;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        expected = static_cast<std::size_t>(status.st_size);
+    TextBuffer bytes(expected);
+    const std::size_t filled = readAll(bytes.data(), expected);
+    bytes.shrink(filled);
+    // More than announced (a growing file, or one without a size): read on in blocks.
+    std::string rest;
+    char block[1 << 16];
+    for (std::size_t n; (n = readAll(block, sizeof block)) > 0;) rest.append(block, n);
+    close(fd);
+    if (rest.empty()) return bytes;
+    TextBuffer whole(bytes.size() + rest.size());
+    std::memcpy(whole.data(), bytes.data(), bytes.size());
+    std::memcpy(whole.data() + bytes.size(), rest.data(), rest.size());
+    return whole;
 }
 
 // Windows-1252 meanings of 0x80-0x9F; 0 where that code page leaves the byte undefined, so that
@@ -62,18 +128,31 @@ constexpr char16_t kWindows1252[32] = {
 // Single-byte text to UTF-8: Latin-1, except that 0x80-0x9F read as Windows-1252 where it
 // defines them (curly quotes, dashes, the euro sign and the ellipsis that spreadsheet programs
 // on Windows write; the C1 controls would otherwise vanish or be trimmed away).
-std::string singleByteToUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 8);
+char32_t singleByteCodePoint(unsigned char byte) {
+    if (byte >= 0x80 && byte < 0xA0 && kWindows1252[byte - 0x80] != 0) return kWindows1252[byte - 0x80];
+    return byte;
+}
+
+TextBuffer singleByteToUtf8(std::string_view bytes) {
+    std::size_t size = 0;
     for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            text.push_back(c);
-            continue;
+        char32_t code = singleByteCodePoint(static_cast<unsigned char>(c));
+        size += code < 0x80 ? 1 : code < 0x800 ? 2 : 3;
+    }
+    TextBuffer text(size);
+    char* out = text.data();
+    for (char c : bytes) {
+        char32_t code = singleByteCodePoint(static_cast<unsigned char>(c));
+        if (code < 0x80) {
+            *out++ = static_cast<char>(code);
+        } else if (code < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (code >> 6));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xE0 | (code >> 12));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
         }
-        char32_t code = byte;
-        if (byte < 0xA0 && kWindows1252[byte - 0x80] != 0) code = kWindows1252[byte - 0x80];
-        core::appendUtf8(text, code);
     }
     return text;
 }
@@ -121,12 +200,12 @@ bool isUtf8(std::string_view bytes) {
 
 // The decoded text and its lines; the lines view into the text.
 struct Lines {
-    std::string text;
+    TextBuffer text;
     std::vector<std::string_view> lines;
 };
 
 void readLines(const std::string& file, Lines& out) {
-    std::string bytes;
+    TextBuffer bytes;
     bool read = false;
     try {
         bytes = readBytes(file);
@@ -134,17 +213,17 @@ void readLines(const std::string& file, Lines& out) {
     } catch (const core::FileSystemError&) {
         // Retried below as single-byte text, where a second failure goes to the caller.
     }
-    if (read && isUtf8(bytes)) {
+    if (read && isUtf8(bytes.view())) {
         out.text = std::move(bytes);
-        std::string_view text = out.text;
+        std::string_view text = out.text.view();
         if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
         out.lines = splitLines(text);
         return;
     }
     if (!read) bytes = readBytes(file);
-    out.text = singleByteToUtf8(bytes);
-    bytes = std::string();
-    out.lines = splitLines(out.text);
+    out.text = singleByteToUtf8(bytes.view());
+    bytes = TextBuffer();
+    out.lines = splitLines(out.text.view());
 }
 
 bool hasOneCellOrNoRows(const std::vector<std::vector<std::string>>& rows) {
@@ -199,17 +278,34 @@ void Spreadsheet::_parseWithCSV(const std::string& file) {
     {
         Lines lines;
         readLines(file, lines);
-        std::span<const std::string_view> all(lines.lines);
-        // Only the first row decides, and a parse that throws ends the load.
+        // Only the first row decides between the configurations, and a parse that throws ends
+        // the load; so once a pass's first row has other than one cell, that pass is the last
+        // and the text it has passed can go.
+        auto parse = [&](const CSV& csv, bool lastPass) {
+            constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+            csvdetail::LineParser parser(csv);
+            parser.rows.reserve(lines.lines.size());
+            for (std::string_view line : lines.lines) {
+                parser.add(line);
+                const char* passed = line.data() + line.size();
+                if (static_cast<std::size_t>(passed - lines.text.data()) >= lines.text.released() + kReleaseStep &&
+                    (lastPass || (!parser.rows.empty() && parser.rows.front().size() != 1)))
+                    lines.text.releaseBefore(passed);
+            }
+            parser.finish();
+            return std::move(parser.rows);
+        };
         if (core::StringExtension::equalsIgnoreCase(core::FileExtension::getExtension(file), "tsv")) {
-            rows = CSV::tab().parseLines(all);
+            rows = parse(CSV::tab(), true);
         } else {
-            rows = CSV::comma().parseLines(all);
-            // The rows of a rejected pass are released before the next pass builds its own.
-            for (const CSV* next : {&CSV::semicolon(), &CSV::tab()}) {
-                if (!hasOneCellOrNoRows(rows)) break;
+            rows = parse(CSV::comma(), false);
+            if (hasOneCellOrNoRows(rows)) {
+                rows = {};  // released before the next pass builds its own
+                rows = parse(CSV::semicolon(), false);
+            }
+            if (hasOneCellOrNoRows(rows)) {
                 rows = {};
-                rows = next->parseLines(all);
+                rows = parse(CSV::tab(), true);
             }
         }
     }  // the file's text is released before the sheet is built

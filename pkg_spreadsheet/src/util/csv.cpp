@@ -18,6 +18,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "util/byte_scan.hpp"
+#include "util/csv_lines.hpp"
 
 namespace spreadsheet {
 
@@ -122,86 +123,69 @@ RowEnd parseCells(std::string_view text, std::size_t pos, char separator, char q
     return RowEnd{};
 }
 
-// Rows of one parseLines call, with the pending multi-line row kept as a state rather than as
-// text to parse again. Re-parsing the pending row from its start would reach its open quote
-// with the same cells: every cell before it ended at a separator, or before a line terminator
-// that precedes a quote, so the text after it never changes that cell. From the open quote the
-// quoted-cell scan is linear and stateless between pairs (see matchQuoted), and the joint
-// ("\r\n") cannot pair with a quote, so the scan resumes where the previous line ended. A
-// blocked quote stays blocked whatever follows. Same rows, same errors; linear time.
-class LineParser {
-public:
-    LineParser(char separator, char quote, bool multiline)
-        : _separator(separator), _quote(quote), _multiline(multiline) {}
-
-    void add(std::string_view line) {
-        if (!_pending) {
-            std::vector<std::string> cells;
-            cells.reserve(_lastWidth);  // rows are mostly as wide as the one before
-            RowEnd end = parseCells(line, 0, _separator, _quote, cells);
-            if (end.complete) {
-                _deliver(std::move(cells));
-                return;
-            }
-            if (!_multiline) throwInvalidRow();
-            _startPending(line, end, std::move(cells));
-            return;
-        }
-        if (_blocked) return;
-        _openCell += "\r\n";
-        QuotedMatch quoted = matchQuoted(line, 0, _separator, _quote);
-        if (quoted.kind == QuotedMatch::Unclosed) {
-            _openCell += line;
-            return;
-        }
-        if (quoted.kind == QuotedMatch::Blocked) {
-            _blocked = true;
-            _openCell = std::string();
-            return;
-        }
-        _openCell.append(line.data(), quoted.close);
-        _cells.push_back(std::move(_openCell));
-        _openCell = std::string();
-        RowEnd end = parseCells(line, quoted.next, _separator, _quote, _cells);
-        if (end.complete) {
-            _deliver(std::move(_cells));
-            _cells = {};
-            _pending = false;
-            return;
-        }
-        _startPending(line, end, std::move(_cells));
-    }
-
-    void finish() {
-        if (_pending) throw core::GeneralException(std::string(messages::kIncompleteLastRow));
-    }
-
-    std::vector<std::vector<std::string>> rows;
-
-private:
-    void _deliver(std::vector<std::string> cells) {
-        _lastWidth = cells.size();
-        rows.push_back(std::move(cells));
-    }
-
-    void _startPending(std::string_view line, const RowEnd& end, std::vector<std::string> cells) {
-        _pending = true;
-        _blocked = end.blocked;
-        _cells = std::move(cells);
-        _openCell = _blocked ? std::string() : std::string(line.substr(end.openQuote + 1));
-    }
-
-    char _separator;
-    char _quote;
-    bool _multiline;
-    bool _pending = false;
-    bool _blocked = false;
-    std::size_t _lastWidth = 0;
-    std::vector<std::string> _cells;  // cells before the open quote
-    std::string _openCell;            // text after the open quote so far
-};
-
 }  // namespace
+
+namespace csvdetail {
+
+LineParser::LineParser(const CSV& csv)
+    : _separator(csv.separator.front()), _quote(csv.quote.front()), _multiline(csv.multiline) {}
+
+void LineParser::add(std::string_view line) {
+    if (!_pending) {
+        std::vector<std::string> cells;
+        cells.reserve(_lastWidth);  // rows are mostly as wide as the one before
+        RowEnd end = parseCells(line, 0, _separator, _quote, cells);
+        if (end.complete) {
+            _deliver(std::move(cells));
+            return;
+        }
+        if (!_multiline) throwInvalidRow();
+        _startPending(line, end.openQuote, end.blocked, std::move(cells));
+        return;
+    }
+    if (_blocked) return;
+    _openCell += "\r\n";
+    QuotedMatch quoted = matchQuoted(line, 0, _separator, _quote);
+    if (quoted.kind == QuotedMatch::Unclosed) {
+        _openCell += line;
+        return;
+    }
+    if (quoted.kind == QuotedMatch::Blocked) {
+        _blocked = true;
+        _openCell = std::string();
+        return;
+    }
+    _openCell.append(line.data(), quoted.close);
+    _cells.push_back(std::move(_openCell));
+    _openCell = std::string();
+    RowEnd end = parseCells(line, quoted.next, _separator, _quote, _cells);
+    if (end.complete) {
+        _deliver(std::move(_cells));
+        _cells = {};
+        _pending = false;
+        return;
+    }
+    _startPending(line, end.openQuote, end.blocked, std::move(_cells));
+}
+
+void LineParser::finish() {
+    if (_pending) throw core::GeneralException(std::string(messages::kIncompleteLastRow));
+}
+
+void LineParser::_deliver(std::vector<std::string> cells) {
+    _lastWidth = cells.size();
+    rows.push_back(std::move(cells));
+}
+
+void LineParser::_startPending(std::string_view line, std::size_t openQuote, bool blocked,
+                               std::vector<std::string> cells) {
+    _pending = true;
+    _blocked = blocked;
+    _cells = std::move(cells);
+    _openCell = _blocked ? std::string() : std::string(line.substr(openQuote + 1));
+}
+
+}  // namespace csvdetail
 
 const CSV& CSV::comma() {
     static constexpr CSV csv(",", "\"", true);
@@ -225,7 +209,7 @@ std::optional<std::vector<std::string>> CSV::parseIncompleteRow(std::string_view
 }
 
 std::vector<std::vector<std::string>> CSV::parseLines(const std::vector<std::string>& lines) const {
-    LineParser parser(separator.front(), quote.front(), multiline);
+    csvdetail::LineParser parser(*this);
     parser.rows.reserve(lines.size());
     for (const std::string& line : lines) parser.add(line);
     parser.finish();
@@ -233,7 +217,7 @@ std::vector<std::vector<std::string>> CSV::parseLines(const std::vector<std::str
 }
 
 std::vector<std::vector<std::string>> CSV::parseLines(std::span<const std::string_view> lines) const {
-    LineParser parser(separator.front(), quote.front(), multiline);
+    csvdetail::LineParser parser(*this);
     parser.rows.reserve(lines.size());
     for (std::string_view line : lines) parser.add(line);
     parser.finish();
