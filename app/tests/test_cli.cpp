@@ -99,6 +99,7 @@ struct ErrorCase {
     std::string content;
     std::string line;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class CliErrorTest : public CliTest, public ::testing::WithParamInterface<ErrorCase> {};
 

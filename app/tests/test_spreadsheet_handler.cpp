@@ -83,6 +83,7 @@ struct ColumnCase {
     std::string content;
     std::string expected;
 };
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
 
 class ColumnRuleTest : public HandlerTest, public ::testing::WithParamInterface<ColumnCase> {};
 
@@ -117,6 +118,7 @@ struct CellCase {
     const char* cell;
     const char* written;
 };
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
 
 class BriefingCellTest : public ::testing::TestWithParam<CellCase> {};
 
@@ -179,6 +181,7 @@ struct NameCase {
     const char* file;
     const char* base;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class BaseNameTest : public HandlerTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -229,6 +232,7 @@ struct FailureCase {
     std::string kind;
     std::string message;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailingFileTest : public HandlerTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QMimeData>
@@ -133,6 +135,37 @@ private slots:
         QCOMPARE(h.filters, QStringList{QStringLiteral(
                                 "Spreadsheets (xlsx, xlsm, ods, csv, tsv) (*.xlsx *.xlsm *.ods *.csv *.tsv "
                                 "*.XLSX *.XLSM *.ODS *.CSV *.TSV)")});
+    }
+
+    // The real chooser with Qt's own dialog (the offscreen platform has no native one): the
+    // filter is taken, several files come back in order, upper-case extensions included.
+    void realDialog() {
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("a", 14));
+        apptest::writeFile((folder + "/B.XLSX").toStdString(), "x");
+        MyHomePage page;
+        page.show();
+        QString filters, directory;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        // Polls until the dialog shows, then fills it in and accepts it.
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, &page, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            poll.stop();
+            filters = dialog->nameFilters().join('|');
+            mode = dialog->fileMode();
+            dialog->setDirectory(folder);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(R"("a.csv" "B.XLSX")");
+            QMetaObject::invokeMethod(dialog, "accept");  // protected in QFileDialog
+        });
+        poll.start();
+        ConsoleCapture console;
+        page._on_SelectSpreadsheet();
+        QCOMPARE(filters, MyHomePage::fileFilter());
+        QCOMPARE(mode, QFileDialog::ExistingFiles);
+        QCOMPARE(page.spreadsheet(), (QStringList{folder + "/a.csv", folder + "/B.XLSX"}));
+        QVERIFY(page.chosenSection()->isVisible());
     }
 
     void cancelChangesNothing() {
