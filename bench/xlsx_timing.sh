@@ -19,10 +19,14 @@ mkdir -p "$data" "$home/Documents" "$home/Downloads"
 measure() {  # label command...
     local out
     out=$( { /usr/bin/time -v "$@" >/dev/null; } 2>&1 ) || { echo "  $1: failed"; echo "$out" | head -3; return; }
-    local wall rss
+    local wall rss user sys
     wall=$(echo "$out" | sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p')
     rss=$(echo "$out" | sed -n 's/.*Maximum resident set size (kbytes): //p')
-    printf '  %-14s %10s wall  %8d MiB peak RSS\n' "$label" "$wall" $((rss / 1024))
+    user=$(echo "$out" | sed -n 's/.*User time (seconds): //p')
+    sys=$(echo "$out" | sed -n 's/.*System time (seconds): //p')
+    # CPU time (user + system) stays meaningful when other jobs share the machine.
+    printf '  %-14s %10s wall  %7.2f s cpu  %8d MiB peak RSS\n' "$label" "$wall" \
+        "$(awk "BEGIN { print $user + $sys }")" $((rss / 1024))
 }
 
 for rows in "${sizes[@]}"; do

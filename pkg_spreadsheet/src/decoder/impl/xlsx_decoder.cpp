@@ -5,7 +5,6 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <limits>
 
 #include "decoder/impl/xlsx_xml_reader.hpp"
 #include "pkg_core/date_time.hpp"
@@ -538,19 +537,7 @@ std::int64_t XlsxDecoder::_getCellNumber(const XlsxCell& c, const std::string& p
     if (letters >= 1 && letters <= 3 && digits >= 1 && digits <= 18 && letters + digits == ref.size()) {
         for (std::size_t i = 0; i < letters; ++i) column = column * 26 + ((ref[i] | ' ') - 'a' + 1);
     } else {
-        // Count the letters the way cellCoordsFromCellId does; more than seven is far beyond
-        // the limit and could overflow, so only the row text is checked then.
-        std::size_t count = 0;
-        for (std::size_t pos = 0; pos < ref.size();) {
-            if (_letterOnly(core::nextCodePoint(ref, pos)) != 0) ++count;
-        }
-        if (count > 7) {
-            const std::size_t offset = core::byteOffsetOfCodePoint(ref, count);
-            core::parseInt(offset == std::string_view::npos ? std::string_view() : ref.substr(offset));
-            column = std::numeric_limits<std::int64_t>::max();
-        } else {
-            column = cellCoordsFromCellId(ref)[0];
-        }
+        column = cellCoordsFromCellId(ref)[0];  // saturates for absurdly many letters
     }
     if (column > limits::kMaxColumns)
         throw core::GeneralException("Cell reference " + std::string(ref) + " in " + path +
