@@ -155,6 +155,14 @@ TEST(ZipArchive, EntriesThatCannotBeDecompressedReadEmpty) {
         cases.push_back({"zeroed second half", bytes});
     }
     {
+        std::string bytes = good;  // stored, and said to run far past the archive's end
+        patchMethod(bytes, 0, 0);
+        const EntryOffsets at = offsetsOf(bytes, 0);
+        set32(bytes, at.local + 18, 0x00FFFFFF);
+        set32(bytes, at.central + 20, 0x00FFFFFF);
+        cases.push_back({"stored data cut short", bytes});
+    }
+    {
         std::string bytes = good;
         patchMethod(bytes, 0, 12);  // bzip2
         cases.push_back({"unsupported method", bytes});

@@ -193,6 +193,7 @@ std::optional<std::string> ZipArchive::read(std::string_view path) const {
     std::optional<std::string> raw = _impl->rawData(index, stat.comp_size);
     if (!raw) return std::string();
     if (stat.comp_method == kStored) {
+        if (raw->size() != stat.comp_size) return std::string();  // cut short: damaged
         if (raw->size() > _impl->maxEntryBytes) throwTooLarge(path, _impl->maxEntryBytes, stat.size);
         return raw;
     }
