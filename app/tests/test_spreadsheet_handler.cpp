@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -385,6 +386,33 @@ TEST_F(HandlerTest, WorkbookAndCsvOfOneNameShareTheBriefingFile) {
     EXPECT_EQ(make({csv, xlsx}), kCreated);
     EXPECT_EQ(readFile(briefingOf("a")), tabbed("x", 14));
 }
+
+// Workbooks saved by an office suite, with style parts and coloured cells.
+class OfficeFileTest : public HandlerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OfficeFileTest, WritesFourteenCellsPerLineWithLineFeedMarkersReplaced) {
+    const std::string source = std::string(APP_LIBRARY_FIXTURES) + "/" + GetParam();
+    const std::string extension = source.substr(source.rfind('.'));
+    const std::string path = file("Office" + extension, readFile(source));
+    ASSERT_EQ(make({path}), kCreated);
+    const std::string text = readFile(briefingOf("Office"));
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find("&hrt"), std::string::npos);
+    EXPECT_NE(text.find("[LF]"), std::string::npos) << "the fixtures hold a two-line cell";
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < text.size(); ++lines) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 13) << line;
+        start = end + 1;
+    }
+    EXPECT_GE(lines, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OfficeFileTest,
+                         ::testing::Values("xlsx/libreoffice_briefing.xlsx", "ods/briefing_libreoffice.ods"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Xlsx" : "Ods"); });
 
 TEST_F(HandlerTest, WriteNewSheetJoinsRowsAsGiven) {
     SpreadsheetHandler handler(folder + "/x.xlsx");
