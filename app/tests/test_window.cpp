@@ -260,6 +260,19 @@ private slots:
         QCOMPARE(page.finishTimer()->parent(), &page);
     }
 
+    void windowClosedDuringResult() {
+        const QString folder = folderWith(QStringLiteral("c.csv"), csvRow("c", 14));
+        auto* page = new MyHomePage;
+        page->setChooser([folder](QWidget*, const QString&) { return QStringList{folder + "/c.csv"}; });
+        page->setFinishInterval(30);
+        page->show();
+        page->_on_SelectSpreadsheet();
+        page->_on_makeBriefingFiles();
+        QVERIFY(page->finishTimer()->isActive());
+        delete page;
+        QTest::qWait(100);  // the timer went with the page; nothing fires into freed memory
+    }
+
     void failingFile_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("content");
