@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <random>
 #include <iterator>
 #include <string>
 #include <variant>
@@ -10,6 +12,7 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
+#include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
@@ -206,6 +209,66 @@ TEST(OdsDecoder, DeepNestingDoesNotExhaustTheStack) {
     for (int i = 0; i < kDepth; ++i) inner += "</text:span>";
     const Grid grid = decodeOne(row(typed("string", "", "<text:p>" + inner + "</text:p>")));
     EXPECT_EQ(grid, (Grid{{"'x\n'"}}));
+}
+
+TEST(OdsDecoder, CarriageReturnsInDeepNestingTakeOnePassPerLevel) {
+    // 20,000 spans around a run of 30,000 carriage returns before a line feed, followed by a long
+    // text: the text node's own pass and one per span take 20,001 of them. Also a guard against
+    // work that grows with depth times text length.
+    constexpr int kDepth = 20000;
+    constexpr int kReturns = 30000;
+    const std::string tail(200000, 'y');
+    std::string inner;
+    for (int i = 0; i < kDepth; ++i) inner += "<text:span>";
+    inner += std::string(kReturns, '\r') + "\n" + tail;
+    for (int i = 0; i < kDepth; ++i) inner += "</text:span>";
+    const std::string cell = typed("string", "", "<text:p>a\r" + inner + "\nb</text:p><text:p>\r\n</text:p>");
+    const Grid grid = decodeOne(row(cell));
+    ASSERT_EQ(grid.size(), 1u);
+    // The carriage return before the spans meets the line feed only at the paragraph, which is
+    // not normalised as a whole; the second paragraph's own text loses its carriage return.
+    EXPECT_EQ(grid[0][0], "'a\r" + std::string(kReturns - kDepth - 1, '\r') + "\n" + tail + "\nb\n\n'");
+}
+
+// Random paragraphs of nested spans over the letters a, CR and LF, against a plain recursive
+// reading that normalises every contribution.
+TEST(OdsDecoder, ParagraphTextMatchesARecursiveReading) {
+    std::mt19937 random(7);
+    struct Built {
+        std::string xml;
+        std::string text;  // the recursive reading
+    };
+    const auto normalise = [](const std::string& text) { return core::replaceAll(text, "\r\n", "\n"); };
+    std::function<Built(int)> build = [&](int depth) {
+        Built built;
+        std::string run;  // adjacent text is one text node
+        const auto flush = [&] {
+            built.xml += run;
+            built.text += normalise(run);
+            run.clear();
+        };
+        const int parts = static_cast<int>(random() % 4);
+        for (int i = 0; i < parts; ++i) {
+            if (depth > 0 && random() % 2 == 0) {
+                flush();
+                const Built child = build(depth - 1);
+                built.xml += "<text:span>" + child.xml + "</text:span>";
+                built.text += normalise(child.text);
+            } else {
+                for (int n = static_cast<int>(random() % 4); n >= 0; --n) run += "a\r\n"[random() % 3];
+            }
+        }
+        flush();
+        return built;
+    };
+    std::string rows;
+    Grid expected;
+    for (int i = 0; i < 300; ++i) {
+        const Built built = build(5);
+        rows += row(typed("string", "", "<text:p>" + built.xml + "</text:p>") + textCell("end"));
+        expected.push_back({"'" + built.text + "'", "'end'"});
+    }
+    EXPECT_EQ(decodeOne(rows), expected);
 }
 
 // ---- errors ------------------------------------------------------------------------------

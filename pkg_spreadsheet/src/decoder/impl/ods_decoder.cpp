@@ -33,49 +33,84 @@ std::int64_t repeatCount(pugi::xml_node element, const char* name) {
     return attribute ? core::parseInt(attribute.value()) : 1;
 }
 
-// Text built from contributions, each with every "\r\n" replaced by "\n" in place. _lastCr remembers where the last
-// carriage return of the text is, so that the common text without any costs nothing.
+// The text of one paragraph, built from contributions: a contribution has each "\r\n" replaced
+// by "\n" on its own, and so has the whole text of each element once it is complete. Text nested
+// n levels deep thus passes n times, and each pass takes one carriage return from every run of
+// them that ends in a line feed. Passes only count down such runs (Run below) and the removed
+// characters go in finish(), so the work stays linear however deep the nesting.
 class TextBuilder {
 public:
-    explicit TextBuilder(std::string& out) : _out(out) {}
+    explicit TextBuilder(std::string& out) : _out(out), _base(out.size()) {}
 
     void appendContribution(const char* text) {
-        const std::size_t start = _out.size();
-        const std::size_t length = std::strlen(text);
+        std::size_t length = std::strlen(text);
         if (length == 0) return;
-        _out.append(text, length);
-        if (const void* cr = std::memchr(_out.data() + start, '\r', length); cr != nullptr) {
-            _lastCr = _out.size();  // refined by normalizeFrom
-            normalizeFrom(start);
+        const std::size_t start = _out.size();
+        if (std::memchr(text, '\r', length) == nullptr) {
+            _out.append(text, length);
+            if (text[0] == '\n') noteLineFeed(start);  // may follow carriage returns already there
+            return;
         }
+        // The contribution's own pass, then the runs it leaves (or meets) for later passes.
+        for (std::size_t i = 0; i < length; ++i)
+            if (!(text[i] == '\r' && i + 1 < length && text[i + 1] == '\n')) _out.push_back(text[i]);
+        for (std::size_t pos = start; pos < _out.size(); ++pos)
+            if (_out[pos] == '\n') noteLineFeed(pos);
     }
 
+    // One pass over the text from start (an element's own text) to the end.
     void normalizeFrom(std::size_t start) {
-        if (_lastCr == std::string::npos || _lastCr < start) return;
-        char* data = _out.data();
-        const std::size_t size = _out.size();
-        std::size_t write = start;
-        std::size_t lastCr = std::string::npos;
-        for (std::size_t read = start; read < size; ++read) {
-            if (data[read] == '\r') {
-                if (read + 1 < size && data[read + 1] == '\n') continue;
-                lastCr = write;
-            }
-            data[write++] = data[read];
+        std::size_t firstVisited = _live.size();
+        for (std::size_t i = _live.size(); i > 0 && _runs[_live[i - 1]].lineFeed > start; --i) {
+            Run& run = _runs[_live[i - 1]];
+            if (run.length > 0 && run.start + run.length - 1 >= start) --run.length;
+            firstVisited = i - 1;
         }
+        // Runs with no carriage return left are done; no later pass needs to visit them.
+        std::size_t write = firstVisited;
+        for (std::size_t i = firstVisited; i < _live.size(); ++i)
+            if (_runs[_live[i]].length > 0) _live[write++] = _live[i];
+        _live.resize(write);
+    }
+
+    // Drops the carriage returns that passes took out.
+    void finish() {
+        if (_runs.empty()) return;
+        std::size_t write = _runs.front().start;
+        std::size_t read = write;
+        for (const Run& run : _runs) {
+            for (; read < run.start + run.length; ++read) _out[write++] = _out[read];
+            read = run.lineFeed;
+        }
+        for (; read < _out.size(); ++read) _out[write++] = _out[read];
         _out.resize(write);
-        if (lastCr != std::string::npos) {
-            _lastCr = lastCr;
-        } else {
-            // Carriage returns before start are untouched; find the last of them.
-            const std::size_t before = start == 0 ? std::string::npos : _out.rfind('\r', start - 1);
-            _lastCr = before;
-        }
+        _runs.clear();
+        _live.clear();
     }
 
 private:
+    // Carriage returns at [start, start + length) followed, after those already taken out, by the
+    // line feed at lineFeed.
+    struct Run {
+        std::size_t start;
+        std::size_t length;
+        std::size_t lineFeed;
+    };
+
+    void noteLineFeed(std::size_t lineFeed) {
+        // Characters taken out always sit right before a line feed, never at the end of the
+        // text, so the carriage returns right before this new line feed are all still there.
+        std::size_t start = lineFeed;
+        while (start > _base && _out[start - 1] == '\r') --start;
+        if (start == lineFeed) return;
+        _live.push_back(_runs.size());
+        _runs.push_back({start, lineFeed - start, lineFeed});
+    }
+
     std::string& _out;
-    std::size_t _lastCr = std::string::npos;
+    std::size_t _base;
+    std::vector<Run> _runs;          // every run, by position
+    std::vector<std::size_t> _live;  // the runs with carriage returns left, by position
 };
 
 // The text of an element appended to out: text nodes and the text of child elements, each
@@ -115,6 +150,7 @@ void appendText(pugi::xml_node element, std::string& out) {
             break;
         }
     }
+    builder.finish();
 }
 
 // The XML layer's acceptance (xml::parse), with one difference in the tree it builds: an

@@ -32,7 +32,7 @@ private:
     struct SheetShape {
         bool hasTables = false;      // a "table:table" below the sheet
         bool hasNestedRows = false;  // a row inside another row
-        std::size_t depth = 0;   // deepest node, counted from the sheet's children (1)
+        std::size_t depth = 0;       // deepest node, counted from the sheet's children (1)
     };
     static constexpr std::size_t kMaxFreedDepth = 500;
 
