@@ -231,4 +231,44 @@ TEST(ParseWorkbook, RefusedAndUnreadableFilesLeaveNoSheets) {
     EXPECT_THROW(badMimetype.readSync(), core::FormatError);
 }
 
+
+// The style entries of decoded tables point into the decoder's own style list, so the decoder
+// has to outlive the conversion; colours from a styles part must arrive in every sheet.
+TEST(ParseWorkbook, CellColoursFromTheStylesPartReachEverySheet) {
+    const std::string relsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string folder = testsupport::makeTempFolder("parse-workbook-colours");
+    const std::string path = folder + "/colours.xlsx";
+    std::string rows;
+    for (int r = 1; r <= 200; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" s=\"1\"><v>" +
+                std::to_string(r) + "</v></c><c r=\"B" + std::to_string(r) + "\"><v>1</v></c></row>";
+    const std::string worksheet = "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+    testsupport::writeFile(path, testsupport::buildZip({
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships>"
+         "<Relationship Id=\"rId1\" Type=\"" + relsNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"" + relsNs + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+         "<Relationship Id=\"rId3\" Type=\"" + relsNs + "/styles\" Target=\"styles.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"" + relsNs + "\"><sheets><sheet name=\"One\" r:id=\"rId1\"/>"
+                            "<sheet name=\"Two\" r:id=\"rId2\"/></sheets></workbook>"},
+        {"xl/styles.xml",
+         "<styleSheet><fills><fill><patternFill patternType=\"none\"/></fill>"
+         "<fill><patternFill patternType=\"solid\"><bgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+         "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf numFmtId=\"0\" fillId=\"0\"/>"
+         "<xf numFmtId=\"0\" fillId=\"1\"/></cellXfs></styleSheet>"},
+        {"xl/worksheets/sheet1.xml", worksheet},
+        {"xl/worksheets/sheet2.xml", worksheet},
+    }));
+    spreadsheet::Spreadsheet workbook(path);
+    workbook.readSync();
+    for (const char* name : {"One", "Two"}) {
+        SCOPED_TRACE(name);
+        const spreadsheet::Sheet& sheet = workbook.getSheet(name);
+        ASSERT_EQ(sheet.data().size(), 200u);
+        EXPECT_EQ(sheet.data()[199][0], "200");
+        EXPECT_EQ(sheet.style()[199][0], Style::fromColors("FF000000", "FFFF0000"));
+        EXPECT_EQ(sheet.style()[199][1], Style::defaultStyle());
+    }
+}
+
 }  // namespace
