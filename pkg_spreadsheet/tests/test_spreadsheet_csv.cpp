@@ -216,3 +216,38 @@ TEST(SpreadsheetCsv, ReadingAgainReplacesSheet1) {
     EXPECT_EQ(spreadsheet.getSheets(), std::vector<std::string>{"Sheet1"});
     EXPECT_EQ(spreadsheet.getSheet("Sheet1").data(), (Grid{{"c", "d", "e"}}));
 }
+
+// Files of several megabytes: the loader hands back the text behind its last pass while it
+// parses, and must still read every row whole, in every pass and in both decodings.
+TEST(SpreadsheetCsv, LargeFilesLoadWholeInEveryPass) {
+    struct Case {
+        const char* name;
+        char separator;
+        bool latin1;
+    };
+    for (const Case& c : {Case{"comma", ',', false}, Case{"commaLatin1", ',', true}, Case{"semicolon", ';', false},
+                          Case{"tab", '\t', false}, Case{"tabLatin1", '\t', true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string accent = c.latin1 ? "\xE9" : "\xC3\xA9";
+        std::string text;
+        Grid expected;
+        for (int i = 0; i < 40'000; ++i) {
+            const std::string id = "row" + std::to_string(i);
+            const std::string word = "caf" + accent + std::to_string(i * 7);
+            const std::string padding(20 + i % 50, 'x');
+            text += id + c.separator + word + c.separator + padding;
+            expected.push_back({id, "caf\xC3\xA9" + std::to_string(i * 7), padding});
+            if (c.separator == ',' && i % 3 == 0) {
+                text += ",\"two\r\nlines " + std::to_string(i) + "\"";
+                expected.back().push_back("two&crlf;lines " + std::to_string(i));
+            }
+            text += i % 2 ? "\r\n" : "\n";
+        }
+        if (c.separator == ',')
+            for (auto& row : expected) row.resize(4);
+        ASSERT_GT(text.size(), 2u << 20);  // beyond the release step of 1 MB
+        const Grid rows = load("large.csv", text);
+        ASSERT_EQ(rows.size(), expected.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], expected[i]) << "row " << i;
+    }
+}
