@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -207,7 +208,10 @@ TEST(CSV, MatchesEcmaScriptRegExpOnGeneratedLines) {
     const std::string node = NODE_BIN;
     if (node.empty() || node.find("NOTFOUND") != std::string::npos || access(node.c_str(), X_OK) != 0)
         GTEST_SKIP() << "node is not available";
-    const std::string command = node + " " + SCRIPTS_DIR + "/csv_oracle.js 20240611 20000 6000";
+    // CSV_ORACLE_ARGS ("SEED ROWCASES LINECASES") runs other cases by hand.
+    const char* args = std::getenv("CSV_ORACLE_ARGS");
+    const std::string command =
+        node + " " + SCRIPTS_DIR + "/csv_oracle.js " + (args != nullptr ? args : "20240611 20000 6000");
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -246,7 +250,7 @@ TEST(CSV, MatchesEcmaScriptRegExpOnGeneratedLines) {
                           << expected << "\n  actual   " << actual;
     }
     EXPECT_EQ(mismatches, 0u);
-    EXPECT_GT(cases, 70000u);
+    if (args == nullptr) EXPECT_GT(cases, 70000u);
     // The generated cases reach every outcome.
     EXPECT_GT(rowResults, 1000u);
     EXPECT_GT(noneResults, 1000u);

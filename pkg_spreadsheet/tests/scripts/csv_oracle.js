@@ -117,7 +117,8 @@ function main() {
     // Lines as a file gives them (no CR or LF inside), and lines with any character.
     const fileAlphabet = ['a', ' ', cfg.separator, cfg.quote, cfg.quote, '\u2028'];
     for (let i = 0; i < lineCases; ++i) {
-      const count = 1 + Math.floor(random() * 6);
+      // Every third case is longer, so that pending rows run over many lines.
+      const count = 1 + Math.floor(random() * (i % 3 === 2 ? 16 : 6));
       const lines = [];
       for (let j = 0; j < count; ++j) lines.push(randomLine(random, i % 2 === 0 ? fileAlphabet : weighted, 8));
       out.push(JSON.stringify({ config: name, mode: 'lines', lines, result: run(() => parseLines(cfg, p, lines)) }));
