@@ -120,7 +120,14 @@ function main() {
       // Every third case is longer, so that pending rows run over many lines.
       const count = 1 + Math.floor(random() * (i % 3 === 2 ? 16 : 6));
       const lines = [];
-      for (let j = 0; j < count; ++j) lines.push(randomLine(random, i % 2 === 0 ? fileAlphabet : weighted, 8));
+      // Tokens that sit at cell edges (a quote after a separator, a quote before one) open and
+      // close quoted cells across lines far more often than single characters do.
+      const tokens = ['a', ' a', cfg.separator, cfg.separator + cfg.quote, cfg.quote + cfg.separator, cfg.quote,
+        cfg.quote + cfg.quote, '\u2028', cfg.quote + 'a'];
+      for (let j = 0; j < count; ++j) {
+        if (i % 4 === 3) lines.push(randomLine(random, tokens, 4));
+        else lines.push(randomLine(random, i % 2 === 0 ? fileAlphabet : weighted, 8));
+      }
       out.push(JSON.stringify({ config: name, mode: 'lines', lines, result: run(() => parseLines(cfg, p, lines)) }));
     }
   }
