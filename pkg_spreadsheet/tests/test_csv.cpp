@@ -250,9 +250,11 @@ TEST(CSV, MatchesEcmaScriptRegExpOnGeneratedLines) {
                           << expected << "\n  actual   " << actual;
     }
     EXPECT_EQ(mismatches, 0u);
-    if (args == nullptr) EXPECT_GT(cases, 70000u);
-    // The generated cases reach every outcome.
-    EXPECT_GT(rowResults, 1000u);
-    EXPECT_GT(noneResults, 1000u);
-    EXPECT_GT(errorResults, 1000u);
+    if (args == nullptr) {
+        // The default cases are many and reach every outcome.
+        EXPECT_GT(cases, 70000u);
+        EXPECT_GT(rowResults, 1000u);
+        EXPECT_GT(noneResults, 1000u);
+        EXPECT_GT(errorResults, 1000u);
+    }
 }
