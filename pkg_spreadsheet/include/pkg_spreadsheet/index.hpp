@@ -24,9 +24,10 @@ private:
     void _rehash(std::size_t slotCount);
 
     std::vector<std::pair<std::string, std::int64_t>> _entries;
-    // Open addressing over entry numbers (0 = free, else number + 1): the keys are stored once,
-    // in _entries, which keeps a million-row sheet's row index small.
-    std::vector<std::uint32_t> _slots;
+    // Open addressing over entry numbers (low half: 0 = free, else number + 1; high half: the
+    // key's hash, so that most probes need not visit the entry): the keys are stored once, in
+    // _entries, which keeps a million-row sheet's row index small.
+    std::vector<std::uint64_t> _slots;
 };
 
 // Lookup maps of a sheet: first cell of a row -> row number, header text -> column number.
