@@ -499,8 +499,8 @@ enum class Kind { Format, Range, State, MissingValue, General };
 struct FailureCase {
     const char* name;
     Kind kind;
-    std::string sheetData;  // used unless `sheet` is set
-    std::string sheet;
+    std::string sheetData = {};  // used unless `sheet` is set
+    std::string sheet = {};
     std::optional<std::string> styles = std::nullopt;
     std::string rels = kRels;
     std::string workbookXml = kWorkbook;
