@@ -507,6 +507,18 @@ TEST(OdsDecoder, NestedTableRowsCountForBothSheets) {
     EXPECT_EQ(values(*decoder->tables().find("Inner")), (Grid{{"'i1'"}, {"'i2'"}}));
 }
 
+TEST(OdsDecoder, TablesNestedTwoLevelsDeep) {
+    const std::string innermost = sheet("C", row(textCell("c")));
+    const std::string inner = sheet("B", row(textCell("b") + "<table:table-cell>" + innermost + "</table:table-cell>"));
+    auto decoder = decode(content(sheet("A", row(textCell("a") + "<table:table-cell>" + inner + "</table:table-cell>")) +
+                                  sheet("D", row(textCell("d")))));
+    EXPECT_EQ(names(*decoder), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(values(*decoder->tables().find("A")), (Grid{{"'a'"}, {"'b'"}, {"'c'"}}));
+    EXPECT_EQ(values(*decoder->tables().find("B")), (Grid{{"'b'"}, {"'c'"}}));
+    EXPECT_EQ(values(*decoder->tables().find("C")), (Grid{{"'c'"}}));
+    EXPECT_EQ(values(*decoder->tables().find("D")), (Grid{{"'d'"}}));
+}
+
 TEST(OdsDecoder, TableInsideRemovedRowIsListedOnlyWhenTheScanHadTakenTheRowIn) {
     const std::string nested = sheet("Inner", row(emptyCell()) + row(emptyCell()));
     const std::string removedRow = row("<table:table-cell>" + nested + "</table:table-cell>");
