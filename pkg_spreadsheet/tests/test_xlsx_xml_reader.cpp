@@ -16,13 +16,10 @@ using spreadsheet::XlsxXmlReader;
 namespace {
 
 // The nodes inside the root element, in document order, as one text; "error" when parsing fails.
-// xml::parse hands pugixml the text without a terminator, and pugixml then treats the last
-// character as the end of the input: "<a/>x" is accepted. A line feed after the text takes that
-// place here, so that the comparison is with the grammar itself (TrailingCharacter shows it).
 std::string viaDom(const std::string& text) {
     std::unique_ptr<spreadsheet::xml::Document> document;
     try {
-        document = spreadsheet::xml::parse(text + "\n");
+        document = spreadsheet::xml::parse(text);
     } catch (const core::FormatError&) {
         return "error";
     }
@@ -116,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         "<!-- only -->", "<a b='1' b='2'/>", "<a\tb='1'\n\rc='2'\r\n/>", "<a b='1'\n>", "<a\n></a>"),
     [](const testing::TestParamInfo<std::string>& info) { return "Case" + std::to_string(info.index); });
 
-// xml::parse accepts one stray character after the root element (see viaDom); the reader does
-// not, since the text is not well formed.
-TEST(SameAsDomKnownDifference, TrailingCharacter) {
-    EXPECT_NO_THROW(spreadsheet::xml::parse("<a/>x"));
+// pugixml takes the last byte of an in-place buffer as its end marker; a single stray character
+// after the root element must not slip through that way, in either reader.
+TEST(SameAsDom, TrailingCharacterIsRejected) {
+    EXPECT_THROW(spreadsheet::xml::parse("<a/>x"), core::FormatError);
     EXPECT_THROW(spreadsheet::xml::parse("<a/>xy"), core::FormatError);
     EXPECT_EQ(viaReader("<a/>x"), "error");
     EXPECT_EQ(viaReader("<a/>xy"), "error");

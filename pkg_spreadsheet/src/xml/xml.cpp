@@ -71,7 +71,7 @@ std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
 
 }  // namespace
 
-std::unique_ptr<Document> parse(std::string text) {
+std::unique_ptr<Document> parse(std::string text, unsigned extraOptions) {
     auto document = std::make_unique<Document>();
     document->text = std::move(text);
     std::string& buffer = document->text;
@@ -79,8 +79,11 @@ std::unique_ptr<Document> parse(std::string text) {
     if (const void* nul = std::memchr(buffer.data(), '\0', buffer.size()); nul != nullptr)
         fail("Invalid character U+0000", static_cast<const char*>(nul) - buffer.data());
     if (buffer.empty()) throw core::FormatError(std::string(messages::kNoRootElement));
+    // pugixml takes the last byte of an in-place buffer as its end marker, so the string's own
+    // terminating NUL goes in too; otherwise a single stray byte after the root would vanish.
     const pugi::xml_parse_result result =
-        document->doc.load_buffer_inplace(buffer.data(), buffer.size(), kParseOptions, pugi::encoding_utf8);
+        document->doc.load_buffer_inplace(buffer.data(), buffer.size() + 1, kParseOptions | extraOptions,
+                                          pugi::encoding_utf8);
     if (!result) fail(result.description(), result.offset);
     checkShape(document->doc);
     return document;

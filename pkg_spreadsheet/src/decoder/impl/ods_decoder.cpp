@@ -153,68 +153,6 @@ void appendText(pugi::xml_node element, std::string& out) {
     builder.finish();
 }
 
-// The XML layer's acceptance (xml::parse), with one difference in the tree it builds: an
-// element's leading text is kept as the element's value instead of a child node, which saves a
-// node per paragraph. Reading text takes the value first (see appendText).
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata |
-                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
-                                   pugi::parse_doctype | pugi::parse_fragment | pugi::parse_embed_pcdata;
-
-[[noreturn]] void failParse(const std::string& reason, std::ptrdiff_t offset) {
-    throw core::FormatError(reason + " at offset " + std::to_string(offset));
-}
-
-bool isBlankText(const char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
-    return true;
-}
-
-// [declaration] misc* [doctype misc*] element misc*, misc being comments, PIs and white space.
-void checkShape(const pugi::xml_document& doc) {
-    bool seenRoot = false;
-    bool seenDoctype = false;
-    bool first = true;
-    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling(), first = false) {
-        switch (node.type()) {
-        case pugi::node_element:
-            if (seenRoot) throw core::FormatError(std::string(messages::kNoRootElement));
-            seenRoot = true;
-            break;
-        case pugi::node_pcdata:
-            if (!isBlankText(node.value())) failParse("Text outside the root element", node.offset_debug());
-            break;
-        case pugi::node_cdata:
-            failParse("CDATA section outside the root element", node.offset_debug());
-        case pugi::node_declaration:
-            if (!first) failParse("XML declaration not at the start of the document", node.offset_debug());
-            break;
-        case pugi::node_doctype:
-            if (seenRoot || seenDoctype) failParse("Misplaced document type declaration", node.offset_debug());
-            seenDoctype = true;
-            break;
-        default:
-            break;
-        }
-    }
-    if (!seenRoot) throw core::FormatError(std::string(messages::kNoRootElement));
-}
-
-std::unique_ptr<xml::Document> parseContentXml(std::string text) {
-    auto document = std::make_unique<xml::Document>();
-    document->text = std::move(text);
-    std::string& buffer = document->text;
-    // pugixml stops at a NUL byte, which would hide whatever follows it; NUL is never allowed in XML.
-    if (const void* nul = std::memchr(buffer.data(), '\0', buffer.size()); nul != nullptr)
-        failParse("Invalid character U+0000", static_cast<const char*>(nul) - buffer.data());
-    if (buffer.empty()) throw core::FormatError(std::string(messages::kNoRootElement));
-    const pugi::xml_parse_result result =
-        document->doc.load_buffer_inplace(buffer.data(), buffer.size(), kParseOptions, pugi::encoding_utf8);
-    if (!result) failParse(result.description(), result.offset);
-    checkShape(document->doc);
-    return document;
-}
-
 [[noreturn]] void tooLarge(const std::string& sheet, const std::string& what) {
     throw core::GeneralException("Sheet \"" + sheet + "\" is too large: " + what);
 }
@@ -230,7 +168,9 @@ void OdsDecoder::_parseContent() {
     std::string text = bytes ? std::move(*bytes) : std::string();
     bytes.reset();
     core::requireUtf8(text);
-    const std::unique_ptr<xml::Document> document = parseContentXml(std::move(text));
+    // An element's leading text is kept as the element's value instead of a child node, which
+    // saves a node per paragraph; reading text takes the value first (see appendText).
+    const std::unique_ptr<xml::Document> document = xml::parse(std::move(text), pugi::parse_embed_pcdata);
     const pugi::xml_node root = document->root();
     _parseStyles(root);
 
