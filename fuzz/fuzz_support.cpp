@@ -32,7 +32,8 @@ std::vector<std::string_view> splitLines(std::string_view input) {
 }
 
 const std::string& prepareHome() {
-    static const std::string home = [] {
+    // Never destroyed, so that the clean-up at exit can still read it.
+    static const std::string* const home = [] {
         namespace fs = std::filesystem;
         std::string pattern = (fs::temp_directory_path() / "fuzz-home-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -46,16 +47,16 @@ const std::string& prepareHome() {
         // Best effort: a crash leaves the folder behind, a normal end removes it.
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(prepareHome(), ec);
+            std::filesystem::remove_all(*home, ec);
         });
-        return pattern;
+        return new std::string(pattern);
     }();
-    return home;
+    return *home;
 }
 
 const std::string& scratchFolder() {
-    static const std::string folder = prepareHome() + "/files";
-    return folder;
+    static const std::string* const folder = new std::string(prepareHome() + "/files");
+    return *folder;
 }
 
 void writeFile(const std::string& path, std::string_view bytes) {
