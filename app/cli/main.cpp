@@ -3,11 +3,17 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/auxv.h>
+#include <unistd.h>
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pkg_core/errors.hpp"
@@ -18,6 +24,15 @@ namespace {
 constexpr int kExitCreated = 0;
 constexpr int kExitColumnCount = 1;
 constexpr int kExitError = 2;
+
+// Ends the process without running destructors: what make and dump leave behind is only
+// memory, which the system takes back faster than freeing it piece by piece.
+[[noreturn]] void exitNow(int status) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 int make(const std::vector<std::string>& files) {
     std::vector<std::string> paths;
@@ -53,7 +68,41 @@ int dump(const std::string& file) {
     out["sheets"] = std::move(sheets);
     // Sheet text is UTF-8 already; replace rather than throw should a byte ever slip through.
     std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    return kExitCreated;
+    exitNow(kExitCreated);  // the workbook and the JSON tree need no freeing
+}
+
+// glibc's allocator asks for transparent huge pages only when GLIBC_TUNABLES says so, and reads
+// that once, at start-up: so the tool starts itself once more with the setting added. Page
+// faults otherwise take a large share of loading a big file. Settings the caller made are kept,
+// and anything unusual (huge pages off, a secure start, a failed exec) just runs on as is.
+void restartWithLargePages(char** argv) {
+    static constexpr const char* kTunables = "GLIBC_TUNABLES";
+    static constexpr const char* kSetting = "glibc.malloc.hugetlb";
+    // Set for the second start only, so that it can never start a third.
+    static constexpr const char* kRestarted = "BRIEFING_LARGE_PAGES_RESTARTED";
+    if (std::getenv(kRestarted) != nullptr) {
+        ::unsetenv(kRestarted);
+        return;
+    }
+    if (::getauxval(AT_SECURE) != 0) return;  // glibc ignores the tunables there
+    const char* current = std::getenv(kTunables);
+    const std::string before = current == nullptr ? std::string() : std::string(current);
+    if (before.find(kSetting) != std::string::npos) return;  // the caller's choice stands
+    std::string mode;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), mode);
+    if (mode.find("[madvise]") == std::string::npos && mode.find("[always]") == std::string::npos) return;
+
+    const std::string tunables = (before.empty() ? std::string() : before + ":") + kSetting + "=1";
+    if (::setenv(kTunables, tunables.c_str(), 1) == 0 && ::setenv(kRestarted, "1", 1) == 0) {
+        std::fflush(nullptr);
+        ::execv("/proc/self/exe", argv);
+    }
+    // Still here: run without huge pages, with the environment as it came.
+    if (current == nullptr)
+        ::unsetenv(kTunables);
+    else
+        ::setenv(kTunables, before.c_str(), 1);
+    ::unsetenv(kRestarted);
 }
 
 int reportError(const std::string& kind, const std::string& message) {
@@ -65,6 +114,7 @@ int reportError(const std::string& kind, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    restartWithLargePages(argv);
     CLI::App app{
         "Turns spreadsheets (xlsx, xlsm, ods, csv, tsv) into tab-separated briefing files,\n"
         "the same way as the make button of the briefing generator window.\n"
@@ -101,8 +151,8 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (makeCommand->parsed()) return make(makeFiles);
-        return dump(dumpFile);
+        if (makeCommand->parsed()) exitNow(make(makeFiles));
+        exitNow(dump(dumpFile));
     } catch (const core::Error& e) {
         return reportError(e.kind(), e.message());
     } catch (const std::filesystem::filesystem_error& e) {

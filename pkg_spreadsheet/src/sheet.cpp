@@ -245,9 +245,15 @@ void Sheet::_doRemoveLastRows(std::size_t count) {
 
 void Sheet::_doUpdateIndex() {
     _index.clear();
+    _indexIsBuilt = false;
+}
+
+void Sheet::_doBuildIndex() const {
+    // The indexers in place when the sheet was built, whatever is assigned to the members later.
     // Adding every entry in order to an emptied map gives the indexer's map itself.
-    _index.rows = rowIndexer(*this);
-    _index.columns = columnIndexer(*this);
+    _index.rows = _defaultRowIndexer(*this);
+    _index.columns = _defaultColumnIndexer(*this);
+    _indexIsBuilt = true;
 }
 
 }  // namespace spreadsheet

@@ -158,32 +158,44 @@ TextBuffer singleByteToUtf8(std::string_view bytes) {
 }
 
 // Lines split at LF, CR LF and lone CR, without the terminators; a terminator at the very end
-// adds no empty line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    const char* data = text.data();
-    const std::size_t n = text.size();
-    // The next CR and the next LF, each found with memchr and kept until passed: most files
-    // hold only one of the two.
-    auto find = [&](char c, std::size_t from) {
-        const void* hit = from < n ? std::memchr(data + from, c, n - from) : nullptr;
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : n;
-    };
-    std::size_t nextCr = find('\r', 0);
-    std::size_t nextLf = find('\n', 0);
-    std::size_t start = 0;
-    while (true) {
-        if (nextCr < start) nextCr = find('\r', start);
-        if (nextLf < start) nextLf = find('\n', start);
-        std::size_t i = std::min(nextCr, nextLf);
-        if (i >= n) break;
-        lines.emplace_back(data + start, i - start);
-        if (i == nextCr && i + 1 < n && data[i + 1] == '\n') ++i;
-        start = i + 1;
+// adds no empty line. Lines are handed out one at a time, so a parse needs no list of them.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : _data(text.data()), _n(text.size()) {
+        _nextCr = _find('\r', 0);
+        _nextLf = _find('\n', 0);
     }
-    if (start < n) lines.emplace_back(data + start, n - start);
-    return lines;
-}
+
+    bool next(std::string_view& line) {
+        if (_start >= _n) return false;
+        // The next CR and the next LF, each found with memchr and kept until passed: most files
+        // hold only one of the two.
+        if (_nextCr < _start) _nextCr = _find('\r', _start);
+        if (_nextLf < _start) _nextLf = _find('\n', _start);
+        std::size_t i = std::min(_nextCr, _nextLf);
+        if (i >= _n) {
+            line = std::string_view(_data + _start, _n - _start);
+            _start = _n;
+            return true;
+        }
+        line = std::string_view(_data + _start, i - _start);
+        if (i == _nextCr && i + 1 < _n && _data[i + 1] == '\n') ++i;
+        _start = i + 1;
+        return true;
+    }
+
+private:
+    std::size_t _find(char c, std::size_t from) const {
+        const void* hit = from < _n ? std::memchr(_data + from, c, _n - from) : nullptr;
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - _data) : _n;
+    }
+
+    const char* _data;
+    std::size_t _n;
+    std::size_t _start = 0;
+    std::size_t _nextCr = 0;
+    std::size_t _nextLf = 0;
+};
 
 // Strict UTF-8. ASCII cannot occur inside a multi-byte sequence, so the text is valid when every
 // maximal run of non-ASCII bytes is; the ASCII stretches between them are skipped word by word.
@@ -198,10 +210,10 @@ bool isUtf8(std::string_view bytes) {
     return true;
 }
 
-// The decoded text and its lines; the lines view into the text.
+// The decoded text, and the part of it that holds the lines (without a byte order mark).
 struct Lines {
     TextBuffer text;
-    std::vector<std::string_view> lines;
+    std::string_view body;
 };
 
 void readLines(const std::string& file, Lines& out) {
@@ -217,13 +229,13 @@ void readLines(const std::string& file, Lines& out) {
         out.text = std::move(bytes);
         std::string_view text = out.text.view();
         if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-        out.lines = splitLines(text);
+        out.body = text;
         return;
     }
     if (!read) bytes = readBytes(file);
     out.text = singleByteToUtf8(bytes.view());
     bytes = TextBuffer();
-    out.lines = splitLines(out.text.view());
+    out.body = out.text.view();
 }
 
 bool hasOneCellOrNoRows(const std::vector<std::vector<std::string>>& rows) {
@@ -284,8 +296,10 @@ void Spreadsheet::_parseWithCSV(const std::string& file) {
         auto parse = [&](const CSV& csv, bool lastPass) {
             constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
             csvdetail::LineParser parser(csv);
-            parser.rows.reserve(lines.lines.size());
-            for (std::string_view line : lines.lines) {
+            // Rows are at most the lines; counting line feeds is far cheaper than growing.
+            parser.rows.reserve(static_cast<std::size_t>(std::count(lines.body.begin(), lines.body.end(), '\n')) + 1);
+            LineCursor cursor(lines.body);
+            for (std::string_view line; cursor.next(line);) {
                 parser.add(line);
                 const char* passed = line.data() + line.size();
                 if (static_cast<std::size_t>(passed - lines.text.data()) >= lines.text.released() + kReleaseStep &&

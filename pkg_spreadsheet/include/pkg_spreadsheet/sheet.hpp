@@ -40,7 +40,10 @@ public:
         if (_styleIsDefault) _doFillDefaultStyle();
         return _style;
     }
-    const Index& index() const { return _index; }
+    const Index& index() const {
+        if (!_indexIsBuilt) _doBuildIndex();
+        return _index;
+    }
 
     Indexer rowIndexer;
     Indexer columnIndexer;
@@ -62,13 +65,17 @@ private:
     void _doRemoveLastRows(std::size_t count);
     void _doUpdateIndex();
     void _doFillDefaultStyle() const;
+    void _doBuildIndex() const;
 
     std::vector<Row> _data;
     // A sheet built without a style grid has the default style everywhere; that grid is made
     // when first read, since delimited text rarely needs it and it outweighs the cells.
     mutable std::vector<StyleRow> _style;
     mutable bool _styleIsDefault = false;
-    Index _index;
+    // Built from the default indexers when first read: loading and writing a large file never
+    // look a row up, and the row map is a good part of the sheet's memory.
+    mutable Index _index;
+    mutable bool _indexIsBuilt = false;
 };
 
 }  // namespace spreadsheet
