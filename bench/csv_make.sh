@@ -4,7 +4,9 @@
 #
 #   bench/csv_make.sh [BUILD_DIR] [RUNS]
 #
-# BUILD_DIR (default build) must hold the targets bench_csv and briefing.
+# BUILD_DIR (default build) must hold the targets bench_csv and briefing. CPU MB/s (user + sys)
+# is the steadier figure on a shared machine. briefing asks for transparent huge pages itself;
+# GLIBC_TUNABLES=glibc.malloc.hugetlb=0 bench/csv_make.sh ... times it without them.
 set -euo pipefail
 
 build=${1:-build}
@@ -34,8 +36,10 @@ for ((i = 1; i <= runs; i++)); do
   peak_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
   user=$(awk -F': ' '/User time/ {print $2}' "$work/time")
   sys=$(awk -F': ' '/System time/ {print $2}' "$work/time")
-  awk -v b="$bytes" -v s="$seconds" -v k="$peak_kb" -v u="$user" -v y="$sys" -v out="$(cat "$work/out")" 'BEGIN {
-    printf "run: %.3f s wall (user %s, sys %s), %.1f MB/s, peak %.1f MB = %.2fx file; %s\n",
-      s, u, y, b / 1e6 / s, k / 1024, k * 1024 / b, out }'
+  faults=$(awk -F': ' '/Minor \(reclaiming a frame\) page faults/ {print $2}' "$work/time")
+  awk -v b="$bytes" -v s="$seconds" -v k="$peak_kb" -v u="$user" -v y="$sys" -v f="$faults" -v out="$(cat "$work/out")" 'BEGIN {
+    cpu = u + y
+    printf "run: %.3f s wall (user %s, sys %s), %.1f MB/s wall, %.1f MB/s CPU, peak %.1f MB = %.2fx file, %d page faults; %s\n",
+      s, u, y, b / 1e6 / s, cpu > 0 ? b / 1e6 / cpu : 0, k / 1024, k * 1024 / b, f, out }'
 done
 ls -la "$work"/briefing_rows.txt

@@ -197,6 +197,16 @@ private:
     std::size_t _nextLf = 0;
 };
 
+// Rows are at most one more than the line feeds (CR alone ends lines in old Mac files only);
+// reserving that is far cheaper than growing. memchr: a plain counting loop goes byte by byte.
+std::size_t countLineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
+        ++count;
+    return count;
+}
+
 // Strict UTF-8. ASCII cannot occur inside a multi-byte sequence, so the text is valid when every
 // maximal run of non-ASCII bytes is; the ASCII stretches between them are skipped word by word.
 bool isUtf8(std::string_view bytes) {
@@ -296,8 +306,7 @@ void Spreadsheet::_parseWithCSV(const std::string& file) {
         auto parse = [&](const CSV& csv, bool lastPass) {
             constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
             csvdetail::LineParser parser(csv);
-            // Rows are at most the lines; counting line feeds is far cheaper than growing.
-            parser.rows.reserve(static_cast<std::size_t>(std::count(lines.body.begin(), lines.body.end(), '\n')) + 1);
+            parser.rows.reserve(countLineFeeds(lines.body) + 1);
             LineCursor cursor(lines.body);
             for (std::string_view line; cursor.next(line);) {
                 parser.add(line);
