@@ -115,6 +115,11 @@ int reportError(const std::string& kind, const std::string& message) {
 
 int main(int argc, char** argv) {
     restartWithLargePages(argv);
+    // stdout's buffer up front, with the mode stdio would pick: taken from the heap only at the
+    // first message, after a large sheet was freed, it made the allocator first merge every
+    // freed cell block, a tenth of the whole run.
+    static char stdoutBuffer[BUFSIZ];
+    std::setvbuf(stdout, stdoutBuffer, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof stdoutBuffer);
     CLI::App app{
         "Turns spreadsheets (xlsx, xlsm, ods, csv, tsv) into tab-separated briefing files,\n"
         "the same way as the make button of the briefing generator window.\n"

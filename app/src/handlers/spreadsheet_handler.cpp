@@ -117,18 +117,42 @@ private:
     bool _committed = false;
 };
 
-// Writes rows as briefing lines: cells joined by tabs, a line feed after every row.
-template <typename Rows, typename AppendCell>
-void writeBriefingFile(const std::string& target, const Rows& rows, AppendCell appendCell) {
+// Appends the cells joined by tabs.
+template <typename Row>
+void appendJoined(std::string& out, const Row& row) {
+    bool first = true;
+    for (const auto& cell : row) {
+        if (!first) out.push_back('\t');
+        first = false;
+        out.append(cell);
+    }
+}
+
+// Appends a sheet row as a briefing line without its line feed. The row is joined as it is and
+// searched once for the marker, rather than each cell on its own; only a row that holds one,
+// rare, is joined again cell by cell. A marker cannot run across cells: the tab between them is
+// none of its characters.
+void appendBriefingRow(std::string& out, const spreadsheet::Row& row) {
+    const std::size_t start = out.size();
+    appendJoined(out, row);
+    if (::memmem(out.data() + start, out.size() - start, kLineFeedMarker.data(), kLineFeedMarker.size()) == nullptr)
+        return;
+    out.resize(start);
+    bool first = true;
+    for (const std::string& cell : row) {
+        if (!first) out.push_back('\t');
+        first = false;
+        appendBriefingCell(out, cell);
+    }
+}
+
+// Writes rows as briefing lines: each row as appendRow puts it, a line feed after every row.
+template <typename Rows, typename AppendRow>
+void writeBriefingFile(const std::string& target, const Rows& rows, AppendRow appendRow) {
     AtomicFileWriter writer(target);
     std::string& text = writer.buffer();
     for (const auto& row : rows) {
-        bool first = true;
-        for (const auto& cell : row) {
-            if (!first) text.push_back('\t');
-            first = false;
-            appendCell(text, cell);
-        }
+        appendRow(text, row);
         text.push_back('\n');
         writer.flushIfFull();
     }
@@ -152,14 +176,15 @@ std::string SpreadsheetHandler::makeBriefingFiles(const std::vector<std::string>
         if (sheet.getHeaders().size() != kBriefingColumnCount) return std::string(kCheckColumnCount);
         // Straight from the sheet's cells: a copy of the rows would double the memory of a large
         // file for nothing.
-        writeBriefingFile(briefingFilePath(baseName), sheet.data(), appendBriefingCell);
+        writeBriefingFile(briefingFilePath(baseName), sheet.data(), appendBriefingRow);
     }
     return std::string(kBriefingsCreated);
 }
 
 void SpreadsheetHandler::writeNewSheet(const std::vector<std::vector<std::string>>& rows,
                                        const std::string& baseName) {
-    writeBriefingFile(briefingFilePath(baseName), rows, [](std::string& out, const std::string& cell) { out.append(cell); });
+    writeBriefingFile(briefingFilePath(baseName), rows,
+                      [](std::string& out, const std::vector<std::string>& row) { appendJoined(out, row); });
 }
 
 std::string SpreadsheetHandler::folder() const {
