@@ -61,12 +61,18 @@ bool needsConversion(std::string_view text) {
     return holdsLineBreakOrTab(text) || edgesNeedWork(text);
 }
 
+// The runs between line breaks and tabs go over whole, not byte by byte.
 void appendConverted(std::string& out, std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        switch (c) {
+    const char* data = text.data();
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t stop = bytescan::findAny3(data, i, n, '\r', '\n', '\t');
+        out.append(data + i, stop - i);
+        if (stop == n) break;
+        i = stop + 1;
+        switch (data[stop]) {
         case '\r':
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
+            if (i < n && data[i] == '\n') {
                 out += "&crlf;";
                 ++i;
             } else {
@@ -74,8 +80,7 @@ void appendConverted(std::string& out, std::string_view text) {
             }
             break;
         case '\n': out += "&hrt;"; break;
-        case '\t': out += "&tab;"; break;
-        default: out.push_back(c);
+        default: out += "&tab;"; break;
         }
     }
 }
