@@ -40,6 +40,6 @@ for ((i = 1; i <= runs; i++)); do
   awk -v b="$bytes" -v s="$seconds" -v k="$peak_kb" -v u="$user" -v y="$sys" -v f="$faults" -v out="$(cat "$work/out")" 'BEGIN {
     cpu = u + y
     printf "run: %.3f s wall (user %s, sys %s), %.1f MB/s wall, %.1f MB/s CPU, peak %.1f MB = %.2fx file, %d page faults; %s\n",
-      s, u, y, b / 1e6 / s, cpu > 0 ? b / 1e6 / cpu : 0, k / 1024, k * 1024 / b, f, out }'
+      s, u, y, b / 1e6 / s, (cpu > 0 ? b / 1e6 / cpu : 0), k / 1024, k * 1024 / b, f, out }'
 done
 ls -la "$work"/briefing_rows.txt
