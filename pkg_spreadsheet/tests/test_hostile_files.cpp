@@ -1,0 +1,107 @@
+// Files a user may be sent that are damaged, crafted or huge: each ends in one of the library's
+// errors, through the same road the application takes (Spreadsheet::readSync), without
+// allocating what the file asks for.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/spreadsheet.hpp"
+#include "support/temp_home.hpp"
+#include "support/zip_builder.hpp"
+
+namespace {
+
+const std::string kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string xlsxWithSheet(const std::string& sheetData) {
+    return testsupport::buildZip({
+        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + kRelationships +
+                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships +
+                                "\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>"},
+    });
+}
+
+std::string odsWithRows(const std::string& rows) {
+    return testsupport::buildZip({
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
+        {"content.xml",
+         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+         "<table:table table:name=\"S\">" + rows + "</table:table></office:spreadsheet></office:body>"
+         "</office:document-content>"},
+    });
+}
+
+std::string filledOdsRow(const std::string& text) {
+    return "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" + text +
+           "</text:p></table:table-cell></table:table-row>";
+}
+
+// Reads the file and returns the error's kind and message; "" when it loads.
+std::pair<std::string, std::string> failureOf(const std::string& name, const std::string& bytes) {
+    const std::string path = testsupport::makeTempFolder("hostile") + "/" + name;
+    testsupport::writeFile(path, bytes);
+    spreadsheet::Spreadsheet workbook(path);
+    try {
+        workbook.readSync();
+    } catch (const core::Error& error) {
+        EXPECT_TRUE(workbook.isEmpty());
+        return {error.kind(), error.message()};
+    }
+    return {};
+}
+
+TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string bytes;
+        std::string kind;
+        std::string messagePart;
+    } cases[] = {
+        // An encrypted workbook is an OLE compound file, not a ZIP package.
+        {"EncryptedWorkbook", "secret.xlsx",
+         std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0') + "EncryptedPackage",
+         "Unsupported", "Spreadsheet format unsupported"},
+        {"XlsxRowNumberFarBeyondTheSheet", "rows.xlsx",
+         xlsxWithSheet("<row r=\"2000000000\"><c r=\"A2000000000\" t=\"str\"><v>x</v></c></row>"), "Exception",
+         "2000000000"},
+        {"XlsxColumnBeyondTheSheet", "columns.xlsx",
+         xlsxWithSheet("<row r=\"1\"><c r=\"ZZZZ1\" t=\"str\"><v>x</v></c></row>"), "Exception", "16384"},
+        // A few hundred bytes that ask for a million rows of 16,384 cells between filled rows.
+        {"OdsRepeatsBetweenFilledRows", "repeats.ods",
+         odsWithRows(filledOdsRow("a") +
+                     "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
+                     "table:number-columns-repeated=\"16384\"/></table:table-row>" +
+                     filledOdsRow("b")),
+         "Exception", "1048576"},
+        {"TruncatedPackage", "cut.xlsx", xlsxWithSheet("").substr(0, 100), "Unsupported",
+         "Spreadsheet format unsupported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [kind, message] = failureOf(c.file, c.bytes);
+        EXPECT_EQ(kind, c.kind) << message;
+        EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+    }
+}
+
+TEST(HostileFiles, AFileThatCannotBeReadIsAFileSystemError) {
+    // A folder carrying a spreadsheet's name cannot be read as a file, whoever runs the test.
+    const std::string folder = testsupport::makeTempFolder("unreadable");
+    for (const char* name : {"folder.csv", "folder.xlsx", "folder.ods"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name;
+        std::filesystem::create_directory(path);
+        spreadsheet::Spreadsheet workbook(path);
+        EXPECT_THROW(workbook.readSync(), core::FileSystemError);
+        EXPECT_TRUE(workbook.isEmpty());
+    }
+}
+
+}  // namespace
