@@ -7,7 +7,7 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "fuzz_support.hpp"
 #include "pkg_core/errors.hpp"
-#include "zip_writer.hpp"
+#include "support/zip_builder.hpp"
 
 namespace fuzzsupport {
 void checkTables(const spreadsheet::SpreadsheetDecoder& decoder);
@@ -15,9 +15,9 @@ void checkTables(const spreadsheet::SpreadsheetDecoder& decoder);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
-    const std::string package = fuzzsupport::zipParts({
-        {"mimetype", spreadsheet::kOdsMediaType, false},
-        {"content.xml", content, true},
+    const std::string package = testsupport::buildZip({
+        {"mimetype", std::string(spreadsheet::kOdsMediaType), false},
+        {"content.xml", std::string(content), true},
     });
     FUZZ_ACCEPT_LIBRARY_ERRORS({
         auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(package);

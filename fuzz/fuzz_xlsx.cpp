@@ -10,7 +10,7 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "fuzz_support.hpp"
 #include "pkg_core/errors.hpp"
-#include "zip_writer.hpp"
+#include "support/zip_builder.hpp"
 
 namespace fuzzsupport {
 void checkTables(const spreadsheet::SpreadsheetDecoder& decoder);
@@ -31,9 +31,9 @@ constexpr std::string_view kContentTypes =
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto parts = fuzzsupport::splitParts(input, std::size(kPartPaths));
-    std::vector<fuzzsupport::ZipPart> entries{{"[Content_Types].xml", kContentTypes, true}};
-    for (std::size_t i = 0; i < parts.size(); ++i) entries.push_back({kPartPaths[i], parts[i], true});
-    const std::string package = fuzzsupport::zipParts(entries);
+    std::vector<testsupport::ZipEntry> entries{{"[Content_Types].xml", std::string(kContentTypes), true}};
+    for (std::size_t i = 0; i < parts.size(); ++i) entries.push_back({kPartPaths[i], std::string(parts[i]), true});
+    const std::string package = testsupport::buildZip(entries);
     FUZZ_ACCEPT_LIBRARY_ERRORS({
         auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(package);
         fuzzsupport::checkTables(*decoder);
