@@ -202,7 +202,9 @@ private:
 std::size_t countLineFeeds(std::string_view text) {
     std::size_t count = 0;
     const char* end = text.data() + text.size();
-    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
+    // An empty view may hold no pointer at all, which memchr must not be given.
+    for (const char* p = text.data(); p < end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr;
+         ++p)
         ++count;
     return count;
 }
