@@ -1,0 +1,55 @@
+#pragma once
+// What the whole-process probes (bench_*_lower_bound) share: reading the file, the DOM options
+// of the lower bound, the library's decoder as a mode, and a timed main over named modes.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "decoder/spreadsheet_decoder.hpp"
+
+namespace probe {
+
+inline std::string readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// The options of the library's XML layer, without the fragment mode it uses for shape checks.
+inline constexpr unsigned kDomOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata |
+                                        pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
+                                        pugi::parse_doctype;
+
+// The library's decoder alone: bytes to finished tables.
+inline int decode(const char* path) {
+    const auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(readFile(path));
+    std::size_t cells = 0;
+    for (const auto& [name, table] : decoder->tables()) cells += static_cast<std::size_t>(table->maxRows * table->maxCols);
+    std::printf("%zu tables, %zu cells\n", decoder->tables().size(), cells);
+    return 0;
+}
+
+// Runs the mode named by argv[1] on the file argv[2] and prints its wall time.
+inline int timedMain(int argc, char** argv, const char* usage,
+                     const std::map<std::string, std::function<int(const char*)>>& modes) {
+    const auto mode = argc == 3 ? modes.find(argv[1]) : modes.end();
+    if (mode == modes.end()) {
+        std::cerr << "usage: " << usage << '\n';
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = mode->second(argv[2]);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%s: %.3f s\n", mode->first.c_str(), took.count());
+    return rc;
+}
+
+}  // namespace probe
