@@ -8,7 +8,7 @@ void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
     std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readFileBytes(file));
     // Decoding is complete before the first sheet is stored, so a failure leaves the sheets as
     // they were. Each table is freed as soon as its sheet exists, to keep the peak low. The
-    // decoder itself must outlive the conversion: the tables' style entries point into it.
+    // decoder itself must outlive the conversion: the tables' texts and style entries point into it.
     std::vector<TableMap::Entry> tables = decoder->takeTables().releaseEntries();
     for (auto& [name, table] : tables) {
         Sheet sheet = tableToSheet(*table);

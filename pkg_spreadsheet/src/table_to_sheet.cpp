@@ -26,10 +26,10 @@ struct FdCloser {
 
 }  // namespace
 
-std::string cellText(CellValue&& value) {
+std::string cellText(const CellValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(std::string& text) const { return std::move(text); }
+        std::string operator()(Text text) const { return text.str(); }
         std::string operator()(std::int64_t number) const { return core::intText(number); }
         std::string operator()(double number) const { return core::doubleText(number); }
         std::string operator()(bool flag) const { return flag ? "true" : "false"; }
@@ -81,7 +81,7 @@ Sheet tableToSheet(SpreadsheetTable& table) {
         for (std::size_t j = 0; j < colCount; ++j) {
             if (!allDefault)
                 styleRow.push_back(cellStyle(entries != nullptr && j < entries->size() ? (*entries)[j] : nullptr));
-            dataRow.push_back(values != nullptr && j < values->size() ? cellText(std::move((*values)[j])) : std::string());
+            dataRow.push_back(values != nullptr && j < values->size() ? cellText((*values)[j]) : std::string());
         }
         if (values != nullptr) ValueRow().swap(*values);
         if (entries != nullptr) StyleEntryRow().swap(table.styles[i]);

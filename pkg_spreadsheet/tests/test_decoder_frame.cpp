@@ -9,10 +9,12 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "support/kept_text.hpp"
 #include "support/zip_builder.hpp"
 
 using spreadsheet::CellStyle;
 using spreadsheet::CellValue;
+using testsupport::keptText;
 using spreadsheet::OdsDecoder;
 using spreadsheet::SpreadsheetDecoder;
 using spreadsheet::SpreadsheetTable;
@@ -128,11 +130,11 @@ TEST(RowBookkeeping, OnlyNothingEntriesMakeARowEmpty) {
     const std::vector<Case> cases = {
         {"no entries", {}, true},
         {"nothing only", {std::monostate{}, std::monostate{}}, true},
-        {"empty text", {std::monostate{}, std::string()}, false},
+        {"empty text", {std::monostate{}, keptText("")}, false},
         {"false", {false}, false},
         {"integer zero", {std::int64_t{0}}, false},
         {"floating zero", {0.0}, false},
-        {"text", {std::string("x"), std::monostate{}}, false},
+        {"text", {keptText("x"), std::monostate{}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,12 +158,12 @@ void appendRow(SpreadsheetTable& table, const std::vector<CellValue>& values, St
 
 TEST(RowBookkeeping, CountsTrackTheLastValueNotTheLastEntry) {
     SpreadsheetTable table;
-    appendRow(table, {std::monostate{}, std::string("b"), std::monostate{}, std::monostate{}});
+    appendRow(table, {std::monostate{}, keptText("b"), std::monostate{}, std::monostate{}});
     EXPECT_EQ(table.maxRows, 1);
     EXPECT_EQ(table.maxCols, 2);
     appendRow(table, {std::monostate{}});
     EXPECT_EQ(table.maxRows, 1);  // an empty row does not count
-    appendRow(table, {std::string()});
+    appendRow(table, {keptText("")});
     EXPECT_EQ(table.maxRows, 3);  // an empty text is a value
     appendRow(table, {std::int64_t{1}, std::monostate{}, std::monostate{}, false});
     EXPECT_EQ(table.maxRows, 4);
@@ -183,9 +185,9 @@ TEST(Normalisation, TableWithoutValuesEndsEmpty) {
 
 TEST(Normalisation, CutsAndSquaresValuesAndStylesAlike) {
     SpreadsheetTable table;
-    appendRow(table, {std::string("a")}, &kRed);                                       // shorter
+    appendRow(table, {keptText("a")}, &kRed);                                       // shorter
     appendRow(table, {std::monostate{}, std::monostate{}, 2.5, std::monostate{}, std::monostate{}}, &kRed);  // longer
-    appendRow(table, {std::string(), std::monostate{}, std::monostate{}}, &kRed);       // exact
+    appendRow(table, {keptText(""), std::monostate{}, std::monostate{}}, &kRed);       // exact
     appendRow(table, {std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}});  // trailing, empty
     appendRow(table, {});
     SpreadsheetDecoder::_normalizeTable(table);
@@ -193,9 +195,9 @@ TEST(Normalisation, CutsAndSquaresValuesAndStylesAlike) {
     ASSERT_EQ(table.maxRows, 3);
     ASSERT_EQ(table.maxCols, 3);
     const std::vector<ValueRow> expectedRows = {
-        {std::string("a"), std::monostate{}, std::monostate{}},
+        {keptText("a"), std::monostate{}, std::monostate{}},
         {std::monostate{}, std::monostate{}, 2.5},
-        {std::string(), std::monostate{}, std::monostate{}},
+        {keptText(""), std::monostate{}, std::monostate{}},
     };
     EXPECT_EQ(table.rows, expectedRows);
     // Padding in the style rows is nothing, not the default style.
@@ -211,12 +213,12 @@ TEST(Normalisation, ValuesBeyondTheLastCountedColumnAreCut) {
     // maxCols only grows when a value is counted; a row longer than that loses its tail even
     // if the tail holds values that the decoder chose not to count.
     SpreadsheetTable table;
-    table.rows = {{std::string("a"), std::string("b"), std::string("c")}};
+    table.rows = {{keptText("a"), keptText("b"), keptText("c")}};
     table.styles = {{nullptr, &kRed, &kRed}};
     table.maxRows = 1;
     table.maxCols = 2;
     SpreadsheetDecoder::_normalizeTable(table);
-    EXPECT_EQ(table.rows, (std::vector<ValueRow>{{std::string("a"), std::string("b")}}));
+    EXPECT_EQ(table.rows, (std::vector<ValueRow>{{keptText("a"), keptText("b")}}));
     EXPECT_EQ(table.styles, (std::vector<std::vector<StyleEntry>>{{nullptr, &kRed}}));
 }
 

@@ -71,7 +71,7 @@ std::unique_ptr<OdsDecoder> decode(const std::string& contentXml) {
 std::string show(const CellValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return "-"; }
-        std::string operator()(const std::string& text) const { return "'" + text + "'"; }
+        std::string operator()(spreadsheet::Text text) const { return "'" + text.str() + "'"; }
         std::string operator()(std::int64_t integer) const { return "i" + core::intText(integer); }
         std::string operator()(double number) const { return "d" + core::doubleText(number); }
         std::string operator()(bool flag) const { return flag ? "true" : "false"; }
@@ -404,6 +404,21 @@ TEST(OdsDecoder, TrailingEmptyRowRepeatedAMillionTimesCostsNothing) {
                                     " table:number-rows-repeated=\"1048575\"") +
                                 row(emptyCell(), " table:number-rows-repeated=\"9223372036854775807\""));
     EXPECT_EQ(grid, (Grid{{"'only'"}}));
+}
+
+TEST(OdsDecoder, RepeatedCellsShareOneText) {
+    // A few hundred bytes may repeat one cell into millions; each copy must stay a small
+    // reference to the same text, not a copy of it.
+    auto decoder = decode(content(sheet(
+        "S", row(textCell("same", " table:number-columns-repeated=\"300\""), " table:number-rows-repeated=\"200\""))));
+    const SpreadsheetTable& table = only(*decoder);
+    ASSERT_EQ(table.rows.size(), 200u);
+    const std::string* text = &std::get<spreadsheet::Text>(table.rows[0][0]).str();
+    EXPECT_EQ(*text, "same");
+    for (const auto& valueRow : table.rows) {
+        ASSERT_EQ(valueRow.size(), 300u);
+        for (const CellValue& value : valueRow) ASSERT_EQ(&std::get<spreadsheet::Text>(value).str(), text);
+    }
 }
 
 TEST(OdsDecoder, NormalisedTableIsRectangular) {

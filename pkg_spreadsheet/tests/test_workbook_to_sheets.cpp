@@ -9,6 +9,7 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
+#include "support/kept_text.hpp"
 #include "support/temp_home.hpp"
 #include "support/zip_builder.hpp"
 #include "table_to_sheet.hpp"
@@ -17,6 +18,7 @@ using spreadsheet::CellStyle;
 using spreadsheet::CellValue;
 using spreadsheet::SpreadsheetTable;
 using spreadsheet::Style;
+using testsupport::keptText;
 
 namespace {
 
@@ -28,9 +30,9 @@ TEST(CellText, EachDecodedValueKind) {
     };
     const std::vector<Case> cases = {
         {"nothing", std::monostate{}, ""},
-        {"empty text", std::string(), ""},
-        {"text kept as is", std::string("  a\r\nb\t "), "  a\r\nb\t "},
-        {"date text", std::string("2023-06-23T00:00:00.000"), "2023-06-23T00:00:00.000"},
+        {"empty text", keptText(""), ""},
+        {"text kept as is", keptText("  a\r\nb\t "), "  a\r\nb\t "},
+        {"date text", keptText("2023-06-23T00:00:00.000"), "2023-06-23T00:00:00.000"},
         {"integer zero", std::int64_t{0}, "0"},
         {"negative integer", std::int64_t{-42}, "-42"},
         {"large integer", std::int64_t{1234567890123}, "1234567890123"},
@@ -49,8 +51,8 @@ TEST(CellText, EachDecodedValueKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CellValue value = c.value;
-        EXPECT_EQ(spreadsheet::cellText(std::move(value)), c.text);
+        const CellValue& value = c.value;
+        EXPECT_EQ(spreadsheet::cellText(value), c.text);
     }
 }
 
@@ -88,9 +90,9 @@ SpreadsheetTable normalised(std::vector<spreadsheet::ValueRow> rows, std::vector
 TEST(TableToSheet, ValuesBecomeTextsAndEntriesBecomeStyles) {
     const CellStyle red{"FF000000", "FFFF0000"};
     SpreadsheetTable table = normalised(
-        {{std::string("name"), std::int64_t{3}, true},
-         {std::string(" padded "), std::monostate{}},  // squared with a nothing entry
-         {2.5, std::string("x\ny"), 3.0}},
+        {{keptText("name"), std::int64_t{3}, true},
+         {keptText(" padded "), std::monostate{}},  // squared with a nothing entry
+         {2.5, keptText("x\ny"), 3.0}},
         {{&red, nullptr, &red}, {nullptr, nullptr}, {nullptr, &red, nullptr}});
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
 
@@ -112,7 +114,7 @@ TEST(TableToSheet, DefaultColoursEverywhereGiveTheDefaultStyleGrid) {
     const CellStyle sameAsDefault{"FF000000", "FFFFFFFF"};
     const CellStyle* shared = &CellStyle::defaultStyle();
     SpreadsheetTable table = normalised(
-        {{std::string("a"), std::int64_t{1}, std::string("c")}, {std::monostate{}, std::string("b")}},
+        {{keptText("a"), std::int64_t{1}, keptText("c")}, {std::monostate{}, keptText("b")}},
         {{shared, &sameAsDefault, nullptr}, {nullptr, shared}});
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
     EXPECT_EQ(sheet.data(), (std::vector<spreadsheet::Row>{{"a", "1", "c"}, {"", "b", ""}}));
@@ -128,7 +130,7 @@ TEST(TableToSheet, TableWithoutValuesGivesASheetWithoutRows) {
 
 TEST(TableToSheet, BlankTextsInTheLastColumnAndRowAreDroppedByTheSheet) {
     SpreadsheetTable table = normalised(
-        {{std::string("a"), std::string("  ")}, {std::string(""), std::string(" \u3000")}},
+        {{keptText("a"), keptText("  ")}, {keptText(""), keptText(" \u3000")}},
         {{nullptr, nullptr}, {nullptr, nullptr}});
     EXPECT_EQ(table.maxRows, 2);  // counted as values by the decoder
     EXPECT_EQ(table.maxCols, 2);

@@ -14,6 +14,7 @@
 #include "decoder/impl/xlsx_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "support/kept_text.hpp"
 #include "support/zip_builder.hpp"
 
 using spreadsheet::CellStyle;
@@ -83,10 +84,10 @@ const SpreadsheetTable& firstTable(const XlsxDecoder& decoder) {
     return *decoder.tables().begin()->second;
 }
 
-CellValue text(const char* value) { return std::string(value); }
+CellValue text(const char* value) { return testsupport::keptText(value); }
 const CellValue kNothing{};
 
-// The single value of a one-cell sheet.
+// The single value of a one-cell sheet; a text is copied out of the decoder, which goes here.
 CellValue onlyValue(const Workbook& workbook) {
     const auto decoder = workbook.decode();
     const SpreadsheetTable& table = firstTable(*decoder);
@@ -95,13 +96,15 @@ CellValue onlyValue(const Workbook& workbook) {
         ADD_FAILURE() << "expected one cell";
         return {};
     }
-    return table.rows[0][0];
+    const CellValue& value = table.rows[0][0];
+    if (const auto* t = std::get_if<spreadsheet::Text>(&value)) return text(t->str().c_str());
+    return value;
 }
 
 std::string valueText(const CellValue& value) {
     switch (value.index()) {
     case 0: return "nothing";
-    case 1: return "text:" + std::get<std::string>(value);
+    case 1: return "text:" + std::get<spreadsheet::Text>(value).str();
     case 2: return "int:" + std::to_string(std::get<std::int64_t>(value));
     case 3: return "double:" + std::to_string(std::get<double>(value));
     default: return std::get<bool>(value) ? "bool:true" : "bool:false";
@@ -239,7 +242,7 @@ std::string describe(const SpreadsheetTable& table) {
         for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
             if (c) out += ",";
             const CellValue& v = table.rows[r][c];
-            out += v.index() == 0 ? "-" : v.index() == 1 ? std::get<std::string>(v) : valueText(v);
+            out += v.index() == 0 ? "-" : v.index() == 1 ? std::get<spreadsheet::Text>(v).str() : valueText(v);
             const auto* style = table.styles[r][c];
             out += style == nullptr ? "" : style == &CellStyle::defaultStyle() ? "" : "/" + style->background;
         }
@@ -488,7 +491,7 @@ TEST(XlsxWorkbook, SheetsInOrderSameNameReplacesInPlace) {
                       {"xl/worksheets/three.xml", sheetWith(R"(<row r="1"><c r="A1" t="str"><v>three</v></c></row>)")}};
     const auto decoder = workbook.decode();
     std::vector<std::string> seen;
-    for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::get<std::string>(table->rows[0][0]));
+    for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::get<spreadsheet::Text>(table->rows[0][0]).str());
     EXPECT_EQ(seen, (std::vector<std::string>{"Een=three", "Twee=two"}));
 }
 
@@ -605,7 +608,7 @@ TEST(XlsxLimits, LargestRowAndColumnAreAccepted) {
     const SpreadsheetTable& table = firstTable(*decoder);
     EXPECT_EQ(table.maxRows, 2);
     EXPECT_EQ(table.maxCols, 16384);
-    EXPECT_EQ(table.rows[1][16383], CellValue(std::string("x")));
+    EXPECT_EQ(table.rows[1][16383], text("x"));
 }
 
 // An office suite's file: LibreOffice Calc saved this from a small CSV.

@@ -33,7 +33,9 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(s
 }
 
 bool SpreadsheetDecoder::_isEmptyRow(const ValueRow& row) {
-    return std::all_of(row.begin(), row.end(),
+    // From the end: a row's last entry is usually a value, while a row reaching a far column
+    // starts with thousands of nothing entries.
+    return std::all_of(row.rbegin(), row.rend(),
                        [](const CellValue& value) { return std::holds_alternative<std::monostate>(value); });
 }
 

@@ -43,6 +43,8 @@ protected:
 
     std::unique_ptr<ZipArchive> _archive;
     TableMap _tables;
+    // The texts of the tables' cells (besides shared strings), which live as long as the decoder.
+    TextStore _texts;
 };
 
 // Media types by package kind; only "ods" takes part in detection.

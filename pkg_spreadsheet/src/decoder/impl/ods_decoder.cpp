@@ -393,8 +393,10 @@ CellValue OdsDecoder::_readCell(pugi::xml_node cell) {
     }
     if (typeAttribute && type == "boolean")
         return core::toLowerCase(requiredAttribute(cell, "office:boolean-value")) == "true";
-    if (typeAttribute && type == "date") return ods::dateValueText(requiredAttribute(cell, "office:date-value"));
-    if (typeAttribute && type == "time") return ods::timeValueText(requiredAttribute(cell, "office:time-value"));
+    if (typeAttribute && type == "date")
+        return _texts.keep(ods::dateValueText(requiredAttribute(cell, "office:date-value")));
+    if (typeAttribute && type == "time")
+        return _texts.keep(ods::timeValueText(requiredAttribute(cell, "office:time-value")));
 
     // Text: the direct paragraphs, joined with "\n"; no paragraph at all reads as nothing.
     std::string text;
@@ -406,7 +408,7 @@ CellValue OdsDecoder::_readCell(pugi::xml_node cell) {
         any = true;
     }
     if (!any) return std::monostate();
-    return text;
+    return _texts.keep(std::move(text));
 }
 
 void OdsDecoder::_readString(pugi::xml_node element, std::string& out) { appendText(element, out); }

@@ -47,7 +47,7 @@ private:
     void _parseCell(pugi::xml_node cell, CellValue value, TableState& state, ValueRow& values,
                     StyleEntryRow& styles) const;
     static std::int64_t _getCellRepeated(pugi::xml_node cell);
-    static CellValue _readCell(pugi::xml_node cell);
+    CellValue _readCell(pugi::xml_node cell);
     // Appends the element's text (text nodes, spans and links, "\r\n" as "\n") to out.
     static void _readString(pugi::xml_node element, std::string& out);
 

@@ -545,7 +545,7 @@ std::int64_t XlsxDecoder::_getCellNumber(const XlsxCell& c, const std::string& p
     return column;
 }
 
-CellValue XlsxDecoder::_numberValue(const XlsxCell& c) const {
+CellValue XlsxDecoder::_numberValue(const XlsxCell& c) {
     if (!c.hasValueElement) throwNoElement();
     const std::string_view x = c.value;
     NumberForm form = NumberForm::Number;
@@ -566,16 +566,16 @@ CellValue XlsxDecoder::_numberValue(const XlsxCell& c) const {
         std::string text = core::doubleText(y);
         if (text.ends_with(".0")) {
             text.resize(text.rfind('.'));
-            return text;
+            return _texts.keep(std::move(text));
         }
         return y;
     }
     case NumberForm::Text:
-        return std::string(x);
+        return _texts.keep(std::string(x));
     case NumberForm::Date:
-        return _dateText(x);
+        return _texts.keep(_dateText(x));
     case NumberForm::Time:
-        return _timeText(x);
+        return _texts.keep(_timeText(x));
     }
     return std::monostate();
 }
@@ -601,13 +601,13 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
         const std::int64_t position = core::parseInt(c.value);
         if (position < 0 || position >= static_cast<std::int64_t>(_sharedStrings.size()))
             throwIndex("Shared string", position, _sharedStrings.size());
-        cellValue = _sharedStrings[static_cast<std::size_t>(position)];
+        cellValue = Text{&_sharedStrings[static_cast<std::size_t>(position)]};
     } else if (c.t && t == "b") {
         if (!c.hasValueElement) throwNoElement();
         cellValue = c.value == "1";
     } else if (c.t && (t == "e" || t == "str" || t == "inlineStr")) {
         if (!c.hasValueElement) throwNoElement();
-        cellValue = std::string(c.value);
+        cellValue = _texts.keep(std::string(c.value));
     } else {
         cellValue = _numberValue(c);
     }

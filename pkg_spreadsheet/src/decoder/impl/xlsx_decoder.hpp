@@ -85,7 +85,7 @@ private:
                     StyleEntryRow& styles);
     std::int64_t _getRowNumber(std::optional<std::string_view> r, const std::string& path) const;
     std::int64_t _getCellNumber(const XlsxCell& c, const std::string& path) const;
-    CellValue _numberValue(const XlsxCell& c) const;
+    CellValue _numberValue(const XlsxCell& c);
     std::string_view _bgColor(pugi::xml_node bgColor) const;
 
     // The part's text, UTF-8 checked; empty optional when the package has no such entry.
