@@ -2,8 +2,8 @@
 # The worst small inputs within the cell limit, as whole `briefing make` runs under /usr/bin/time:
 # a 456-byte ODS that repeats one number into 48,000,000 cells, an 895-byte XLSX whose two
 # cells (A1, XFD3000) pad the sheet to 49,152,000 cells, and a 16 KB XLSX with a cell in column
-# XFD of 3,000 rows. The inputs are the fuzz regression seeds; each ends in the 14-column
-# message (exit 1), after the whole sheet was built.
+# XFD of 3,000 rows. The inputs are the fuzz regression inputs under fuzz/heavy/; each ends in
+# the 14-column message (exit 1), after the whole sheet was built.
 #
 #   bench/amplified_cells.sh BUILD_DIR
 # Prints per input: wall seconds, CPU seconds (user + system) and peak resident memory.
@@ -11,19 +11,19 @@ set -euo pipefail
 
 build=${1:?usage: amplified_cells.sh BUILD_DIR}
 briefing="$build/app/briefing"
-seeds=$(cd "$(dirname "$0")/../fuzz/seeds" && pwd)
+inputs=$(cd "$(dirname "$0")/../fuzz/heavy" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/Documents" "$work/home/Downloads"
-python3 - "$seeds/fuzz_ods/regression-48m-repeated-cells" "$work/repeated.ods" <<'PY'
+python3 - "$inputs/fuzz_ods/regression-48m-repeated-cells" "$work/repeated.ods" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
     z.writestr("content.xml", open(sys.argv[1], "rb").read())
 PY
-cp "$seeds/fuzz_decode_bytes/regression-padded-to-49m-cells.xlsx" "$work/padded.xlsx"
-cp "$seeds/fuzz_decode_bytes/regression-far-cell-in-3000-rows.xlsx" "$work/far-cells.xlsx"
+cp "$inputs/fuzz_decode_bytes/regression-padded-to-49m-cells.xlsx" "$work/padded.xlsx"
+cp "$inputs/fuzz_decode_bytes/regression-far-cell-in-3000-rows.xlsx" "$work/far-cells.xlsx"
 
 printf '%-16s %8s %8s %10s\n' input wall_s cpu_s peak_MiB
 for input in repeated.ods padded.xlsx far-cells.xlsx; do
