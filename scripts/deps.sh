@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
+#   scripts/deps.sh [--fuzz]     --fuzz adds clang and its libFuzzer/sanitizer runtime
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libpugixml-dev libzip-dev zlib1g-dev libdeflate-dev libspdlog-dev
   nlohmann-json3-dev libcli11-dev nodejs xvfb xauth)
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
