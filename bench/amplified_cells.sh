@@ -11,7 +11,10 @@ set -euo pipefail
 
 build=${1:?usage: amplified_cells.sh BUILD_DIR}
 briefing="$build/app/briefing"
-inputs=$(cd "$(dirname "$0")/../fuzz/heavy" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+inputs=$(cd "$here/../fuzz/heavy" && pwd)
+# shellcheck source=time_log.sh
+source "$here/time_log.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,8 +34,6 @@ for input in repeated.ods padded.xlsx far-cells.xlsx; do
     status=0
     HOME="$work/home" /usr/bin/time -v "$briefing" make "$work/$input" >/dev/null 2>"$log" || status=$?
     if [ "$status" -ne 1 ]; then cat "$log" >&2; exit 1; fi
-    awk -F': ' -v name="$input" '
-        /Elapsed \(wall clock\)/ { n = split($2, p, ":"); wall = (n == 3) ? p[1] * 3600 + p[2] * 60 + p[3] : p[1] * 60 + p[2] }
-        /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident/ { rss = $2 }
-        END { printf "%-16s %8.2f %8.2f %10.0f\n", name, wall, user + sys, rss / 1024 }' "$log"
+    read -r wall cpu rss < <(time_log_fields "$log")
+    printf '%-16s %8.2f %8.2f %10d\n' "$input" "$wall" "$cpu" $((rss / 1024))
 done

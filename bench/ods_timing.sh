@@ -13,6 +13,8 @@ set -euo pipefail
 build=${1:?usage: ods_timing.sh BUILD_DIR [RUNS]}
 runs=${2:-3}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=time_log.sh
+source "$here/time_log.sh"
 data="$here/data"
 lower="$build/bench/bench_ods_lower_bound"
 briefing="$build/app/briefing"
@@ -26,10 +28,7 @@ measure() {  # prints "wall cpu rss_kb" of one run of the command
     local log
     log=$(mktemp)
     /usr/bin/time -v "$@" >/dev/null 2>"$log" || { cat "$log" >&2; rm -f "$log"; return 1; }
-    awk -F': ' '
-        /Elapsed \(wall clock\)/ { n = split($2, p, ":"); wall = (n == 3) ? p[1] * 3600 + p[2] * 60 + p[3] : p[1] * 60 + p[2] }
-        /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident/ { rss = $2 }
-        END { printf "%.2f %.2f %d\n", wall, user + sys, rss }' "$log"
+    time_log_fields "$log"
     rm -f "$log"
 }
 

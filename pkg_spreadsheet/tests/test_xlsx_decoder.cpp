@@ -97,7 +97,7 @@ CellValue onlyValue(const Workbook& workbook) {
         return {};
     }
     const CellValue& value = table.rows[0][0];
-    if (const auto* t = std::get_if<spreadsheet::Text>(&value)) return text(t->str().c_str());
+    if (const auto* t = std::get_if<spreadsheet::Text>(&value)) return testsupport::keptText(t->str());
     return value;
 }
 
