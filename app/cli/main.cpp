@@ -34,14 +34,39 @@ constexpr int kExitError = 2;
     std::_Exit(status);
 }
 
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+// What the run did, for the person at the terminal; stdout keeps only the message.
+void printRunDetails(const briefing::RunDetails& details) {
+    std::vector<std::string> names;
+    for (const std::string& path : details.written) names.push_back(path.substr(path.rfind('/') + 1));
+    const std::size_t count = names.size();
+    std::cerr << "Wrote " << (count == 0 ? std::string("no briefing file") : std::to_string(count) +
+                                                                               (count == 1 ? " briefing file" : " briefing files"))
+              << " to " << details.folder << (count == 0 ? "" : ": " + joined(names)) << '\n';
+    if (!details.columnRuleFile.empty()) {
+        std::cerr << details.columnRuleFile << " has " << details.columnCount << " columns, not "
+                  << briefing::kBriefingColumnCount << '\n';
+        std::vector<std::string> notWritten{details.columnRuleFile};
+        notWritten.insert(notWritten.end(), details.notWritten.begin(), details.notWritten.end());
+        std::cerr << "Not written: " << joined(notWritten) << '\n';
+    }
+}
+
 int make(const std::vector<std::string>& files) {
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const std::string& file : files) paths.push_back(std::filesystem::absolute(file).string());
     briefing::SpreadsheetHandler handler(paths.front());
-    const std::string message = handler.makeBriefingFiles(paths);
-    std::cout << message << '\n';
-    return message == briefing::kBriefingsCreated ? kExitCreated : kExitColumnCount;
+    const briefing::RunDetails details = handler.run(paths);
+    std::cout << details.message << '\n';
+    std::cout.flush();
+    printRunDetails(details);
+    return details.message == briefing::kBriefingsCreated ? kExitCreated : kExitColumnCount;
 }
 
 int dump(const std::string& file) {
@@ -129,6 +154,8 @@ int main(int argc, char** argv) {
         "                         exactly 14 columns, header row first, cells joined by tabs.\n"
         "                         Prints \"Briefingen zijn aangemaakt\" (exit 0), or\n"
         "                         \"Check of het aantal kollommen kloppen!\" (exit 1) and stops.\n"
+        "                         Which files were written where goes to stderr. Two FILEs\n"
+        "                         with one briefing name are refused before anything is written.\n"
         "  briefing dump FILE     Prints every sheet of FILE as JSON, after normalisation:\n"
         "                         {\"sheets\":[{\"name\":...,\"data\":[[...]],\"style\":[[...]]}]}\n"
         "\n"

@@ -78,7 +78,7 @@ TEST_F(CliTest, MakeWithRelativePathsWritesNextToFirstAndExitsZero) {
     const Result r = run({"make", "a.csv", other + "/c.tsv"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Briefingen zijn aangemaakt\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Wrote 2 briefing files to " + folder + ": briefing_a.txt, briefing_c.txt\n");
     EXPECT_TRUE(fileExists(folder + "/briefing_a.txt"));
     EXPECT_TRUE(fileExists(folder + "/briefing_c.txt"));
     EXPECT_FALSE(fileExists(other + "/briefing_c.txt"));
@@ -90,6 +90,37 @@ TEST_F(CliTest, MakeColumnRuleExitsOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Check of het aantal kollommen kloppen!\n");
     EXPECT_FALSE(fileExists(folder + "/briefing_a.txt"));
+}
+
+TEST_F(CliTest, MakeColumnRuleNamesFileItsColumnsAndFilesNotWritten) {
+    file("a.csv", csvRow("h", 14) + "\n");
+    file("b.csv", csvRow("h", 15) + "\n");
+    file("c.csv", csvRow("h", 14) + "\n");
+    const Result r = run({"make", "a.csv", "b.csv", "c.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Check of het aantal kollommen kloppen!\n");
+    EXPECT_EQ(r.err, "Wrote 1 briefing file to " + folder + ": briefing_a.txt\n" +
+                         folder + "/b.csv has 15 columns, not 14\n" +
+                         "Not written: " + folder + "/b.csv, " + folder + "/c.csv\n");
+}
+
+TEST_F(CliTest, MakeFirstFileBreakingColumnRuleWritesNothing) {
+    file("a.csv", "");
+    const Result r = run({"make", "a.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Wrote no briefing file to " + folder + "\n" + folder + "/a.csv has 0 columns, not 14\n" +
+                         "Not written: " + folder + "/a.csv\n");
+}
+
+TEST_F(CliTest, MakeRefusesTwoFilesOfOneBriefingName) {
+    file("w.csv", csvRow("h", 14) + "\n");
+    file("w.tsv", std::string("t1\tt2\tt3\tt4\tt5\tt6\tt7\tt8\tt9\tt10\tt11\tt12\tt13\tt14\n"));
+    const Result r = run({"make", "w.csv", "w.tsv"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "error: Exception: '" + folder + "/w.csv' and '" + folder +
+                         "/w.tsv' would both be written as briefing_w.txt; nothing was written\n");
+    EXPECT_FALSE(fileExists(folder + "/briefing_w.txt"));
 }
 
 struct ErrorCase {

@@ -160,11 +160,133 @@ TEST_F(HandlerTest, WritesUtf8WithoutByteOrderMark) {
     EXPECT_EQ(text.rfind("caf\xC3\xA9\t", 0), 0u) << text;
 }
 
-TEST_F(HandlerTest, SameBaseNameLaterFileReplacesEarlier) {
-    const std::string csv = file("a.csv", csvRow("c", 14) + "\n");
-    const std::string tsv = file("a.tsv", tabbed("t", 14));
-    EXPECT_EQ(make({csv, tsv}), kCreated);
-    EXPECT_EQ(readFile(briefingOf("a")), tabbed("t", 14));
+struct CollisionCase {
+    const char* name;
+    std::vector<std::string> chosen;     // names in the handler's folder; "other/x" lies in a second folder
+    std::vector<std::string> colliding;  // the files the error names, in list order
+    std::string briefingName;
+};
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
+
+class NameCollisionTest : public HandlerTest, public ::testing::WithParamInterface<CollisionCase> {};
+
+// Two files of one base name would make the later replace the earlier without a word: the run is
+// refused before anything is written, naming the files.
+TEST_P(NameCollisionTest, RefusesRunBeforeWritingAnything) {
+    const CollisionCase& c = GetParam();
+    std::filesystem::create_directories(folder + "/other");
+    std::vector<std::string> paths;
+    for (const std::string& name : c.chosen) paths.push_back(file(name, csvRow("h", 14) + "\n"));
+    const std::vector<std::string> before = listFolder(folder);
+    try {
+        SpreadsheetHandler(paths.front()).run(paths);
+        FAIL() << "no error thrown";
+    } catch (const briefing::NameCollisionError& e) {
+        std::vector<std::string> expected;
+        for (const std::string& name : c.colliding) expected.push_back(folder + "/" + name);
+        EXPECT_EQ(e.files(), expected);
+        EXPECT_EQ(e.briefingName(), c.briefingName);
+        EXPECT_EQ(e.kind(), "Exception");
+        for (const std::string& path : expected) EXPECT_NE(e.message().find(path), std::string::npos) << e.message();
+    }
+    EXPECT_EQ(listFolder(folder), before);
+    EXPECT_THROW(make(paths), briefing::NameCollisionError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameCollisionTest,
+    ::testing::Values(CollisionCase{"CsvAndTsv", {"a.csv", "a.tsv"}, {"a.csv", "a.tsv"}, "briefing_a.txt"},
+                      CollisionCase{"AfterOtherFiles", {"x.csv", "week13.csv", "y.csv", "week13.ods"},
+                                    {"week13.csv", "week13.ods"}, "briefing_week13.txt"},
+                      CollisionCase{"ThreeOfOneName", {"b.csv", "b.tsv", "b.xlsx"}, {"b.csv", "b.tsv", "b.xlsx"},
+                                    "briefing_b.txt"},
+                      // The folder does not matter: all briefing files go to the first one's.
+                      CollisionCase{"FromTwoFolders", {"c.csv", "other/c.csv"}, {"c.csv", "other/c.csv"},
+                                    "briefing_c.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandlerTest, SimilarButDifferentNamesAreNoCollision) {
+    const std::string a = file("a.csv", csvRow("h", 14) + "\n");
+    const std::string ab = file("a.b.csv", csvRow("h", 14) + "\n");
+    const std::string aSpace = file("a .csv", csvRow("h", 14) + "\n");
+    EXPECT_EQ(make({a, ab, aSpace}), kCreated);
+    EXPECT_TRUE(fileExists(briefingOf("a")));
+    EXPECT_TRUE(fileExists(briefingOf("a.b")));
+    EXPECT_TRUE(fileExists(briefingOf("a ")));
+}
+
+TEST_F(HandlerTest, RunTellsWhichFilesWereWrittenWhere) {
+    const std::string one = file("one.csv", csvRow("h", 14) + "\n");
+    const std::string two = file("two.csv", csvRow("h", 14) + "\n");
+    const briefing::RunDetails details = SpreadsheetHandler(one).run({one, two});
+    EXPECT_EQ(details.message, kCreated);
+    EXPECT_EQ(details.folder, folder);
+    EXPECT_EQ(details.written, (std::vector<std::string>{briefingOf("one"), briefingOf("two")}));
+    EXPECT_TRUE(details.columnRuleFile.empty());
+    EXPECT_TRUE(details.notWritten.empty());
+    EXPECT_FALSE(details.stopped);
+}
+
+TEST_F(HandlerTest, RunNamesFileThatBrokeColumnRuleAndFilesNotWritten) {
+    const std::string one = file("one.csv", csvRow("h", 14) + "\n");
+    const std::string two = file("two.csv", csvRow("h", 13) + "\n");
+    const std::string three = file("three.csv", csvRow("h", 14) + "\n");
+    const std::string four = file("four.csv", csvRow("h", 14) + "\n");
+    const briefing::RunDetails details = SpreadsheetHandler(one).run({one, two, three, four});
+    EXPECT_EQ(details.message, kColumns);
+    EXPECT_EQ(details.written, std::vector<std::string>{briefingOf("one")});
+    EXPECT_EQ(details.columnRuleFile, two);
+    EXPECT_EQ(details.columnCount, 13u);
+    EXPECT_EQ(details.notWritten, (std::vector<std::string>{three, four}));
+    EXPECT_FALSE(fileExists(briefingOf("three")));
+}
+
+TEST_F(HandlerTest, EmptySheetBreaksColumnRuleWithZeroColumns) {
+    const std::string empty = file("empty.csv", "");
+    const briefing::RunDetails details = SpreadsheetHandler(empty).run({empty});
+    EXPECT_EQ(details.columnRuleFile, empty);
+    EXPECT_EQ(details.columnCount, 0u);
+    EXPECT_TRUE(details.notWritten.empty());
+}
+
+TEST_F(HandlerTest, ObserverHearsEveryFileInOrderWithItsPosition) {
+    const std::string one = file("one.csv", csvRow("h", 14) + "\n");
+    const std::string two = file("two.csv", csvRow("h", 14) + "\n");
+    std::vector<std::string> heard;
+    briefing::RunObserver observer;
+    observer.onFile = [&](std::size_t index, std::size_t count, const std::string& path) {
+        heard.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + path);
+    };
+    SpreadsheetHandler(one).run({one, two}, observer);
+    EXPECT_EQ(heard, (std::vector<std::string>{"0/2 " + one, "1/2 " + two}));
+}
+
+// A stop request is honoured between files: the file in hand is finished, the rest not started.
+TEST_F(HandlerTest, StopRequestEndsRunAfterCurrentFile) {
+    std::vector<std::string> paths;
+    for (const char* name : {"s1.csv", "s2.csv", "s3.csv", "s4.csv"})
+        paths.push_back(file(name, csvRow("h", 14) + "\n" + csvRow("a", 14) + "\n"));
+    bool stop = false;
+    briefing::RunObserver observer;
+    observer.onFile = [&](std::size_t index, std::size_t, const std::string&) { stop = index == 1; };
+    observer.stopRequested = [&] { return stop; };
+    const briefing::RunDetails details = SpreadsheetHandler(paths.front()).run(paths, observer);
+    EXPECT_TRUE(details.stopped);
+    EXPECT_TRUE(details.message.empty());
+    EXPECT_EQ(details.written, (std::vector<std::string>{briefingOf("s1"), briefingOf("s2")}));
+    EXPECT_EQ(details.notDone, (std::vector<std::string>{paths[2], paths[3]}));
+    EXPECT_EQ(readFile(briefingOf("s2")), tabbed("h", 14) + tabbed("a", 14));
+    EXPECT_FALSE(fileExists(briefingOf("s3")));
+}
+
+TEST_F(HandlerTest, FirstFileRunsWhateverTheStopRequest) {
+    const std::string only = file("only.csv", csvRow("h", 14) + "\n");
+    briefing::RunObserver observer;
+    observer.stopRequested = [] { return true; };
+    // The first file always runs: a stop is a request to end after the current file.
+    const briefing::RunDetails details = SpreadsheetHandler(only).run({only}, observer);
+    EXPECT_FALSE(details.stopped);
+    EXPECT_EQ(details.message, kCreated);
 }
 
 TEST_F(HandlerTest, FilesFromTwoFoldersLandInFolderOfFirst) {
@@ -380,11 +502,11 @@ TEST_F(HandlerTest, OdsSheetIsWritten) {
     EXPECT_EQ(readFile(briefingOf("plan")), tabbed("h", 14) + tabbed("a", 14));
 }
 
-TEST_F(HandlerTest, WorkbookAndCsvOfOneNameShareTheBriefingFile) {
+TEST_F(HandlerTest, WorkbookAndCsvOfOneNameAreRefused) {
     const std::string csv = file("a.csv", csvRow("c", 14) + "\n");
     const std::string xlsx = file("a.xlsx", xlsxPackage({{"S", {cells("x", 14)}}}));
-    EXPECT_EQ(make({csv, xlsx}), kCreated);
-    EXPECT_EQ(readFile(briefingOf("a")), tabbed("x", 14));
+    EXPECT_THROW(make({csv, xlsx}), briefing::NameCollisionError);
+    EXPECT_FALSE(fileExists(briefingOf("a")));
 }
 
 // Workbooks saved by an office suite, with style parts and coloured cells.

@@ -161,24 +161,88 @@ void writeBriefingFile(const std::string& target, const Rows& rows, AppendRow ap
 
 }  // namespace
 
+namespace {
+
+std::string collisionMessage(const std::string& briefingName, const std::vector<std::string>& files) {
+    std::string names;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) names += i + 1 == files.size() ? " and " : ", ";
+        names += "'" + files[i] + "'";
+    }
+    return names + (files.size() == 2 ? " would both" : " would all") + " be written as " + briefingName +
+           "; nothing was written";
+}
+
+}  // namespace
+
+NameCollisionError::NameCollisionError(std::string briefingName, std::vector<std::string> files)
+    : core::GeneralException(collisionMessage(briefingName, files)),
+      _briefingName(std::move(briefingName)),
+      _files(std::move(files)) {}
+
 SpreadsheetHandler::SpreadsheetHandler(std::string path) : path(std::move(path)) {}
 
 std::string SpreadsheetHandler::makeBriefingFiles(const std::vector<std::string>& files,
                                                   const std::function<void(const std::string&)>& onFile) {
-    for (const std::string& file : files) {
-        if (onFile) onFile(file);
+    RunObserver observer;
+    if (onFile) observer.onFile = [&onFile](std::size_t, std::size_t, const std::string& file) { onFile(file); };
+    return run(files, observer).message;
+}
+
+RunDetails SpreadsheetHandler::run(const std::vector<std::string>& files, const RunObserver& observer) {
+    checkNameCollisions(files);
+    RunDetails details;
+    details.folder = folder();
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const std::string& file = files[index];
+        if (index > 0 && observer.stopRequested && observer.stopRequested()) {
+            details.stopped = true;
+            details.notDone.assign(files.begin() + static_cast<std::ptrdiff_t>(index), files.end());
+            return details;
+        }
+        if (observer.onFile) observer.onFile(index, files.size(), file);
         spreadsheet::Spreadsheet spreadsheet(file);
         const std::string baseName = baseNameOf(file);
         spreadsheet.readSync();
         const spreadsheet::Sheet& sheet = spreadsheet.isEmpty()
             ? spreadsheet::Sheet::zero()
             : spreadsheet.getSheet(spreadsheet.getSheets().front());
-        if (sheet.getHeaders().size() != kBriefingColumnCount) return std::string(kCheckColumnCount);
+        const std::size_t columns = sheet.getHeaders().size();
+        if (columns != kBriefingColumnCount) {
+            details.message = kCheckColumnCount;
+            details.columnRuleFile = file;
+            details.columnCount = columns;
+            details.notWritten.assign(files.begin() + static_cast<std::ptrdiff_t>(index) + 1, files.end());
+            return details;
+        }
         // Straight from the sheet's cells: a copy of the rows would double the memory of a large
         // file for nothing.
-        writeBriefingFile(briefingFilePath(baseName), sheet.data(), appendBriefingRow);
+        const std::string target = briefingFilePath(baseName);
+        writeBriefingFile(target, sheet.data(), appendBriefingRow);
+        details.written.push_back(target);
     }
-    return std::string(kBriefingsCreated);
+    details.message = kBriefingsCreated;
+    return details;
+}
+
+void SpreadsheetHandler::checkNameCollisions(const std::vector<std::string>& files) const {
+    // Compared as the file system will: macOS folders ignore case by default.
+    const auto key = [](std::string name) {
+#ifdef __APPLE__
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+        return name;
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = key(briefingNameOf(files[i]));
+        std::vector<std::string> same;
+        for (std::size_t j = i + 1; j < files.size(); ++j)
+            if (key(briefingNameOf(files[j])) == name) same.push_back(files[j]);
+        if (same.empty()) continue;
+        same.insert(same.begin(), files[i]);
+        throw NameCollisionError(briefingNameOf(files[i]), std::move(same));
+    }
 }
 
 void SpreadsheetHandler::writeNewSheet(const std::vector<std::vector<std::string>>& rows,
@@ -202,6 +266,10 @@ std::string SpreadsheetHandler::baseNameOf(std::string_view file) {
     const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+std::string SpreadsheetHandler::briefingNameOf(std::string_view file) {
+    return "briefing_" + baseNameOf(file) + ".txt";
 }
 
 std::string SpreadsheetHandler::briefingCell(std::string_view cell) {

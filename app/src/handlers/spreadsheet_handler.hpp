@@ -6,11 +6,52 @@
 #include <string_view>
 #include <vector>
 
+#include "pkg_core/errors.hpp"
+
 namespace briefing {
 
 inline constexpr std::string_view kBriefingsCreated = "Briefingen zijn aangemaakt";
 inline constexpr std::string_view kCheckColumnCount = "Check of het aantal kollommen kloppen!";
 inline constexpr std::size_t kBriefingColumnCount = 14;
+
+// What a run did, for the caller to show beside the returned message.
+struct RunDetails {
+    // kBriefingsCreated or kCheckColumnCount; empty when a stop request ended the run.
+    std::string message;
+    // The folder that received the briefing files.
+    std::string folder;
+    // The briefing files written, in order, as full paths.
+    std::vector<std::string> written;
+    // The column rule: the chosen file that broke it, its column count, and the chosen files
+    // after it, which were not written either.
+    std::string columnRuleFile;
+    std::size_t columnCount = 0;
+    std::vector<std::string> notWritten;
+    // A stop request ended the run between files; notDone are the chosen files not started.
+    bool stopped = false;
+    std::vector<std::string> notDone;
+};
+
+// Hooks into a run, called on the thread that runs it.
+struct RunObserver {
+    // Just before a file's turn: its position (from 0) among count files.
+    std::function<void(std::size_t index, std::size_t count, const std::string& file)> onFile;
+    // Asked before every file but the first; true ends the run there.
+    std::function<bool()> stopRequested;
+};
+
+// Two or more chosen files would write the same briefing file; the run writes nothing.
+class NameCollisionError : public core::GeneralException {
+public:
+    NameCollisionError(std::string briefingName, std::vector<std::string> files);
+    const std::string& briefingName() const noexcept { return _briefingName; }
+    // The colliding chosen files, in list order.
+    const std::vector<std::string>& files() const noexcept { return _files; }
+
+private:
+    std::string _briefingName;
+    std::vector<std::string> _files;
+};
 
 class SpreadsheetHandler {
 public:
@@ -22,8 +63,17 @@ public:
     // failure is thrown; files written for earlier entries stay.
     // onFile, when given, hears of each file just before its turn, so that a caller can name
     // the file that an error came from.
+    // Two files that would write one briefing file are refused first (NameCollisionError), so
+    // that neither silently replaces the other.
     std::string makeBriefingFiles(const std::vector<std::string>& files,
                                   const std::function<void(const std::string&)>& onFile = {});
+
+    // The same work as makeBriefingFiles, reporting each file's turn and telling what was
+    // written; a stop request is honoured between files, so no file is left half done.
+    RunDetails run(const std::vector<std::string>& files, const RunObserver& observer = {});
+
+    // Throws NameCollisionError for the first briefing name that two chosen files share.
+    void checkNameCollisions(const std::vector<std::string>& files) const;
 
     // Joins cells by tabs, each row followed by a line feed, and replaces the briefing file of
     // that base name atomically (temporary file in the same folder, then rename). A failed
@@ -39,6 +89,8 @@ public:
     // The text after the last "/" of a file's path up to its last "."; "plan.final.xlsx" gives
     // "plan.final".
     static std::string baseNameOf(std::string_view file);
+    // "briefing_<base name>.txt" for a chosen file.
+    static std::string briefingNameOf(std::string_view file);
     // A cell as it is written: "&hrt;", then any remaining "&hrt", become "[LF]".
     static std::string briefingCell(std::string_view cell);
 
