@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libpugixml-dev libzip-dev zlib1g-dev libdeflate-dev libspdlog-dev
-  nlohmann-json3-dev libcli11-dev nodejs xvfb xauth)
+  nlohmann-json3-dev libcli11-dev nodejs xvfb xauth qt6-translations-l10n)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi

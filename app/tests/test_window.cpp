@@ -1,30 +1,45 @@
-// Drives the real window with Qt Test under the offscreen platform: the dialog and the warning
-// box are replaced through the page's seams, everything else is the code users run.
+// Drives the real window with Qt Test under the offscreen platform: the dialog, the warning box,
+// the folder opener and (where timing matters) the work are replaced through the page's seams;
+// everything else is the code users run.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "application/my_app.hpp"
+#include "handlers/spreadsheet_handler.hpp"
+#include "pages/elided_label.hpp"
 #include "pages/my_home_page.hpp"
+#include "pages/theme.hpp"
+#include "pkg_core/korr_paths.hpp"
 #include "support/test_files.hpp"
+#include "support/zip_builder.hpp"
 
 namespace {
 
@@ -46,11 +61,52 @@ private:
 struct Warning {
     QString title;
     QString text;
+    QString details;
 };
 
 QString buttonText(const QPushButton* button) { return button->text().remove(QLatin1Char('&')); }
 
 QString csvRow(const char* prefix, int count) { return QString::fromStdString(apptest::csvRow(prefix, count)); }
+
+QStringList listTexts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+}
+
+// Holds every file's turn of a run until the test lets it go, so that the test sees the page
+// while the work is in the middle of a file.
+class Gate {
+public:
+    void release(int files = 1) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _permits += files;
+        _changed.notify_all();
+    }
+    void open() { release(1 << 20); }
+    void pass() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait(lock, [this] { return _permits > 0; });
+        --_permits;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _permits = 0;
+};
+
+// The real handler, with a hook after each file's turn is announced.
+BriefingGenerator handlerWithPause(std::function<void()> pause) {
+    return [pause](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
+        briefing::RunObserver paused = observer;
+        paused.onFile = [&observer, pause](std::size_t index, std::size_t count, const std::string& file) {
+            observer.onFile(index, count, file);
+            pause();
+        };
+        return briefing::SpreadsheetHandler(files.front()).run(files, paused);
+    };
+}
 
 }  // namespace
 
@@ -58,28 +114,45 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private:
-    // A page with a recording chooser and warner, shown and active.
+    // A page with a recording chooser, warner and folder opener, shown and active.
     struct Harness {
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
         std::unique_ptr<MyHomePage> page = std::make_unique<MyHomePage>();
         QStringList nextChoice;
         QStringList filters;
         QList<Warning> warnings;
+        QStringList openedFolders;
 
         Harness() {
             page->setChooser([this](QWidget*, const QString& filter) {
                 filters << filter;
                 return nextChoice;
             });
-            page->setWarner([this](QWidget*, const QString& title, const QString& text) {
-                warnings << Warning{title, text};
+            page->setWarner([this](QWidget*, const QString& title, const QString& text, const QString& details) {
+                warnings << Warning{title, text, details};
             });
+            page->setFolderOpener([this](const QString& folder) { openedFolders << folder; });
             page->resize(640, 400);
             page->show();
             QApplication::setActiveWindow(page.get());
         }
+        ~Harness() {
+            gate->open();  // the page waits for its worker on the way out
+            page.reset();
+        }
         void choose(const QStringList& paths) {
             nextChoice = paths;
             QTest::mouseClick(page->chooseButton(), Qt::LeftButton);
+        }
+        // Each file waits for the gate.
+        void holdEachFile() {
+            std::shared_ptr<Gate> held = gate;
+            page->setGenerator(handlerWithPause([held] { held->pass(); }));
+        }
+        // Presses the make button and waits for the worker to report the end.
+        bool make() {
+            QTest::mouseClick(page->makeButton(), Qt::LeftButton);
+            return QTest::qWaitFor([this] { return !page->isWorking(); }, 10000);
         }
     };
 
@@ -110,22 +183,23 @@ private slots:
         QCOMPARE(buttonText(h.page->chooseButton()), QStringLiteral("Kies"));
         QVERIFY(h.page->chooseButton()->isEnabled());
         QCOMPARE(h.page->focusWidget(), h.page->chooseButton());
+        QVERIFY(h.page->dropHintLabel()->isVisible());
+        QVERIFY(!h.page->lastRunLabel()->isVisible());  // no run yet
         QVERIFY(h.page->spreadsheet().isEmpty());
         QVERIFY(h.page->finishMsg().isEmpty());
         QVERIFY(!h.page->finishTimer()->isActive());
     }
 
+    // The fixed heights are minimums; a hidden section takes no space.
     void sectionHeightsAndHiddenTakesNoSpace() {
         Harness h;
-        QCOMPARE(h.page->chooseSection()->height(), 80);
-        QCOMPARE(h.page->chosenSection()->maximumHeight(), 200);
+        QVERIFY(h.page->chooseSection()->height() >= 80);
         QCOMPARE(h.page->chosenSection()->minimumHeight(), 200);
-        QCOMPARE(h.page->finishSection()->maximumHeight(), 200);
-        // With only the 80-pixel section showing, the page asks for less than one 200 box.
-        QVERIFY2(h.page->sizeHint().height() < 200, qPrintable(QString::number(h.page->sizeHint().height())));
+        QCOMPARE(h.page->finishSection()->minimumHeight(), 200);
+        QVERIFY2(h.page->minimumSizeHint().height() < 200, qPrintable(QString::number(h.page->minimumSizeHint().height())));
         h.choose({QStringLiteral("/x/a.csv")});
-        QCOMPARE(h.page->chosenSection()->height(), 200);
-        QVERIFY(h.page->sizeHint().height() < 280);
+        QVERIFY(h.page->chosenSection()->height() >= 200);
+        QVERIFY(h.page->minimumSizeHint().height() < 280);
     }
 
     void filterForTheDialog() {
@@ -138,13 +212,15 @@ private slots:
     }
 
     // The real chooser with Qt's own dialog (the offscreen platform has no native one): the
-    // filter is taken, several files come back in order, upper-case extensions included.
+    // filter is taken, several files come back in order, upper-case extensions included, and the
+    // file-type box shows the whole label.
     void realDialog() {
         const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("a", 14));
         apptest::writeFile((folder + "/B.XLSX").toStdString(), "x");
         MyHomePage page;
         page.show();
-        QString filters, directory;
+        QString filters, typeText;
+        int typeWidth = 0, typeTextWidth = -1;
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
         // Polls until the dialog shows, then fills it in and accepts it.
         QTimer poll;
@@ -155,6 +231,10 @@ private slots:
             poll.stop();
             filters = dialog->nameFilters().join('|');
             mode = dialog->fileMode();
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            typeText = types->currentText();
+            typeWidth = types->width();
+            typeTextWidth = types->fontMetrics().horizontalAdvance(typeText);
             dialog->setDirectory(folder);
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(R"("a.csv" "B.XLSX")");
             QMetaObject::invokeMethod(dialog, "accept");  // protected in QFileDialog
@@ -164,6 +244,8 @@ private slots:
         page._on_SelectSpreadsheet();
         QCOMPARE(filters, MyHomePage::fileFilter());
         QCOMPARE(mode, QFileDialog::ExistingFiles);
+        QCOMPARE(typeText, MyHomePage::filterLabel());
+        QVERIFY2(typeWidth > typeTextWidth, qPrintable(QStringLiteral("%1 <= %2").arg(typeWidth).arg(typeTextWidth)));
         QCOMPARE(page.spreadsheet(), (QStringList{folder + "/a.csv", folder + "/B.XLSX"}));
         QVERIFY(page.chosenSection()->isVisible());
     }
@@ -185,11 +267,53 @@ private slots:
         verifyOnlyVisible(h, h.page->chosenSection());
         QCOMPARE(h.page->spreadsheet(), (QStringList{QStringLiteral("/a.csv"), QStringLiteral("/b.csv")}));
         QCOMPARE(h.page->chosenSection()->findChildren<QLabel*>().first()->text(), QStringLiteral("gekozen briefingen:"));
-        QCOMPARE(h.page->chosenFilesLabel()->text(), QStringLiteral("File: '/a.csv'\nFile: '/b.csv'"));
+        QCOMPARE(listTexts(h.page->fileList()), (QStringList{"File: '/a.csv'", "File: '/b.csv'"}));
+        QCOMPARE(h.page->fileCountLabel()->text(), QStringLiteral("2 bestanden"));
         QCOMPARE(buttonText(h.page->makeButton()), QStringLiteral("maak de upload files"));
         QVERIFY(h.page->makeButton()->isEnabled());
         QCOMPARE(h.page->focusWidget(), h.page->makeButton());
+        QVERIFY(!h.page->progressBar()->isVisible());
+        QVERIFY(h.page->backButton()->isVisible());
         QCOMPARE(console.text(), std::string("[File: '/a.csv', File: '/b.csv']\n"));
+
+        h.nextChoice = {QStringLiteral("/c.csv")};  // as Ctrl+O does from here; see keyboard()
+        h.page->_on_SelectSpreadsheet();
+        QCOMPARE(h.page->fileCountLabel()->text(), QStringLiteral("1 bestand"));
+    }
+
+    // A long path and many files: a real list that scrolls, paths shortened in the middle with
+    // the whole path in the tooltip, and a window that does not widen for them.
+    void longPathAndManyFiles() {
+        MyApp window;
+        window.show();
+        MyHomePage* page = window.homePage();
+        const int minimumWidth = window.minimumSizeHint().width();
+        const QString longPath = "/home/anna/" + QString("heel lange mapnaam/").repeated(20) + "week 13.xlsx";
+        QStringList paths{longPath};
+        for (int i = 1; i < 30; ++i) paths << QStringLiteral("/home/anna/Documents/briefingen/week %1.csv").arg(i);
+        page->setChooser([paths](QWidget*, const QString&) { return paths; });
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+
+        QVERIFY(page->chosenSection()->isVisible());
+        QCOMPARE(page->fileList()->count(), 30);
+        QCOMPARE(page->fileList()->item(0)->text(), "File: '" + longPath + "'");
+        QCOMPARE(page->fileList()->item(0)->toolTip(), longPath);
+        QCOMPARE(page->fileList()->textElideMode(), Qt::ElideMiddle);
+        QCOMPARE(page->fileList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(page->fileCountLabel()->text(), QStringLiteral("30 bestanden"));
+        QVERIFY2(window.minimumSizeHint().width() <= minimumWidth,
+                 qPrintable(QStringLiteral("%1 > %2").arg(window.minimumSizeHint().width()).arg(minimumWidth)));
+        QVERIFY(window.width() <= 640);
+        // The make button stays in view below the list.
+        QVERIFY(page->makeButton()->isVisible());
+        const QPoint buttonBottom = page->makeButton()->mapTo(&window, QPoint(0, page->makeButton()->height()));
+        QVERIFY(buttonBottom.y() <= window.height());
+
+        // A taller window gives the list the height.
+        const int listHeight = page->fileList()->height();
+        window.resize(640, 820);
+        QTRY_VERIFY(page->fileList()->height() > listHeight + 300);
     }
 
     void pageGoneWhileDialogOpen() {
@@ -222,14 +346,13 @@ private slots:
         Harness h;
         h.page->setFinishInterval(50);
         h.choose({folder + "/plan.csv"});
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QVERIFY(h.make());
 
         verifyOnlyVisible(h, h.page->finishSection());
         QCOMPARE(h.page->finishLabel()->text(), message);
         QCOMPARE(h.page->finishMsg(), message);
         QVERIFY(h.warnings.isEmpty());
         QVERIFY(h.page->finishTimer()->isActive());
-        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(QFile::exists(folder + "/briefing_plan.txt"), written);
 
         QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
@@ -245,11 +368,64 @@ private slots:
         const QString second = folderWith(QStringLiteral("b.csv"), csvRow("b", 14));
         Harness h;
         h.choose({first + "/a.csv", second + "/b.csv"});
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QVERIFY(h.make());
         QCOMPARE(h.page->finishMsg(), kCreated);
         QVERIFY(QFile::exists(first + "/briefing_a.txt"));
         QVERIFY(QFile::exists(first + "/briefing_b.txt"));
         QVERIFY(!QFile::exists(second + "/briefing_b.txt"));
+    }
+
+    // Under the fixed result text: how many briefing files were written, where, and for the
+    // column rule which file broke it and what was left; after the 4 seconds one line of it stays.
+    void resultDetails_data() {
+        QTest::addColumn<QStringList>("contents");  // one CSV per entry: a.csv, b.csv, ...
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("summary");  // with %1 for the folder
+        const QString good = csvRow("h", 14) + "\n";
+        QTest::newRow("all written") << QStringList{good, good} << kCreated
+                                     << "2 briefingen geschreven, in de map:"
+                                     << "Vorige keer: 2 briefingen geschreven in %1";
+        QTest::newRow("one written") << QStringList{good} << kCreated << "1 briefing geschreven, in de map:"
+                                     << "Vorige keer: 1 briefing geschreven in %1";
+        QTest::newRow("column rule") << QStringList{good, csvRow("h", 13), good, good} << kColumns
+                                     << "b.csv heeft 13 kolommen in plaats van 14.\n"
+                                        "Daarna niet gemaakt: c.csv, d.csv.\n"
+                                        "1 briefing geschreven, in de map:"
+                                     << "Vorige keer: b.csv had 13 kolommen; 1 briefing geschreven in %1";
+        QTest::newRow("first breaks rule") << QStringList{QString()} << kColumns
+                                           << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing geschreven."
+                                           << "Vorige keer: a.csv had 0 kolommen; geen briefing geschreven in %1";
+    }
+
+    void resultDetails() {
+        QFETCH(QStringList, contents);
+        QFETCH(QString, message);
+        QFETCH(QString, details);
+        QFETCH(QString, summary);
+        const QString folder = QString::fromStdString(apptest::makeTempFolder("details"));
+        QStringList paths;
+        for (int i = 0; i < contents.size(); ++i) {
+            paths << folder + '/' + QChar('a' + i) + ".csv";
+            apptest::writeFile(paths.last().toStdString(), contents[i].toStdString());
+        }
+        Harness h;
+        h.page->setFinishInterval(100);
+        h.choose(paths);
+        QVERIFY(h.make());
+
+        QCOMPARE(h.page->finishLabel()->text(), message);
+        QCOMPARE(h.page->resultDetailsLabel()->text(), details);
+        QCOMPARE(h.page->resultFolderLabel()->fullText(), QDir::toNativeSeparators(folder));
+        QVERIFY(h.page->openFolderButton()->isVisible());
+        QTest::mouseClick(h.page->openFolderButton(), Qt::LeftButton);
+        QCOMPARE(h.openedFolders, QStringList{folder});
+
+        QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
+        QVERIFY(h.page->lastRunLabel()->isVisible());
+        QCOMPARE(h.page->lastRunLabel()->fullText(), summary.arg(QDir::toNativeSeparators(folder)));
+        QTest::mouseClick(h.page->lastRunFolderButton(), Qt::LeftButton);
+        QCOMPARE(h.openedFolders, (QStringList{folder, folder}));
     }
 
     void finishTimerIsFourSecondsOneShot() {
@@ -264,13 +440,153 @@ private slots:
         const QString folder = folderWith(QStringLiteral("c.csv"), csvRow("c", 14));
         auto* page = new MyHomePage;
         page->setChooser([folder](QWidget*, const QString&) { return QStringList{folder + "/c.csv"}; });
-        page->setFinishInterval(30);
+        page->setFinishInterval(200);
         page->show();
         page->_on_SelectSpreadsheet();
         page->_on_makeBriefingFiles();
-        QVERIFY(page->finishTimer()->isActive());
+        QTRY_VERIFY(page->finishTimer()->isActive());
         delete page;
         QTest::qWait(100);  // the timer went with the page; nothing fires into freed memory
+    }
+
+    // The work runs off the GUI thread: while a file is in hand the event loop turns, the page
+    // repaints and shows which file of how many it is doing, and nothing can be started twice.
+    void pageStaysResponsiveWhileWorking() {
+        const QString folder = QString::fromStdString(apptest::makeTempFolder("busy"));
+        QStringList paths;
+        for (const char* name : {"week12.csv", "week13.csv", "week14.csv"}) {
+            paths << folder + '/' + name;
+            apptest::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        Harness h;
+        h.holdEachFile();
+        h.choose(paths);
+        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+
+        QVERIFY(h.page->isWorking());
+        verifyOnlyVisible(h, h.page->chosenSection());
+        QVERIFY(!h.page->makeButton()->isEnabled());
+        QVERIFY(!h.page->backButton()->isEnabled());
+        QVERIFY(h.page->progressBar()->isVisible());
+        QVERIFY(h.page->stopButton()->isEnabled());
+        QCOMPARE(buttonText(h.page->stopButton()), QStringLiteral("Stoppen"));
+        QCOMPARE(h.page->progressLabel()->text(), QStringLiteral("Bezig met 1 van 3: week12.csv"));
+
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        QTRY_VERIFY(ticks >= 10);  // the first file is still held
+        QVERIFY(h.page->isWorking());
+        QVERIFY(!h.page->grab().isNull());
+
+        // Neither a second press nor the way back nor a drop does anything meanwhile.
+        h.page->_on_makeBriefingFiles();
+        QTest::keyClick(h.page.get(), Qt::Key_Escape);
+        QVERIFY(h.page->chosenSection()->isVisible());
+
+        h.gate->release();
+        QTRY_COMPARE(h.page->progressLabel()->text(), QStringLiteral("Bezig met 2 van 3: week13.csv"));
+        QCOMPARE(h.page->progressBar()->value(), 1);
+        QCOMPARE(h.page->progressBar()->maximum(), 3);
+        h.gate->release(2);
+        QTRY_VERIFY(h.page->finishSection()->isVisible());
+        QCOMPARE(h.page->finishMsg(), kCreated);
+        QVERIFY(!h.page->isWorking());
+        for (const char* name : {"week12", "week13", "week14"})
+            QVERIFY(QFile::exists(folder + "/briefing_" + name + ".txt"));
+    }
+
+    // "Stoppen" ends the run after the file in hand: that file is written whole, the rest not.
+    void stopAfterCurrentFile() {
+        const QString folder = QString::fromStdString(apptest::makeTempFolder("stop"));
+        const QString content = csvRow("h", 14) + "\n" + csvRow("a", 14) + "\n";
+        QStringList paths;
+        for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+            paths << folder + '/' + name;
+            apptest::writeFile(paths.last().toStdString(), content.toStdString());
+        }
+        Harness h;
+        h.holdEachFile();
+        h.page->setFinishInterval(100);
+        h.choose(paths);
+        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QTest::mouseClick(h.page->stopButton(), Qt::LeftButton);
+        QVERIFY(!h.page->stopButton()->isEnabled());
+        QCOMPARE(h.page->progressLabel()->text(), QStringLiteral("Stoppen na het huidige bestand…"));
+        h.gate->open();
+
+        QTRY_VERIFY(h.page->finishSection()->isVisible());
+        QCOMPARE(h.page->finishMsg(), QStringLiteral("Gestopt na 1 van 3 bestanden"));
+        QCOMPARE(h.page->resultDetailsLabel()->text(),
+                 QStringLiteral("Niet gemaakt: b.csv, c.csv.\n1 briefing geschreven, in de map:"));
+        QCOMPARE(QString::fromStdString(apptest::readFile((folder + "/briefing_a.txt").toStdString())),
+                 csvRow("h", 14).replace(',', '\t') + "\n" + csvRow("a", 14).replace(',', '\t') + "\n");
+        QVERIFY(!QFile::exists(folder + "/briefing_b.txt"));
+        QTRY_VERIFY(h.page->chooseSection()->isVisible());
+        QCOMPARE(h.page->lastRunLabel()->fullText(),
+                 "Vorige keer (gestopt): 1 briefing geschreven in " + QDir::toNativeSeparators(folder));
+    }
+
+    // Quitting while files are written neither crashes nor leaves a briefing file half written:
+    // the file in hand is finished, the rest are not started.
+    void quitDuringWork_data() {
+        QTest::addColumn<bool>("closeWindow");  // else the page is destroyed outright
+        QTest::newRow("window closed") << true;
+        QTest::newRow("page destroyed") << false;
+    }
+
+    void quitDuringWork() {
+        QFETCH(bool, closeWindow);
+        const QString folder = QString::fromStdString(apptest::makeTempFolder("quit"));
+        QString content = csvRow("h", 14) + "\n";
+        for (int row = 0; row < 3000; ++row) content += csvRow("c", 14) + "\n";
+        QStringList paths;
+        for (int i = 0; i < 8; ++i) {
+            paths << folder + QStringLiteral("/file%1.csv").arg(i);
+            apptest::writeFile(paths.last().toStdString(), content.toStdString());
+        }
+        QString expected = content;
+        expected.replace(',', '\t');
+
+        auto* window = new MyApp;
+        QPointer<MyApp> watch(window);
+        MyHomePage* page = window->homePage();
+        page->setChooser([paths](QWidget*, const QString&) { return paths; });
+        // The second file waits until the stop request arrives, then runs to its end.
+        page->setGenerator([](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
+            briefing::RunObserver held = observer;
+            held.onFile = [&observer](std::size_t index, std::size_t count, const std::string& file) {
+                observer.onFile(index, count, file);
+                while (index == 1 && !observer.stopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            };
+            return briefing::SpreadsheetHandler(files.front()).run(files, held);
+        });
+        window->show();
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+        page->_on_makeBriefingFiles();
+        QTRY_COMPARE(page->progressLabel()->text(), QStringLiteral("Bezig met 2 van 8: file1.csv"));
+
+        if (closeWindow) {
+            window->close();
+            QVERIFY(window->isVisible());  // until the file in hand is done
+            QTRY_VERIFY(!window->isVisible());
+            QVERIFY(!page->isWorking());
+            delete window;
+        } else {
+            delete window;
+        }
+        QVERIFY(watch.isNull());
+
+        int written = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            QVERIFY2(!name.startsWith('.'), qPrintable("temporary file left: " + name));
+            if (!name.startsWith(QStringLiteral("briefing_"))) continue;
+            ++written;
+            QCOMPARE(QString::fromStdString(apptest::readFile((folder + '/' + name).toStdString())), expected);
+        }
+        QCOMPARE(written, 2);  // the file in hand was finished, the run went no further
     }
 
     void failingFile_data() {
@@ -285,6 +601,8 @@ private slots:
         QTest::newRow("write fails") << "good.csv" << csvRow("h", 14) << true << "Is a directory";
     }
 
+    // A failing file leaves the chosen list on screen with the button to try again, and tells
+    // the user which file and why; the technical reason goes to the details and to stderr.
     void failingFile() {
         QFETCH(QString, name);
         QFETCH(QString, content);
@@ -300,45 +618,205 @@ private slots:
         h.choose({first, bad});
         const QStringList before = h.page->spreadsheet();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(reason)));
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QVERIFY(h.make());
 
         verifyOnlyVisible(h, h.page->chosenSection());
         QCOMPARE(h.page->spreadsheet(), before);
         QVERIFY(h.page->makeButton()->isEnabled());
+        QCOMPARE(h.page->focusWidget(), h.page->makeButton());
+        QVERIFY(!h.page->progressBar()->isVisible());
         QVERIFY(h.page->finishMsg().isEmpty());
         QVERIFY(!h.page->finishTimer()->isActive());
-        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(h.warnings.size(), 1);
         QCOMPARE(h.warnings[0].title, QStringLiteral("Plimo - briefing generator"));
         QVERIFY2(h.warnings[0].text.contains(QDir::toNativeSeparators(bad)), qPrintable(h.warnings[0].text));
-        QVERIFY2(h.warnings[0].text.contains(reason), qPrintable(h.warnings[0].text));
+        QVERIFY2(!h.warnings[0].text.contains(reason), qPrintable(h.warnings[0].text));
+        QVERIFY2(h.warnings[0].details.contains(reason), qPrintable(h.warnings[0].details));
         // The file before the failing one keeps its briefing file.
         QVERIFY(QFile::exists(folder + "/briefing_first.txt"));
 
         // Pressing again repeats the whole list.
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(reason)));
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QVERIFY(h.make());
         QCOMPARE(h.warnings.size(), 2);
         verifyOnlyVisible(h, h.page->chosenSection());
+    }
+
+    // Each kind of failure leads with its own plain Dutch sentence; the library's text follows
+    // in the details unchanged.
+    void leadSentences_data() {
+        QTest::addColumn<QStringList>("names");     // files of the run, in the run's folder
+        QTest::addColumn<QStringList>("contents");  // their content; "-" for a file that is not there
+        QTest::addColumn<QString>("lead");          // with %1 for the failing file, %2 for the folder
+        QTest::addColumn<QString>("details");       // a regular expression
+
+        const QString good = csvRow("h", 14) + "\n";
+        QTest::newRow("not a spreadsheet")
+            << QStringList{"plan.xls"} << QStringList{"x"}
+            << "%1 is geen spreadsheet: alleen xlsx-, xlsm-, ods-, csv- en tsv-bestanden kunnen gelezen worden."
+            << "^Exception: Unhandled format '\\.xls'\\.$";
+        QTest::newRow("text named as workbook")
+            << QStringList{"plan.xlsx"} << QStringList{"gewone tekst"}
+            << "%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. Bewaar het bestand opnieuw als "
+               "xlsx of ods."
+            << "^Unsupported: Spreadsheet format unsupported$";
+        const std::string damaged = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets><sheet"}});
+        QTest::newRow("damaged workbook")
+            << QStringList{"plan.xlsx"} << QStringList{QString::fromLatin1(damaged.data(), qsizetype(damaged.size()))}
+            << "De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. Open en bewaar hem "
+               "opnieuw in uw spreadsheetprogramma."
+            << "^(Format|State|MissingValue|Range|Exception): .+";
+        QTest::newRow("quote inside cell")
+            << QStringList{"plan.csv"} << QStringList{good + "ab\"c,d\n"}
+            << "In %1 staat een regel die niet gelezen kan worden, bijvoorbeeld door een aanhalingsteken midden in "
+               "een cel."
+            << "^Exception: Invalid row!$";
+        QTest::newRow("unclosed quote")
+            << QStringList{"plan.csv"} << QStringList{good + "a,b\r\n\"open,b\nmore\n"}
+            << "In %1 wordt het aanhalingsteken op regel 3 nooit gesloten, zodat het bestand midden in een cel eindigt."
+            << "^Exception: incomplete or invalid last row$";
+        QTest::newRow("file gone")
+            << QStringList{"first.csv", "weg.csv"} << QStringList{good, "-"}
+            << "Het bestand %1 bestaat niet meer. Is het verplaatst, hernoemd of verwijderd nadat het gekozen werd?"
+            << "^FileSystem: .*weg\\.csv.*";
+        QTest::newRow("folder not writable")
+            << QStringList{"plan.csv", "briefing_plan.txt/"} << QStringList{good, "-"}
+            << "De briefing van %1 kan niet geschreven worden in de map %2. Controleer of de map bestaat en of u er "
+               "mag schrijven."
+            << "^FileSystem: Cannot write file .*";
+    }
+
+    void leadSentences() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, contents);
+        QFETCH(QString, lead);
+        QFETCH(QString, details);
+        const QString folder = QString::fromStdString(apptest::makeTempFolder("lead"));
+        QStringList chosen;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = folder + '/' + names[i];
+            if (names[i].endsWith('/')) {
+                QVERIFY(QDir().mkpath(path));  // in the way of a briefing file, not chosen
+                continue;
+            }
+            if (contents[i] != "-") {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(contents[i].toLatin1());
+            }
+            chosen << path;
+        }
+        Harness h;
+        h.choose(chosen);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("."));
+        QVERIFY(h.make());
+        QCOMPARE(h.warnings.size(), 1);
+        lead.replace("%1", QDir::toNativeSeparators(chosen.last())).replace("%2", QDir::toNativeSeparators(folder));
+        QCOMPARE(h.warnings[0].text, lead);
+        QVERIFY2(QRegularExpression(details).match(h.warnings[0].details).hasMatch(), qPrintable(h.warnings[0].details));
+    }
+
+    // Without the user's Documents and Downloads folders nothing can be read: the warning says
+    // it is a matter of the folders, not of the spreadsheet.
+    void standardFoldersMissing() {
+        const QString folder = folderWith(QStringLiteral("plan.csv"), csvRow("h", 14));
+        const QString bareHome = QString::fromStdString(apptest::makeTempFolder("bare-home"));
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", bareHome.toLocal8Bit());
+        core::KorrPaths::resetForTesting();
+        Harness h;
+        h.choose({folder + "/plan.csv"});
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("documents"));
+        const bool ended = h.make();
+        qputenv("HOME", home);
+        core::KorrPaths::resetForTesting();
+        QVERIFY(ended);
+
+        QCOMPARE(h.warnings.size(), 1);
+        QCOMPARE(h.warnings[0].text, "De mappen Documents en Downloads in uw thuismap " +
+                                         QDir::toNativeSeparators(bareHome) +
+                                         " zijn nodig, maar ontbreken. Dat is een probleem van uw mappen, niet van de "
+                                         "spreadsheet " + QDir::toNativeSeparators(folder + "/plan.csv") + ".");
+        QVERIFY2(h.warnings[0].details.startsWith("Exception: Unhandled resolver for 'documents' folder"),
+                 qPrintable(h.warnings[0].details));
+        QVERIFY(!QFile::exists(folder + "/briefing_plan.txt"));
+    }
+
+    // Two chosen files of one briefing name: refused before anything is written, naming both.
+    void nameCollision() {
+        const QString folder = folderWith(QStringLiteral("week13.xlsx"), QStringLiteral("x"));
+        apptest::writeFile((folder + "/first.csv").toStdString(), csvRow("h", 14).toStdString());
+        apptest::writeFile((folder + "/week13.csv").toStdString(), csvRow("h", 14).toStdString());
+        const QStringList chosen{folder + "/first.csv", folder + "/week13.xlsx", folder + "/week13.csv"};
+        Harness h;
+        h.choose(chosen);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("briefing_week13.txt"));
+        QVERIFY(h.make());
+
+        verifyOnlyVisible(h, h.page->chosenSection());
+        QCOMPARE(h.warnings.size(), 1);
+        QCOMPARE(h.warnings[0].text, QDir::toNativeSeparators(chosen[1]) + " en " + QDir::toNativeSeparators(chosen[2]) +
+                                         " zouden allebei als briefing_week13.txt geschreven worden, zodat de ene de "
+                                         "andere vervangt. Er is niets geschreven; geef de bestanden verschillende namen.");
+        QVERIFY(h.warnings[0].details.startsWith("Exception: "));
+        QVERIFY(!QFile::exists(folder + "/briefing_first.txt"));
+        QVERIFY(!QFile::exists(folder + "/briefing_week13.txt"));
+    }
+
+    // From the chosen list, also after an error, the user can always get back to choosing.
+    void wayBack_data() {
+        QTest::addColumn<bool>("afterError");
+        QTest::addColumn<bool>("escape");  // else the "Andere bestanden kiezen" button
+        QTest::newRow("button") << false << false;
+        QTest::newRow("escape") << false << true;
+        QTest::newRow("button after an error") << true << false;
+        QTest::newRow("escape after an error") << true << true;
+    }
+
+    void wayBack() {
+        QFETCH(bool, afterError);
+        QFETCH(bool, escape);
+        const QString folder = folderWith(QStringLiteral("bad.csv"), QStringLiteral("ab\"c,d\n"));
+        Harness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.choose({folder + "/bad.csv"});
+        if (afterError) {
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Invalid row!"));
+            QVERIFY(h.make());
+            QCOMPARE(h.warnings.size(), 1);
+        }
+        QCOMPARE(buttonText(h.page->backButton()), QStringLiteral("Andere bestanden kiezen"));
+        QVERIFY(h.page->backButton()->isEnabled());
+        if (escape) QTest::keyClick(h.page.get(), Qt::Key_Escape);
+        else QTest::mouseClick(h.page->backButton(), Qt::LeftButton);
+
+        verifyOnlyVisible(h, h.page->chooseSection());
+        QCOMPARE(QApplication::focusWidget(), h.page->chooseButton());
+        h.choose({folder + "/other.csv"});
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/other.csv"});
     }
 
     void dragAndDrop_data() {
         QTest::addColumn<QStringList>("dropped");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("chosen");
-        QTest::newRow("two csv") << QStringList{"/d/a.csv", "/d/b.tsv"} << true << QStringList{"/d/a.csv", "/d/b.tsv"};
+        QTest::addColumn<QString>("note");
+        QTest::newRow("two csv") << QStringList{"/d/a.csv", "/d/b.tsv"} << true << QStringList{"/d/a.csv", "/d/b.tsv"}
+                                 << QString();
         QTest::newRow("upper case") << QStringList{"/d/Rapport.XLSX", "/d/x.Ods"} << true
-                                    << QStringList{"/d/Rapport.XLSX", "/d/x.Ods"};
+                                    << QStringList{"/d/Rapport.XLSX", "/d/x.Ods"} << QString();
         QTest::newRow("others left out") << QStringList{"/d/a.txt", "/d/b.xlsm", "/d/c.xls"} << true
-                                         << QStringList{"/d/b.xlsm"};
-        QTest::newRow("nothing supported") << QStringList{"/d/a.txt", "/d/noext"} << false << QStringList{};
-        QTest::newRow("no files") << QStringList{} << false << QStringList{};
+                                         << QStringList{"/d/b.xlsm"}
+                                         << "Niet meegenomen, want geen spreadsheet: a.txt, c.xls";
+        QTest::newRow("nothing supported") << QStringList{"/d/a.txt", "/d/noext"} << false << QStringList{} << QString();
+        QTest::newRow("no files") << QStringList{} << false << QStringList{} << QString();
     }
 
     void dragAndDrop() {
         QFETCH(QStringList, dropped);
         QFETCH(bool, accepted);
         QFETCH(QStringList, chosen);
+        QFETCH(QString, note);
         Harness h;
         QMimeData mime;
         QList<QUrl> urls;
@@ -360,6 +838,8 @@ private slots:
             QStringList references;
             for (const QString& path : chosen) references << "File: '" + path + "'";
             QCOMPARE(QString::fromStdString(console.text()), '[' + references.join(", ") + "]\n");
+            QCOMPARE(h.page->dropNoteLabel()->text(), note);
+            QCOMPARE(h.page->dropNoteLabel()->isVisible(), !note.isEmpty());
         } else {
             verifyOnlyVisible(h, h.page->chooseSection());
             QVERIFY(h.page->spreadsheet().isEmpty());
@@ -367,17 +847,38 @@ private slots:
         }
     }
 
-    void dropRefusedOutsideChooseSection() {
+    // A drop onto the chosen list replaces it; while files are being written, drops are refused.
+    void dropOnChosenSection() {
         Harness h;
         h.choose({QStringLiteral("/d/first.csv")});
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/other.csv"))});
+        mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/other.csv")), QUrl::fromLocalFile("/d/notes.txt")});
+        ConsoleCapture console;
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &enter);
-        QVERIFY(!enter.isAccepted());
+        QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &drop);
-        QCOMPARE(h.page->spreadsheet(), QStringList{QStringLiteral("/d/first.csv")});
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(h.page->spreadsheet(), QStringList{QStringLiteral("/d/other.csv")});
+        QCOMPARE(h.page->dropNoteLabel()->text(), QStringLiteral("Niet meegenomen, want geen spreadsheet: notes.txt"));
+        // A choice from the dialog clears the note.
+        const QString folder = folderWith(QStringLiteral("w.csv"), csvRow("h", 14));
+        h.nextChoice = {folder + "/w.csv"};
+        h.page->_on_SelectSpreadsheet();
+        QVERIFY(h.page->dropNoteLabel()->text().isEmpty());
+
+        h.holdEachFile();
+        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QVERIFY(h.page->isWorking());
+        QDragEnterEvent busy(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &busy);
+        QVERIFY(!busy.isAccepted());
+        QDropEvent late(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &late);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/w.csv"});
+        h.gate->open();
+        QTRY_VERIFY(!h.page->isWorking());
     }
 
     void keyboard() {
@@ -392,17 +893,24 @@ private slots:
         QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.filters.size(), 2);
 
-        h.nextChoice = {folder + "/k.csv"};
+        h.nextChoice = {folder + "/other.csv"};
         QTest::keyClick(h.page->chooseButton(), Qt::Key_Return);
         QCOMPARE(h.filters.size(), 3);
         QVERIFY(h.page->chosenSection()->isVisible());
         QCOMPARE(QApplication::focusWidget(), h.page->makeButton());
-        // Ctrl+O does nothing while the choose section is hidden.
+        // Ctrl+O from the chosen list: a cancelled dialog keeps the list, a confirmed one replaces it.
+        h.nextChoice = {};
         QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(h.filters.size(), 3);
+        QCOMPARE(h.filters.size(), 4);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/other.csv"});
+        h.nextChoice = {folder + "/k.csv"};
+        QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.filters.size(), 5);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/k.csv"});
+        QVERIFY(h.page->chosenSection()->isVisible());
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-        QCOMPARE(h.page->finishMsg(), kCreated);
+        QTRY_COMPARE(h.page->finishMsg(), kCreated);
         QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
         QCOMPARE(QApplication::focusWidget(), h.page->chooseButton());
     }
@@ -417,12 +925,57 @@ private slots:
         QVERIFY(app.appBarTitle()->mapTo(&app, QPoint()).y() < app.homePage()->mapTo(&app, QPoint()).y());
         QVERIFY(!QApplication::windowIcon().isNull());
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("nl.plimo.briefing-generator"));
-        QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor(0xE9, 0x1E, 0x63));
 
         QApplication::setActiveWindow(&app);
         QVERIFY(QTest::qWaitForWindowActive(&app));
         QTest::keyClick(&app, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!app.isVisible());
+    }
+
+    // The pink stays on the window's own widgets: the application's palette and style sheet are
+    // untouched, so a message box opened from the page keeps the platform's look.
+    void themeStaysInTheWindow() {
+        MyApp app;
+        app.show();
+        QVERIFY(qApp->styleSheet().isEmpty());
+        for (QPalette::ColorRole role : {QPalette::Button, QPalette::Highlight, QPalette::Window})
+            for (const QColor& pink : {theme::primary, theme::shade700, theme::shade50})
+                QVERIFY(QApplication::palette().color(role) != pink);
+        QVERIFY(app.homePage()->chooseButton()->style()->inherits("QStyleSheetStyle"));
+
+        QMessageBox box(QMessageBox::Warning, "t", "x", QMessageBox::Ok, app.homePage());
+        box.show();
+        QVERIFY(!box.style()->inherits("QStyleSheetStyle"));
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        QVERIFY(!ok->style()->inherits("QStyleSheetStyle"));
+        QCOMPARE(ok->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
+        QFileDialog dialog(app.homePage());
+        QVERIFY(!dialog.style()->inherits("QStyleSheetStyle"));
+    }
+
+    void contrastOfTextOnColour() {
+        QVERIFY(qAbs(theme::contrastRatio(Qt::black, Qt::white) - 21.0) < 0.01);
+        QVERIFY(qAbs(theme::contrastRatio(Qt::white, Qt::white) - 1.0) < 0.01);
+        for (const theme::ColourPair& pair : theme::textOnBackground()) {
+            const double ratio = theme::contrastRatio(pair.text, pair.background);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(pair.where).arg(ratio, 0, 'f', 2)));
+        }
+    }
+
+    // Qt's own texts follow the system language where a translation is installed, and stay
+    // English without a word where none is.
+    void qtTranslations() {
+        const QString source = QStringLiteral("Show Details...");
+        QCOMPARE(QCoreApplication::translate("QMessageBox", qPrintable(source)), source);
+        QCOMPARE(MyApp::loadQtTranslations(*qApp, QLocale(QLocale::Zulu, QLocale::SouthAfrica)), nullptr);
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_nl.qm"))
+            QSKIP("qt6-translations-l10n is not installed");
+        QTranslator* dutch = MyApp::loadQtTranslations(*qApp, QLocale(QLocale::Dutch, QLocale::Netherlands));
+        QVERIFY(dutch != nullptr);
+        const QString translated = QCoreApplication::translate("QMessageBox", qPrintable(source));
+        QCoreApplication::removeTranslator(dutch);
+        delete dutch;
+        QVERIFY2(translated != source && !translated.isEmpty(), qPrintable(translated));
     }
 };
 

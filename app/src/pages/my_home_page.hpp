@@ -1,21 +1,28 @@
 #pragma once
 // The single screen: choose spreadsheet files, make their briefing files, read the result.
 // Exactly one of three sections shows at a time; the state fields decide which, and the screen
-// is rebuilt from them after every change.
+// is rebuilt from them after every change. The work runs on a worker thread; the page hears of
+// each file and of the end through queued signals.
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+
+#include "handlers/spreadsheet_handler.hpp"
+#include "pages/briefing_worker.hpp"
 
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFrame;
 class QLabel;
+class QListWidget;
 class QMimeData;
+class QProgressBar;
 class QPushButton;
-class QScrollArea;
+class QThread;
 class QTimer;
+class ElidedLabel;
 
 class MyHomePage : public QWidget {
     Q_OBJECT
@@ -23,12 +30,18 @@ public:
     // Shows the open-files dialog for the filter and returns the chosen paths in order, or an
     // empty list on cancel. Tests put a function of their own here.
     using Chooser = std::function<QStringList(QWidget* parent, const QString& filter)>;
-    // Shows an error to the user. Tests record it instead of opening a modal box.
-    using Warner = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+    // Shows an error to the user: a lead sentence, and the technical text behind a details
+    // button. Tests record it instead of opening a modal box.
+    using Warner =
+        std::function<void(QWidget* parent, const QString& title, const QString& text, const QString& details)>;
+    // Opens a folder in the platform's file manager.
+    using FolderOpener = std::function<void(const QString& folder)>;
 
     static constexpr int kFinishIntervalMs = 4000;
 
     explicit MyHomePage(QWidget* parent = nullptr);
+    // Stops a run after the file in hand and waits for it, so no briefing file is left half done.
+    ~MyHomePage() override;
 
     // "Spreadsheets (xlsx, xlsm, ods, csv, tsv)" from the library's supported extensions.
     static QString filterLabel();
@@ -39,7 +52,15 @@ public:
 
     void setChooser(Chooser chooser) { _chooser = std::move(chooser); }
     void setWarner(Warner warner) { _warner = std::move(warner); }
+    void setFolderOpener(FolderOpener opener) { _folderOpener = std::move(opener); }
+    // Takes effect from the next run.
+    void setGenerator(BriefingGenerator generator);
     void setFinishInterval(int milliseconds);
+
+    // True from the make button until the worker reports the end of the run.
+    bool isWorking() const { return _working; }
+    // Asks the running work to end after the file in hand ("Stoppen").
+    void requestStop();
 
     // State, read by tests and by nothing else outside.
     const QStringList& spreadsheet() const { return _spreadsheet; }
@@ -53,15 +74,35 @@ public:
     QFrame* finishSection() const { return _finishSection; }
     QPushButton* chooseButton() const { return _chooseButton; }
     QPushButton* makeButton() const { return _makeButton; }
-    QLabel* chosenFilesLabel() const { return _chosenFilesLabel; }
+    QPushButton* backButton() const { return _backButton; }
+    QPushButton* stopButton() const { return _stopButton; }
+    QPushButton* openFolderButton() const { return _openFolderButton; }
+    QPushButton* lastRunFolderButton() const { return _lastRunFolderButton; }
+    QListWidget* fileList() const { return _fileList; }
+    QLabel* fileCountLabel() const { return _fileCountLabel; }
+    QLabel* dropNoteLabel() const { return _dropNoteLabel; }
+    QLabel* dropHintLabel() const { return _dropHintLabel; }
+    QLabel* progressLabel() const { return _progressLabel; }
+    QProgressBar* progressBar() const { return _progressBar; }
     QLabel* finishLabel() const { return _finishLabel; }
+    QLabel* resultDetailsLabel() const { return _resultDetailsLabel; }
+    ElidedLabel* resultFolderLabel() const { return _resultFolderLabel; }
+    ElidedLabel* lastRunLabel() const { return _lastRunLabel; }
     QTimer* finishTimer() const { return _finishTimer; }
 
 public slots:
-    // "Kies": asks the chooser for files and, unless cancelled, shows them.
+    // "Kies" (and Ctrl+O): asks the chooser for files and, unless cancelled, shows them.
     void _on_SelectSpreadsheet();
-    // "maak de upload files": writes the briefing files of the chosen list, shows the message.
+    // "maak de upload files": starts writing the briefing files of the chosen list.
     void _on_makeBriefingFiles();
+    // "Andere bestanden kiezen" and Escape: back to the choose section.
+    void _on_ChooseOtherFiles();
+
+signals:
+    // The worker reported the end of a run (written, column rule, stopped or failed).
+    void runEnded();
+    // Hands the files to the worker thread.
+    void _runRequested(const QStringList& files);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -69,28 +110,53 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void _onFilesChosen(const QStringList& paths);
+    void _onFilesChosen(const QStringList& paths, const QStringList& leftOut = {});
+    void _onFileStarted(int index, int count, const QString& file);
+    void _onRunFinished(const briefing::RunDetails& details);
+    void _onRunFailed(const RunFailure& failure);
     void _onFinishTimeout();
-    void _reportError(const QString& file, const QString& kind, const QString& reason);
+    void _openFolder();
     void _rebuild();
-    static QStringList _supportedFiles(const QMimeData* mimeData);
+    bool _acceptsDrops() const { return (_showChoose || _showChosen) && !_working; }
+    static QStringList _droppedFiles(const QMimeData* mimeData, QStringList* leftOut = nullptr);
 
     QStringList _spreadsheet;
     bool _showChoose = true;
     bool _showChosen = false;
     bool _showFinish = false;
     QString _finishMsg;
+    bool _working = false;
+    bool _stopRequested = false;
+    // The folder of the last run; empty before the first.
+    QString _lastRunFolder;
 
     Chooser _chooser;
     Warner _warner;
+    FolderOpener _folderOpener;
 
     QFrame* _chooseSection;
     QFrame* _chosenSection;
     QFrame* _finishSection;
     QPushButton* _chooseButton;
     QPushButton* _makeButton;
-    QLabel* _chosenFilesLabel;
-    QScrollArea* _chosenFilesArea;
+    QPushButton* _backButton;
+    QPushButton* _stopButton;
+    QPushButton* _openFolderButton;
+    QPushButton* _lastRunFolderButton;
+    QListWidget* _fileList;
+    QLabel* _fileCountLabel;
+    QLabel* _dropNoteLabel;
+    QLabel* _dropHintLabel;
+    QLabel* _progressLabel;
+    QProgressBar* _progressBar;
+    QWidget* _progressRow;
     QLabel* _finishLabel;
+    QLabel* _resultDetailsLabel;
+    ElidedLabel* _resultFolderLabel;
+    QWidget* _lastRunRow;
+    ElidedLabel* _lastRunLabel;
     QTimer* _finishTimer;
+
+    QThread* _workerThread;
+    BriefingWorker* _worker;
 };

@@ -1,0 +1,116 @@
+#include "pages/run_failure.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <string>
+
+#include "pkg_spreadsheet/messages.hpp"
+
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+bool isWorkbook(const QString& file) {
+    const QString extension = QFileInfo(file).suffix().toLower();
+    return extension == QLatin1String("xlsx") || extension == QLatin1String("xlsm") ||
+           extension == QLatin1String("ods");
+}
+
+QString tr(const char* text) { return QCoreApplication::translate("RunFailure", text); }
+
+}  // namespace
+
+FailureCause failureCause(const QString& file, const QString& kind, const QString& message,
+                          bool standardFoldersMissing) {
+    // The folders first: without them no file can be read, whatever the error says.
+    if (standardFoldersMissing) return FailureCause::StandardFoldersMissing;
+    if (kind == QLatin1String("Unsupported") || message.startsWith(QLatin1String("Unhandled format '")))
+        return FailureCause::NotASpreadsheet;
+    if (kind == QLatin1String("FileSystem")) {
+        if (message.startsWith(QLatin1String("Cannot write file"))) return FailureCause::FolderNotWritable;
+        return QFileInfo::exists(file) ? FailureCause::FileUnreadable : FailureCause::FileGone;
+    }
+    if (message == fromView(spreadsheet::messages::kInvalidRow)) return FailureCause::InvalidRow;
+    if (message == fromView(spreadsheet::messages::kIncompleteLastRow)) return FailureCause::UnclosedQuote;
+    if (isWorkbook(file)) return FailureCause::DamagedWorkbook;
+    return FailureCause::Other;
+}
+
+int unclosedQuoteLine(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    // Every quote opens or closes a quoted cell (a doubled quote inside one does both), so the
+    // last quote that opens without a closing one marks where the unfinished cell starts.
+    bool quoted = false;
+    int line = 1;
+    int openedAt = 0;
+    char previous = 0;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(1 << 16);
+        for (const char c : chunk) {
+            if (c == '\n' && previous != '\r') ++line;
+            else if (c == '\r') ++line;
+            else if (c == '"') {
+                quoted = !quoted;
+                if (quoted) openedAt = line;
+            }
+            previous = c;
+        }
+    }
+    return quoted ? openedAt : 0;
+}
+
+QString leadSentence(const RunFailure& failure, const QString& folder, const QString& home) {
+    const QString file = native(failure.file);
+    switch (failure.cause) {
+    case FailureCause::NotASpreadsheet:
+        if (failure.kind == QLatin1String("Unsupported"))
+            return tr("%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. "
+                      "Bewaar het bestand opnieuw als xlsx of ods.").arg(file);
+        return tr("%1 is geen spreadsheet: alleen xlsx-, xlsm-, ods-, csv- en tsv-bestanden kunnen gelezen worden.")
+            .arg(file);
+    case FailureCause::DamagedWorkbook:
+        return tr("De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. "
+                  "Open en bewaar hem opnieuw in uw spreadsheetprogramma.").arg(file);
+    case FailureCause::InvalidRow:
+        return tr("In %1 staat een regel die niet gelezen kan worden, bijvoorbeeld door een aanhalingsteken "
+                  "midden in een cel.").arg(file);
+    case FailureCause::UnclosedQuote:
+        if (failure.quoteLine > 0)
+            return tr("In %1 wordt het aanhalingsteken op regel %2 nooit gesloten, zodat het bestand midden "
+                      "in een cel eindigt.").arg(file).arg(failure.quoteLine);
+        return tr("In %1 wordt een aanhalingsteken nooit gesloten, zodat het bestand midden in een cel eindigt.")
+            .arg(file);
+    case FailureCause::FileGone:
+        return tr("Het bestand %1 bestaat niet meer. Is het verplaatst, hernoemd of verwijderd nadat het "
+                  "gekozen werd?").arg(file);
+    case FailureCause::FileUnreadable:
+        return tr("Het bestand %1 kan niet gelezen worden. Controleer of u het mag openen.").arg(file);
+    case FailureCause::FolderNotWritable:
+        return tr("De briefing van %1 kan niet geschreven worden in de map %2. Controleer of de map bestaat "
+                  "en of u er mag schrijven.").arg(file, native(folder));
+    case FailureCause::StandardFoldersMissing:
+        return tr("De mappen Documents en Downloads in uw thuismap %1 zijn nodig, maar ontbreken. Dat is een "
+                  "probleem van uw mappen, niet van de spreadsheet %2.").arg(native(home), file);
+    case FailureCause::NameCollision: {
+        QStringList names;
+        for (const QString& path : failure.collidingFiles) names << native(path);
+        const QString last = names.takeLast();
+        const QString listed = names.join(QStringLiteral(", ")) + tr(" en ") + last;
+        const QString lead = names.size() == 1 ? tr("%1 zouden allebei als %2 geschreven worden")
+                                               : tr("%1 zouden allemaal als %2 geschreven worden");
+        return lead.arg(listed, failure.briefingName) +
+               tr(", zodat de ene de andere vervangt. Er is niets geschreven; geef de bestanden verschillende namen.");
+    }
+    case FailureCause::Other:
+        break;
+    }
+    return tr("Van het bestand %1 kon geen briefing gemaakt worden.").arg(file);
+}
+
+QString technicalText(const RunFailure& failure) { return failure.kind + QStringLiteral(": ") + failure.message; }

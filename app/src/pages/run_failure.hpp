@@ -1,0 +1,45 @@
+#pragma once
+// A run that ended in an error, and the plain Dutch sentence that tells the user what went wrong.
+// The error's own text stays as it is, for the details.
+#include <QString>
+#include <QStringList>
+
+// What the user can act on: each cause has its own lead sentence.
+enum class FailureCause {
+    NotASpreadsheet,         // an extension or a content that no decoder takes
+    DamagedWorkbook,         // a workbook whose parts cannot be decoded (or that is too large)
+    InvalidRow,              // delimited text with a row the row parser refuses
+    UnclosedQuote,           // delimited text that ends inside a quoted cell
+    FileGone,                // the chosen file no longer exists
+    FileUnreadable,          // the chosen file exists but cannot be read
+    FolderNotWritable,       // the briefing file cannot be written into the folder
+    StandardFoldersMissing,  // the user's Documents or Downloads folder is missing
+    NameCollision,           // two chosen files would write one briefing file
+    Other,
+};
+
+struct RunFailure {
+    QString file;     // the chosen file in hand (the first chosen one before any started)
+    QString kind;     // the error kind's short name: Exception, Unsupported, Format, ...
+    QString message;  // the error's message as the library words it
+    FailureCause cause = FailureCause::Other;
+    int quoteLine = 0;             // UnclosedQuote: line where the open quote starts, 0 if unknown
+    QStringList collidingFiles;    // NameCollision: the chosen files, in list order
+    QString briefingName;          // NameCollision: the file name they share
+};
+
+// Picks the cause of an error of the given kind and message, raised while the file was in hand.
+// standardFoldersMissing tells whether the standard-folder registry fails to come up.
+FailureCause failureCause(const QString& file, const QString& kind, const QString& message,
+                          bool standardFoldersMissing);
+
+// The line (from 1) where the quoted cell that a delimited text never closes begins, or 0 when
+// the file cannot be read or every quote is closed.
+int unclosedQuoteLine(const QString& path);
+
+// One plain Dutch sentence (two at most) naming the file and saying what went wrong.
+// folder: where the briefing files go; home: the user's home folder.
+QString leadSentence(const RunFailure& failure, const QString& folder, const QString& home);
+
+// "Kind: message", the technical text for the dialog's details.
+QString technicalText(const RunFailure& failure);
