@@ -1,16 +1,24 @@
-// Renders the window in each of its three sections to PNG files for the documentation:
+// Renders the window at each step a user sees, to PNG files for the documentation:
 //   briefing_screenshots OUTPUT_FOLDER
+// choose.png, chosen.png (a long path and several files), working.png (progress), result.png
+// (with its details) and warning.png (the warning dialog over the window, details open).
 // Run it on a real display server (xvfb-run) to get the platform's style and fonts.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "application/my_app.hpp"
 #include "pages/my_home_page.hpp"
@@ -23,11 +31,15 @@ void settle(int milliseconds = 400) {
     loop.exec();
 }
 
-bool shoot(QWidget& window, const QString& path) {
-    settle();
-    const bool saved = window.grab().save(path);
+bool save(const QPixmap& picture, const QString& path) {
+    const bool saved = !picture.isNull() && picture.save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
     return saved;
+}
+
+bool shoot(QWidget& window, const QString& path) {
+    settle();
+    return save(window.grab(), path);
 }
 
 bool writeText(const QString& path, const QByteArray& text) {
@@ -52,37 +64,105 @@ int main(int argc, char* argv[]) {
     QDir(home.path()).mkpath("Downloads");
     qputenv("HOME", home.path().toLocal8Bit());
     const QString folder = home.path() + "/Documents/briefingen";
-    QByteArray header = "Datum,Titel,Klant,Kanaal,Formaat,Deadline,Budget,Doel,Doelgroep,Boodschap,Toon,Contact,Status,Opmerking\n";
-    QByteArray row = "2024-03-11,Lente actie,Bakkerij Jansen,Instagram,Story,2024-03-20,500,Bereik,Lokaal,Vers brood,Vrolijk,Anna,Nieuw,\n";
-    if (!writeText(folder + "/week 12.csv", header + row) || !writeText(folder + "/week 13.csv", header + row))
+    const QByteArray header = "Datum,Titel,Klant,Kanaal,Formaat,Deadline,Budget,Doel,Doelgroep,Boodschap,Toon,Contact,Status,Opmerking\n";
+    const QByteArray row = "2024-03-11,Lente actie,Bakkerij Jansen,Instagram,Story,2024-03-20,500,Bereik,Lokaal,Vers brood,Vrolijk,Anna,Nieuw,\n";
+    const QStringList weeks{"week 11.csv", "week 12.csv", "week 13.csv", "week 14.csv", "week 15.csv"};
+    for (const QString& week : weeks)
+        if (!writeText(folder + '/' + week, header + row)) return 1;
+    // 13 columns: the column rule stops the run here.
+    if (!writeText(folder + "/week 16.csv", "Datum,Titel,Klant,Kanaal,Formaat,Deadline,Budget,Doel,Doelgroep,Boodschap,Toon,Contact,Status\n"))
         return 1;
+    if (!writeText(folder + "/notities.xlsx", "gewone tekst, geen werkmap\n")) return 1;
 
     MyApp::setUp(app);
-    MyApp window;
-    window.resize(640, 420);
-    window.show();
-    MyHomePage* page = window.homePage();
+    bool ok = true;
 
-    bool ok = shoot(window, out + "/choose.png");
+    {
+        MyApp window;
+        window.resize(640, 420);
+        window.show();
+        ok = shoot(window, out + "/choose.png") && ok;
 
-    // The list as the user sees it: readable paths instead of the temporary folder.
-    page->setChooser([](QWidget*, const QString&) {
-        return QStringList{"/home/anna/Documents/briefingen/week 12.xlsx", "/home/anna/Documents/briefingen/week 13.csv"};
-    });
-    page->chooseButton()->click();
-    ok = shoot(window, out + "/chosen.png") && ok;
+        // The list as the user sees it: readable paths instead of the temporary folder.
+        window.homePage()->setChooser([](QWidget*, const QString&) {
+            QStringList paths{"/home/anna/Documents/klanten/Bakkerij Jansen/campagnes/voorjaar 2024/"
+                              "social media/instagram/briefingen/definitief/week 12 - lente actie.xlsx"};
+            for (int week = 13; week <= 18; ++week)
+                paths << QStringLiteral("/home/anna/Documents/briefingen/week %1.csv").arg(week);
+            return paths;
+        });
+        window.homePage()->chooseButton()->click();
+        ok = shoot(window, out + "/chosen.png") && ok;
+    }
 
-    // A fresh window for a real run on the two files.
-    window.close();
-    MyApp second;
-    second.resize(640, 420);
-    second.show();
-    second.homePage()->setChooser([folder](QWidget*, const QString&) {
-        return QStringList{folder + "/week 12.csv", folder + "/week 13.csv"};
-    });
-    second.homePage()->setFinishInterval(60 * 60 * 1000);  // keep the result on screen for the picture
-    second.homePage()->chooseButton()->click();
-    second.homePage()->makeButton()->click();
-    ok = shoot(second, out + "/result.png") && ok;
+    {
+        // A real run on five files, held in the middle of the third so that the progress shows.
+        MyApp window;
+        window.resize(640, 420);
+        window.show();
+        MyHomePage* page = window.homePage();
+        QStringList paths;
+        for (const QString& week : weeks) paths << folder + '/' + week;
+        auto goOn = std::make_shared<std::atomic<bool>>(false);
+        page->setGenerator([goOn](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
+            briefing::RunObserver held = observer;
+            held.onFile = [&observer, goOn](std::size_t index, std::size_t count, const std::string& file) {
+                observer.onFile(index, count, file);
+                while (index == 2 && !*goOn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            };
+            return briefing::SpreadsheetHandler(files.front()).run(files, held);
+        });
+        page->setChooser([paths](QWidget*, const QString&) { return paths; });
+        page->setFinishInterval(60 * 60 * 1000);  // keep the result on screen for the picture
+        page->chooseButton()->click();
+        page->makeButton()->click();
+        ok = shoot(window, out + "/working.png") && ok;
+        *goOn = true;
+        settle(200);
+    }
+
+    {
+        // The column rule in the fourth of five files: what was written, where, and what not.
+        MyApp window;
+        window.resize(640, 420);
+        window.show();
+        MyHomePage* page = window.homePage();
+        page->setChooser([folder](QWidget*, const QString&) {
+            return QStringList{folder + "/week 13.csv", folder + "/week 14.csv", folder + "/week 15.csv",
+                               folder + "/week 16.csv", folder + "/week 11.csv"};
+        });
+        page->setFinishInterval(60 * 60 * 1000);
+        page->chooseButton()->click();
+        page->makeButton()->click();
+        ok = shoot(window, out + "/result.png") && ok;
+    }
+
+    {
+        // A file that is no workbook: the warning with its details open, over the window.
+        MyApp window;
+        window.resize(640, 420);
+        window.move(80, 60);
+        window.show();
+        MyHomePage* page = window.homePage();
+        page->setChooser([folder](QWidget*, const QString&) {
+            return QStringList{folder + "/week 11.csv", folder + "/notities.xlsx"};
+        });
+        QPixmap picture;
+        page->setWarner([&picture, &window](QWidget* parent, const QString& title, const QString& text,
+                                            const QString& details) {
+            QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+            box.setDetailedText(details);
+            box.show();
+            for (QAbstractButton* button : box.buttons())
+                if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();  // "Show Details..."
+            settle();
+            const QRect area = window.frameGeometry().united(box.frameGeometry()).adjusted(-8, -8, 8, 8);
+            picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        });
+        page->chooseButton()->click();
+        page->makeButton()->click();
+        settle(1500);
+        ok = save(picture, out + "/warning.png") && ok;
+    }
     return ok ? 0 : 1;
 }
