@@ -390,8 +390,10 @@ void MyHomePage::_on_makeBriefingFiles() {
     _working = true;
     _stopRequested = false;
     _worker->clearStop();
-    _progressBar->setRange(0, static_cast<int>(_spreadsheet.size()));
-    _onFileStarted(0, static_cast<int>(_spreadsheet.size()), _spreadsheet.front());
+    // Files done of all; a single file has no steps to show, so the bar just shows it is busy.
+    const int count = static_cast<int>(_spreadsheet.size());
+    _progressBar->setRange(0, count == 1 ? 0 : count);
+    _onFileStarted(0, count, _spreadsheet.front());
     _rebuild();
     emit _runRequested(_spreadsheet);
 }
