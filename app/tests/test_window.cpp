@@ -316,6 +316,28 @@ private slots:
         QTRY_VERIFY(page->fileList()->height() > listHeight + 300);
     }
 
+    // A deep folder in the result and in the line about the last run does not widen the window.
+    void longFolderInResult() {
+        const QString folder = QString::fromStdString(apptest::makeTempFolder("deep")) + "/" +
+                               QString("een heel lange mapnaam voor de briefingen/").repeated(5);
+        QVERIFY(QDir().mkpath(folder));
+        apptest::writeFile((folder + "plan.csv").toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        MyApp window;
+        window.show();
+        MyHomePage* page = window.homePage();
+        page->setFinishInterval(100);
+        const int minimumWidth = window.minimumSizeHint().width();
+        page->setChooser([folder](QWidget*, const QString&) { return QStringList{folder + "plan.csv"}; });
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+        page->_on_makeBriefingFiles();
+        QTRY_VERIFY(page->finishSection()->isVisible());
+        QVERIFY(window.minimumSizeHint().width() <= minimumWidth);
+        QTRY_VERIFY(page->chooseSection()->isVisible());
+        QVERIFY(page->lastRunLabel()->isVisible());
+        QVERIFY(window.minimumSizeHint().width() <= minimumWidth);
+    }
+
     void pageGoneWhileDialogOpen() {
         auto* page = new MyHomePage;
         QPointer<MyHomePage> watch(page);
@@ -381,21 +403,21 @@ private slots:
         QTest::addColumn<QStringList>("contents");  // one CSV per entry: a.csv, b.csv, ...
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("details");
-        QTest::addColumn<QString>("summary");  // with %1 for the folder
+        QTest::addColumn<QString>("summary");  // with %1 for the folder's name
         const QString good = csvRow("h", 14) + "\n";
         QTest::newRow("all written") << QStringList{good, good} << kCreated
                                      << "2 briefingen geschreven, in de map:"
-                                     << "Vorige keer: 2 briefingen geschreven in %1";
+                                     << "Vorige keer: 2 briefingen in map %1";
         QTest::newRow("one written") << QStringList{good} << kCreated << "1 briefing geschreven, in de map:"
-                                     << "Vorige keer: 1 briefing geschreven in %1";
+                                     << "Vorige keer: 1 briefing in map %1";
         QTest::newRow("column rule") << QStringList{good, csvRow("h", 13), good, good} << kColumns
                                      << "b.csv heeft 13 kolommen in plaats van 14.\n"
                                         "Daarna niet gemaakt: c.csv, d.csv.\n"
                                         "1 briefing geschreven, in de map:"
-                                     << "Vorige keer: b.csv had 13 kolommen; 1 briefing geschreven in %1";
+                                     << "Vorige keer: 1 briefing in map %1; b.csv had 13 kolommen";
         QTest::newRow("first breaks rule") << QStringList{QString()} << kColumns
                                            << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing geschreven."
-                                           << "Vorige keer: a.csv had 0 kolommen; geen briefing geschreven in %1";
+                                           << "Vorige keer: geen briefing in map %1; a.csv had 0 kolommen";
     }
 
     void resultDetails() {
@@ -423,7 +445,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
         QVERIFY(h.page->lastRunLabel()->isVisible());
-        QCOMPARE(h.page->lastRunLabel()->fullText(), summary.arg(QDir::toNativeSeparators(folder)));
+        QCOMPARE(h.page->lastRunLabel()->fullText(), summary.arg(QFileInfo(folder).fileName()));
+        QCOMPARE(h.page->lastRunFolderButton()->toolTip(), QDir::toNativeSeparators(folder));
         QTest::mouseClick(h.page->lastRunFolderButton(), Qt::LeftButton);
         QCOMPARE(h.openedFolders, (QStringList{folder, folder}));
     }
@@ -525,7 +548,7 @@ private slots:
         QVERIFY(!QFile::exists(folder + "/briefing_b.txt"));
         QTRY_VERIFY(h.page->chooseSection()->isVisible());
         QCOMPARE(h.page->lastRunLabel()->fullText(),
-                 "Vorige keer (gestopt): 1 briefing geschreven in " + QDir::toNativeSeparators(folder));
+                 "Vorige keer (gestopt): 1 briefing in map " + QFileInfo(folder).fileName());
     }
 
     // Quitting while files are written neither crashes nor leaves a briefing file half written:

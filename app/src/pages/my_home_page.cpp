@@ -128,15 +128,18 @@ QString resultDetails(const briefing::RunDetails& details) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// The last run in one line, kept in the choose section after the result has gone.
+// The last run in one line, kept in the choose section after the result has gone. The folder
+// goes by its name; its button has the whole path.
 QString lastRunSummary(const briefing::RunDetails& details) {
-    QString what = countOfBriefings(details.written.size()) + MyHomePage::tr(" in ") +
-                   QDir::toNativeSeparators(QString::fromStdString(details.folder));
+    const std::size_t count = details.written.size();
+    const QString briefings = count == 0   ? MyHomePage::tr("geen briefing")
+                              : count == 1 ? MyHomePage::tr("1 briefing")
+                                           : MyHomePage::tr("%1 briefingen").arg(count);
+    QString what = briefings + MyHomePage::tr(" in map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
     if (!details.columnRuleFile.empty())
-        what = MyHomePage::tr("%1 had %2 kolommen; ")
-                   .arg(fileName(QString::fromStdString(details.columnRuleFile)))
-                   .arg(details.columnCount) +
-               what;
+        what += MyHomePage::tr("; %1 had %2 kolommen")
+                    .arg(fileName(QString::fromStdString(details.columnRuleFile)))
+                    .arg(details.columnCount);
     return (details.stopped ? MyHomePage::tr("Vorige keer (gestopt): ") : MyHomePage::tr("Vorige keer: ")) + what;
 }
 
@@ -175,8 +178,10 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     _lastRunLabel->setObjectName(QStringLiteral("lastRun"));
     _lastRunFolderButton = makePushButton(tr("Map openen"), tr("Map van de vorige keer openen"), _lastRunRow);
     theme::styleFlat(_lastRunFolderButton);
-    lastRunLine->addWidget(_lastRunLabel, 1);
+    lastRunLine->addStretch(1);
+    lastRunLine->addWidget(_lastRunLabel);
     lastRunLine->addWidget(_lastRunFolderButton);
+    lastRunLine->addStretch(1);
     {
         auto* column = static_cast<QVBoxLayout*>(_chooseSection->layout());
         column->addStretch(1);
@@ -422,6 +427,8 @@ void MyHomePage::_onRunFinished(const briefing::RunDetails& details) {
     _lastRunFolder = QString::fromStdString(details.folder);
     _resultFolderLabel->setFullText(QDir::toNativeSeparators(_lastRunFolder));
     _lastRunLabel->setFullText(lastRunSummary(details));
+    _lastRunFolderButton->setToolTip(QDir::toNativeSeparators(_lastRunFolder));
+    _openFolderButton->setToolTip(QDir::toNativeSeparators(_lastRunFolder));
     _showChosen = false;
     _showFinish = true;
     _rebuild();

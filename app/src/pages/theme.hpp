@@ -13,7 +13,6 @@ namespace theme {
 
 // The pink colour swatch, lightest (50) to darkest (900); 500 is the theme's primary colour.
 inline const QColor shade50{0xFC, 0xE4, 0xEC};
-inline const QColor shade100{0xF8, 0xBB, 0xD0};
 inline const QColor primary{0xE9, 0x1E, 0x63};  // 500
 inline const QColor shade700{0xC2, 0x18, 0x5B};
 inline const QColor shade800{0xAD, 0x14, 0x57};

@@ -1,7 +1,8 @@
 // Renders the window at each step a user sees, to PNG files for the documentation:
 //   briefing_screenshots OUTPUT_FOLDER
 // choose.png, chosen.png (a long path and several files), working.png (progress), result.png
-// (with its details) and warning.png (the warning dialog over the window, details open).
+// (with its details), again.png (back at the start, with the last run) and warning.png (the
+// warning dialog over the window, details open).
 // Run it on a real display server (xvfb-run) to get the platform's style and fonts.
 #include <QAbstractButton>
 #include <QApplication>
@@ -135,6 +136,9 @@ int main(int argc, char* argv[]) {
         page->chooseButton()->click();
         page->makeButton()->click();
         ok = shoot(window, out + "/result.png") && ok;
+        // Back at the start, the last run stays in one line.
+        page->finishTimer()->start(10);
+        ok = shoot(window, out + "/again.png") && ok;
     }
 
     {

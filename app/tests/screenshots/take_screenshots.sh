@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders docs/choose.png, chosen.png, working.png, result.png and warning.png under a virtual X
+# Renders docs/choose.png, chosen.png, working.png, result.png, again.png and warning.png under a virtual X
 # server, on a Dutch system (Qt's own dialog texts follow it when qt6-translations-l10n is there).
 # Usage: app/tests/screenshots/take_screenshots.sh [BUILD_DIR]
 set -euo pipefail
