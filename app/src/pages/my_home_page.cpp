@@ -440,13 +440,15 @@ void MyHomePage::_onRunFailed(const RunFailure& failure) {
     // The chosen list stays, with the button to try again and the way back.
     _working = false;
     _rebuild();
-    emit runEnded();
 
     const QString folder = QFileInfo(_spreadsheet.front()).path();
     qCritical().noquote() << "Cannot make the briefing file of" << failure.file << "-" << technicalText(failure);
     const QString lead = leadSentence(failure, folder, QString::fromLocal8Bit(qgetenv("HOME")));
+    QPointer<MyHomePage> self(this);
     const Warner warner = _warner;
     warner(this, tr("Plimo - briefing generator"), lead, technicalText(failure));
+    // Told after the warning, so that a window waiting to close shows it first.
+    if (self) emit runEnded();
 }
 
 void MyHomePage::_onFinishTimeout() {
