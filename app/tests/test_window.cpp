@@ -494,6 +494,8 @@ private slots:
         QVERIFY(h.page->stopButton()->isEnabled());
         QCOMPARE(buttonText(h.page->stopButton()), QStringLiteral("Stoppen"));
         QCOMPARE(h.page->progressLabel()->text(), QStringLiteral("Bezig met 1 van 3: week12.csv"));
+        QCOMPARE(h.page->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());  // no application-wide wait cursor
 
         int ticks = 0;
         QTimer ticker;
@@ -516,6 +518,7 @@ private slots:
         QTRY_VERIFY(h.page->finishSection()->isVisible());
         QCOMPARE(h.page->finishMsg(), kCreated);
         QVERIFY(!h.page->isWorking());
+        QCOMPARE(h.page->cursor().shape(), Qt::ArrowCursor);
         for (const char* name : {"week12", "week13", "week14"})
             QVERIFY(QFile::exists(folder + "/briefing_" + name + ".txt"));
     }

@@ -482,6 +482,9 @@ void MyHomePage::_rebuild() {
     _makeButton->setEnabled(_showChosen && !_working);
     _backButton->setEnabled(_showChosen && !_working);
     _stopButton->setEnabled(_working && !_stopRequested);
+    // Busy, yet still answering: the arrow with the busy sign, not the blocking wait cursor.
+    if (_working) setCursor(Qt::BusyCursor);
+    else unsetCursor();
 
     // A hidden or disabled button would keep the focus; hand it to the one that shows.
     if (_showChoose) _chooseButton->setFocus(Qt::OtherFocusReason);
