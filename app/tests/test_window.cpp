@@ -36,6 +36,7 @@
 #include "handlers/spreadsheet_handler.hpp"
 #include "pages/elided_label.hpp"
 #include "pages/my_home_page.hpp"
+#include "pages/run_failure.hpp"
 #include "pages/theme.hpp"
 #include "pkg_core/korr_paths.hpp"
 #include "support/test_files.hpp"
@@ -740,6 +741,30 @@ private slots:
         lead.replace("%1", QDir::toNativeSeparators(chosen.last())).replace("%2", QDir::toNativeSeparators(folder));
         QCOMPARE(h.warnings[0].text, lead);
         QVERIFY2(QRegularExpression(details).match(h.warnings[0].details).hasMatch(), qPrintable(h.warnings[0].details));
+    }
+
+    // Where the cell that a delimited text never closes begins, for the warning's lead sentence.
+    void unclosedQuoteLine_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("line");
+        QTest::newRow("first line") << QByteArray("\"open,b\nmore\n") << 1;
+        QTest::newRow("after closed quotes") << QByteArray("\"a\",b\nc,\"d\"\"e\"\nf,\"g\n") << 3;
+        QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n\"c\r\nd\r\n") << 3;
+        QTest::newRow("lone CR lines") << QByteArray("a\rb\r\"c\rd") << 3;
+        QTest::newRow("quoted line break") << QByteArray("\"x\ny\",z\n\"open\n") << 3;
+        QTest::newRow("every quote closed") << QByteArray("\"a\",\"b\"\"c\"\n") << 0;
+    }
+
+    void unclosedQuoteLine() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, line);
+        const QString path = folderWith(QStringLiteral("q.csv"), QString()) + "/q.csv";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QCOMPARE(::unclosedQuoteLine(path), line);
+        QCOMPARE(::unclosedQuoteLine(path + ".gone"), 0);
     }
 
     // Without the user's Documents and Downloads folders nothing can be read: the warning says
