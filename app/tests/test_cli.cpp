@@ -179,4 +179,16 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
     }
 }
 
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
+    // A script must not take a cut-off dump for a whole one.
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    file("a.csv", "a,b\n1,2\n");
+    const std::string command = "cd '" + folder + "' && HOME='" + tempHome() + "' '" + BRIEFING_BIN +
+                                "' dump a.csv > /dev/full 2> err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(readFile(folder + "/err"), "error: FileSystem: Cannot write to standard output: No space left on device\n");
+}
+
 }  // namespace
