@@ -6,12 +6,35 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_core/platform.hpp"
+
+// Allocation failure on demand: the allocation numbered `failingAllocation` (counted from when
+// it is set) throws std::bad_alloc.
+namespace {
+long failingAllocation = -1;
+}  // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The replacements pair malloc with free; GCC cannot see that through operator new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    if (failingAllocation == 0) {
+        failingAllocation = -1;
+        throw std::bad_alloc();
+    }
+    if (failingAllocation > 0) --failingAllocation;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -145,6 +168,22 @@ TEST_F(PlatformFiles, UnfinishedOrFailedWritesKeepTheOldFileAndLeaveNoTemporaryF
     } catch (const core::FileSystemError& e) {
         EXPECT_EQ(e.message().rfind("Cannot write file '" + path("no/such.txt") + "': ", 0), 0u) << e.message();
     }
+}
+
+TEST_F(PlatformFiles, FailedAllocationWhileStartingAWriteLeavesNoFile) {
+    bool completed = false;
+    for (long n = 0; n < 100 && !completed; ++n) {
+        SCOPED_TRACE(n);
+        failingAllocation = n;
+        try {
+            AtomicFileWriter writer(path("briefing_a.txt"));
+            completed = failingAllocation != -1;  // no allocation left to fail
+        } catch (const std::bad_alloc&) {
+        }
+        failingAllocation = -1;
+        EXPECT_TRUE(entries().empty());
+    }
+    EXPECT_TRUE(completed);
 }
 
 TEST_F(PlatformFiles, ReplacedFileKeepsOnlyItsPermissionBits) {
