@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, then runs the library, handler and tool tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (SANITIZE=0 skips that second run).
+# Builds everything and runs every test; then builds the libraries and the `briefing` tool once
+# more with clang and libc++ (the standard library of macOS) and runs their tests; then runs the
+# library, handler and tool tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# LIBCXX=0 skips the libc++ build, SANITIZE=0 the sanitizer run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
-(cd "${BUILD_DIR:-$root/build}" && ctest --output-on-failure --parallel "$(nproc)")
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)")
+if [ "${LIBCXX:-1}" != 0 ]; then
+  # No window here: Debian's Qt is built for libstdc++.
+  CC=clang CXX=clang++ BUILD_DIR="$build-libcxx" "$root/scripts/build.sh" \
+    -DBRIEFING_LIBCXX=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_BENCH=OFF
+  (cd "$build-libcxx" && ctest --output-on-failure --parallel "$(nproc)")
+fi
 if [ "${SANITIZE:-1}" != 0 ]; then
   BUILD_DIR="$root/build-sanitize" "$root/scripts/sanitize.sh"
 fi

@@ -3,20 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
-#include <sys/auxv.h>
-#include <unistd.h>
-
 #include "handlers/spreadsheet_handler.hpp"
 #include "pkg_core/errors.hpp"
+#include "pkg_core/platform.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
 namespace {
@@ -26,9 +25,19 @@ constexpr int kExitColumnCount = 1;
 constexpr int kExitError = 2;
 
 // Ends the process without running destructors: what make and dump leave behind is only
-// memory, which the system takes back faster than freeing it piece by piece.
+// memory, which the system takes back faster than freeing it piece by piece. Output that could
+// not be written (a full disk, a closed pipe) is an error: a script must not take a cut-off
+// result for a whole one.
 [[noreturn]] void exitNow(int status) {
+    errno = 0;
     std::cout.flush();
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+    if (!written) {
+        const int error = errno;
+        std::cerr << "error: FileSystem: Cannot write to standard output"
+                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+        status = kExitError;
+    }
     std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(status);
@@ -96,40 +105,6 @@ int dump(const std::string& file) {
     exitNow(kExitCreated);  // the workbook and the JSON tree need no freeing
 }
 
-// glibc's allocator asks for transparent huge pages only when GLIBC_TUNABLES says so, and reads
-// that once, at start-up: so the tool starts itself once more with the setting added. Page
-// faults otherwise take a large share of loading a big file. Settings the caller made are kept,
-// and anything unusual (huge pages off, a secure start, a failed exec) just runs on as is.
-void restartWithLargePages(char** argv) {
-    static constexpr const char* kTunables = "GLIBC_TUNABLES";
-    static constexpr const char* kSetting = "glibc.malloc.hugetlb";
-    // Set for the second start only, so that it can never start a third.
-    static constexpr const char* kRestarted = "BRIEFING_LARGE_PAGES_RESTARTED";
-    if (std::getenv(kRestarted) != nullptr) {
-        ::unsetenv(kRestarted);
-        return;
-    }
-    if (::getauxval(AT_SECURE) != 0) return;  // glibc ignores the tunables there
-    const char* current = std::getenv(kTunables);
-    const std::string before = current == nullptr ? std::string() : std::string(current);
-    if (before.find(kSetting) != std::string::npos) return;  // the caller's choice stands
-    std::string mode;
-    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), mode);
-    if (mode.find("[madvise]") == std::string::npos && mode.find("[always]") == std::string::npos) return;
-
-    const std::string tunables = (before.empty() ? std::string() : before + ":") + kSetting + "=1";
-    if (::setenv(kTunables, tunables.c_str(), 1) == 0 && ::setenv(kRestarted, "1", 1) == 0) {
-        std::fflush(nullptr);
-        ::execv("/proc/self/exe", argv);
-    }
-    // Still here: run without huge pages, with the environment as it came.
-    if (current == nullptr)
-        ::unsetenv(kTunables);
-    else
-        ::setenv(kTunables, before.c_str(), 1);
-    ::unsetenv(kRestarted);
-}
-
 int reportError(const std::string& kind, const std::string& message) {
     std::cout.flush();
     std::cerr << "error: " << kind << ": " << message << '\n';
@@ -139,12 +114,13 @@ int reportError(const std::string& kind, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    restartWithLargePages(argv);
+    core::platform::restartWithLargePages(argv);
+    core::platform::installSignalHandlers();
     // stdout's buffer up front, with the mode stdio would pick: taken from the heap only at the
     // first message, after a large sheet was freed, it made the allocator first merge every
     // freed cell block, a tenth of the whole run.
     static char stdoutBuffer[BUFSIZ];
-    std::setvbuf(stdout, stdoutBuffer, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof stdoutBuffer);
+    std::setvbuf(stdout, stdoutBuffer, core::platform::standardOutputIsTerminal() ? _IOLBF : _IOFBF, sizeof stdoutBuffer);
     CLI::App app{
         "Turns spreadsheets (xlsx, xlsm, ods, csv, tsv) into tab-separated briefing files,\n"
         "the same way as the make button of the briefing generator window.\n"

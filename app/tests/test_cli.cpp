@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,35 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
         EXPECT_EQ(r.status, 2);
         EXPECT_FALSE(r.err.empty());
     }
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
+    // A script must not take a cut-off dump for a whole one.
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    file("a.csv", "a,b\n1,2\n");
+    const std::string command = "cd '" + folder + "' && HOME='" + tempHome() + "' '" + BRIEFING_BIN +
+                                "' dump a.csv > /dev/full 2> err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(readFile(folder + "/err"), "error: FileSystem: Cannot write to standard output: No space left on device\n");
+}
+
+TEST_F(CliTest, FileSizeLimitFailsTheWriteWithAnErrorLine) {
+    // The limit's signal would end the tool before it could say why, and leave its temporary file.
+    std::string rows = csvRow("h", 14) + "\n";
+    for (int i = 0; i < 5000; ++i) rows += csvRow("cell", 14) + "\n";
+    file("big.csv", rows);
+    const std::string command = "cd '" + folder + "' && ulimit -f 16 && HOME='" + tempHome() + "' '" + BRIEFING_BIN +
+                                "' make big.csv > out 2> err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(readFile(folder + "/err"),
+              "error: FileSystem: Cannot write file '" + folder + "/briefing_big.txt': File too large\n");
+    EXPECT_FALSE(fileExists(folder + "/briefing_big.txt"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 }  // namespace

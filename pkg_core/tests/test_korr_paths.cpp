@@ -19,6 +19,7 @@
 #include "pkg_core/file_extension.hpp"
 #include "pkg_core/korr_paths.hpp"
 #include "pkg_core/logging.hpp"
+#include "pkg_core/platform.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
 };
 
 std::string executableFolder() {
-    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const std::string exe = core::platform::executablePath();
     return exe.substr(0, exe.rfind('/'));
 }
 

@@ -1,19 +1,14 @@
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <span>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "pkg_core/errors.hpp"
 #include "pkg_core/file_extension.hpp"
+#include "pkg_core/platform.hpp"
 #include "pkg_core/string_extension.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/csv.hpp"
@@ -30,93 +25,11 @@ std::string lowerExtension(const std::string& file) {
     return core::toLowerCase(core::FileExtension::getExtension(file));
 }
 
-// A text buffer of its own pages, so that the part a parse has passed can be handed back to the
-// system while the rest is still being read: the loaded rows, not the file's text, then set the
-// peak memory.
-class TextBuffer {
-public:
-    TextBuffer() = default;
-    explicit TextBuffer(std::size_t size) : _size(size) {
-        if (size == 0) return;
-        void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED) throw std::bad_alloc();
-        madvise(pages, size, MADV_HUGEPAGE);  // fewer page faults; only a hint
-        _data = static_cast<char*>(pages);
-    }
-    TextBuffer(TextBuffer&& other) noexcept { *this = std::move(other); }
-    TextBuffer& operator=(TextBuffer&& other) noexcept {
-        std::swap(_data, other._data);
-        std::swap(_size, other._size);
-        std::swap(_released, other._released);
-        return *this;
-    }
-    ~TextBuffer() {
-        if (_data != nullptr) munmap(_data, _size);
-    }
+// Pages of its own, so that the part a parse has passed goes back to the system early.
+using TextBuffer = core::platform::PageBuffer;
 
-    char* data() { return _data; }
-    std::size_t size() const { return _size; }
-    std::string_view view() const { return {_data, _size}; }
-    // Keeps only the first `size` bytes in use (a file that shrank while being read).
-    void shrink(std::size_t size) { _size = std::min(_size, size); }
-
-    // Hands the whole pages before `end` back; they must not be read again.
-    void releaseBefore(const char* end) {
-        static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t upTo = static_cast<std::size_t>(end - _data) / page * page;
-        if (upTo <= _released) return;
-        madvise(_data + _released, upTo - _released, MADV_DONTNEED);
-        _released = upTo;
-    }
-    std::size_t released() const { return _released; }
-
-private:
-    char* _data = nullptr;
-    std::size_t _size = 0;
-    std::size_t _released = 0;
-};
-
-[[noreturn]] void throwReadError(const std::string& file, int error) {
-    throw core::FileSystemError("Cannot read file '" + file + "': " + std::strerror(error));
-}
-
-// The whole file as bytes; FileSystemError naming the path and the system's reason.
-TextBuffer readBytes(const std::string& file) {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throwReadError(file, errno);
-    auto readAll = [&](char* into, std::size_t size) {
-        std::size_t filled = 0;
-        while (filled < size) {
-            const ssize_t n = read(fd, into + filled, size - filled);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                const int error = errno;  // a folder, for one, opens but does not read
-                close(fd);
-                throwReadError(file, error);
-            }
-            filled += static_cast<std::size_t>(n);
-        }
-        return filled;
-    };
-    struct stat status {};
-    std::size_t expected = 0;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        expected = static_cast<std::size_t>(status.st_size);
-    TextBuffer bytes(expected);
-    const std::size_t filled = readAll(bytes.data(), expected);
-    bytes.shrink(filled);
-    // More than announced (a growing file, or one without a size): read on in blocks.
-    std::string rest;
-    char block[1 << 16];
-    for (std::size_t n; (n = readAll(block, sizeof block)) > 0;) rest.append(block, n);
-    close(fd);
-    if (rest.empty()) return bytes;
-    TextBuffer whole(bytes.size() + rest.size());
-    std::memcpy(whole.data(), bytes.data(), bytes.size());
-    std::memcpy(whole.data() + bytes.size(), rest.data(), rest.size());
-    return whole;
-}
+// The whole file as bytes; FileSystemError naming the path and the reason.
+TextBuffer readBytes(const std::string& file) { return core::platform::readFile(file); }
 
 // Windows-1252 meanings of 0x80-0x9F; 0 where that code page leaves the byte undefined, so that
 // it keeps its Latin-1 meaning.

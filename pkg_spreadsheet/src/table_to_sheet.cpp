@@ -1,30 +1,12 @@
 #include "table_to_sheet.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
+#include "pkg_core/platform.hpp"
 
 namespace spreadsheet {
-namespace {
-
-[[noreturn]] void throwReadError(const std::string& what, const std::string& path, int error) {
-    throw core::FileSystemError(what + ", path = '" + path + "' (OS Error: " + std::strerror(error) +
-                                ", errno = " + std::to_string(error) + ")");
-}
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-};
-
-}  // namespace
 
 std::string cellText(const CellValue& value) {
     struct Visitor {
@@ -91,29 +73,6 @@ Sheet tableToSheet(SpreadsheetTable& table) {
     return Sheet(std::move(data), std::move(style));
 }
 
-std::string readFileBytes(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throwReadError("Cannot open file", path, errno);
-    const FdCloser closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throwReadError("Cannot read file", path, errno);
-    if (S_ISDIR(info.st_mode)) throwReadError("Cannot read file", path, EISDIR);
-    std::string bytes;
-    // The size is a hint only: the file may change while it is read.
-    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 64 * 1024));
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throwReadError("Cannot read file", path, errno);
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return bytes;
-}
+std::string readFileBytes(const std::string& path) { return core::platform::readFileToString(path); }
 
 }  // namespace spreadsheet

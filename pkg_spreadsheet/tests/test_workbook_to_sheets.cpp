@@ -155,7 +155,7 @@ TEST(ReadFileBytes, WholeFileOrAFileSystemErrorNamingPathAndReason) {
             FAIL() << "read";
         } catch (const core::FileSystemError& e) {
             EXPECT_NE(e.message().find("'" + bad + "'"), std::string::npos) << e.message();
-            EXPECT_NE(e.message().find("OS Error: "), std::string::npos) << e.message();
+            EXPECT_EQ(e.message().rfind("Cannot read file ", 0), 0u) << e.message();
         }
     }
 }

@@ -1,12 +1,7 @@
 #include "handlers/spreadsheet_handler.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "pkg_core/errors.hpp"
+#include "pkg_core/platform.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
@@ -32,90 +27,7 @@ void appendBriefingCell(std::string& out, std::string_view cell) {
     out.append(cell.substr(start));
 }
 
-[[noreturn]] void throwFileSystemError(const std::string& what, const std::string& path, int error) {
-    throw core::FileSystemError(what + " '" + path + "': " + std::strerror(error));
-}
-
-mode_t newFileMode() {
-    // Same permissions as a file created the ordinary way; umask can only be read by setting it.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes a briefing file so that it appears whole or not at all: the text goes to a hidden
-// temporary file in the target's folder (same file system), which is renamed over the target on
-// commit(). Until then the old file is untouched; on failure or without commit() the temporary
-// file is removed. Text is passed on in large chunks, so the file's whole text is never held
-// in memory beside the sheet it comes from.
-class AtomicFileWriter {
-public:
-    static constexpr std::size_t kChunk = std::size_t{1} << 20;
-
-    explicit AtomicFileWriter(std::string target) : _target(std::move(target)) {
-        const std::size_t slash = _target.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string("./") : _target.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? _target : _target.substr(slash + 1);
-        _temporary = dir + "." + name + ".XXXXXX";
-        _fd = ::mkostemp(_temporary.data(), O_CLOEXEC);
-        if (_fd < 0) throwFileSystemError("Cannot write file", _target, errno);
-        // Keep the permissions of the file being replaced; a new file gets the usual ones.
-        struct stat existing {};
-        const mode_t mode = ::stat(_target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
-        if (::fchmod(_fd, mode) != 0) {
-            // The destructor does not run for a constructor that throws: clean up here.
-            const int error = errno;
-            ::close(_fd);
-            ::unlink(_temporary.c_str());
-            throwFileSystemError("Cannot write file", _target, error);
-        }
-        _buffer.reserve(kChunk + kChunk / 4);
-    }
-    AtomicFileWriter(const AtomicFileWriter&) = delete;
-    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-    ~AtomicFileWriter() {
-        if (_fd >= 0) ::close(_fd);
-        if (!_committed) ::unlink(_temporary.c_str());
-    }
-
-    // Where the next text goes; call flushIfFull() after appending.
-    std::string& buffer() { return _buffer; }
-    void flushIfFull() {
-        if (_buffer.size() >= kChunk) _flush();
-    }
-
-    void commit() {
-        _flush();
-        const int fd = _fd;
-        _fd = -1;
-        if (::close(fd) != 0) _fail(errno);
-        if (::rename(_temporary.c_str(), _target.c_str()) != 0) _fail(errno);
-        _committed = true;
-    }
-
-private:
-    void _flush() {
-        const char* data = _buffer.data();
-        std::size_t left = _buffer.size();
-        while (left > 0) {
-            const ssize_t written = ::write(_fd, data, left);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                _fail(errno);
-            }
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-        _buffer.clear();
-    }
-    [[noreturn]] void _fail(int error) { throwFileSystemError("Cannot write file", _target, error); }
-
-    std::string _target;
-    std::string _temporary;
-    std::string _buffer;
-    int _fd = -1;
-    bool _committed = false;
-};
+using core::platform::AtomicFileWriter;
 
 // Appends the cells joined by tabs.
 template <typename Row>
@@ -135,8 +47,7 @@ void appendJoined(std::string& out, const Row& row) {
 void appendBriefingRow(std::string& out, const spreadsheet::Row& row) {
     const std::size_t start = out.size();
     appendJoined(out, row);
-    if (::memmem(out.data() + start, out.size() - start, kLineFeedMarker.data(), kLineFeedMarker.size()) == nullptr)
-        return;
+    if (std::string_view(out).substr(start).find(kLineFeedMarker) == std::string_view::npos) return;
     out.resize(start);
     bool first = true;
     for (const std::string& cell : row) {

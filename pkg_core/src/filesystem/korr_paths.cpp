@@ -1,17 +1,13 @@
 #include "pkg_core/korr_paths.hpp"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 #include <spdlog/spdlog.h>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_core/logging.hpp"
+#include "pkg_core/platform.hpp"
 
 namespace core {
 namespace {
@@ -27,12 +23,6 @@ std::unique_ptr<KorrPaths>& instanceSlot() {
 bool folderExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
-}
-
-std::string executablePath() {
-    std::error_code ec;
-    auto resolved = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : resolved.string();
 }
 
 }  // namespace
@@ -60,16 +50,14 @@ void KorrPaths::_ensureInitialized() {
 }
 
 void KorrPaths::_initTmp() {
-    std::error_code ec;
-    auto tmp = std::filesystem::temp_directory_path(ec);
-    _tmp = ec ? std::string("/tmp") : tmp.string();
+    _tmp = platform::temporaryFolder();
     logger()->debug("tmp: " + *_tmp);
 }
 
 void KorrPaths::_initHome() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && folderExists(home))
-        _home = home;
+    const std::optional<std::string> home = platform::homeFolder();
+    if (home && folderExists(*home))
+        _home = *home;
     else
         _home = ".";
     logger()->debug("home: " + *_home);
@@ -93,16 +81,16 @@ void KorrPaths::_initDownloads() {
 void KorrPaths::_initFonts() {
     const std::string path = *_home + kSeparator + ".fonts";
     _fonts = path;
-    if (!folderExists(path) && ::mkdir(path.c_str(), 0777) != 0) {
-        const int error = errno;
-        throw FileSystemError("Creation failed, path = '" + path + "' (OS Error: " + std::strerror(error) +
-                              ", errno = " + std::to_string(error) + ")");
+    if (!folderExists(path)) {
+        std::error_code ec;
+        std::filesystem::create_directory(path, ec);
+        if (ec) throw FileSystemError("Cannot create folder '" + path + "': " + ec.message());
     }
     logger()->debug("fonts: " + path);
 }
 
 void KorrPaths::_initExecutable() {
-    const std::string exe = executablePath();
+    const std::string exe = platform::executablePath();
     const std::size_t last = exe.rfind('/');
     const std::string path = last == std::string::npos ? std::string() : last == 0 ? "/" : exe.substr(0, last);
     if (path.empty() || !folderExists(path)) throw GeneralException("Unhandled resolver for 'executable' folder.");

@@ -1,9 +1,11 @@
 #include "pkg_core/numbers.hpp"
 
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "pkg_core/errors.hpp"
@@ -102,9 +104,10 @@ std::optional<double> parseDoubleImpl(std::string_view text) noexcept {
     }
     if (i != body.size()) return std::nullopt;
     double value = 0;
-    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    auto [end, ec] = fast_float::from_chars(body.data(), body.data() + body.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        // Overflow reads as infinity, underflow as zero, as in every JavaScript-like reader.
+        // Overflow reads as infinity, underflow as zero, as in every JavaScript-like reader
+        // (newer fast_float versions report the range; older ones give infinity or zero).
         value = decimalExponent(body) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (ec != std::errc() || end != body.data() + body.size()) {
         return std::nullopt;
@@ -116,14 +119,14 @@ std::optional<double> parseDoubleImpl(std::string_view text) noexcept {
 
 std::int64_t parseInt(std::string_view text) {
     if (auto v = parseIntImpl(text)) return *v;
-    throw FormatError("Invalid radix-10 number (at character 1)\n" + std::string(text));
+    throw FormatError("Not an integer: '" + std::string(text) + "'");
 }
 
 std::optional<std::int64_t> tryParseInt(std::string_view text) noexcept { return parseIntImpl(text); }
 
 double parseDouble(std::string_view text) {
     if (auto v = parseDoubleImpl(text)) return *v;
-    throw FormatError("Invalid double\n" + std::string(text));
+    throw FormatError("Not a number: '" + std::string(text) + "'");
 }
 
 std::optional<double> tryParseDouble(std::string_view text) noexcept { return parseDoubleImpl(text); }
@@ -131,7 +134,7 @@ std::optional<double> tryParseDouble(std::string_view text) noexcept { return pa
 Number parseNum(std::string_view text) {
     if (auto i = parseIntImpl(text)) return *i;
     if (auto d = parseDoubleImpl(text)) return *d;
-    throw FormatError("Invalid number\n" + std::string(text));
+    throw FormatError("Not a number: '" + std::string(text) + "'");
 }
 
 std::string intText(std::int64_t value) {
@@ -144,18 +147,30 @@ std::string doubleText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-    // The shortest round-trip digits, from the scientific form "d.ddde-7"; the layout below
-    // places them. (Fixed to_chars would print the exact binary value of large numbers:
-    // 999999999999999868928 instead of 999999999999999900000.)
+    // fmt gives the shortest digits that read back to the same value, as "123.45", "100" or
+    // "1.5e-07"; take the digits and the exponent out of that and lay them out below.
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-    const std::size_t e = sci.find('e');
+    const auto written = fmt::format_to_n(buf, sizeof buf, "{}", std::fabs(value));
+    const std::string_view shortest(buf, written.size);
+    const std::size_t e = std::min(shortest.find('e'), shortest.size());
+    const std::string_view mantissa = shortest.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     std::string digits;
-    for (char c : sci.substr(0, e))
+    for (char c : mantissa)
         if (c != '.') digits += c;
-    int exponent = 0;
-    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+    int exponent = static_cast<int>(point) - 1;
+    if (e < shortest.size()) {
+        const char* from = shortest.data() + e + 1;
+        if (*from == '+') ++from;
+        int written_exponent = 0;
+        std::from_chars(from, shortest.data() + shortest.size(), written_exponent);
+        exponent += written_exponent;
+    }
+    // "0.001" has leading zeros and "100" trailing ones that are no part of the digits.
+    const std::size_t lead = digits.find_first_not_of('0');
+    exponent -= static_cast<int>(lead);
+    digits.erase(0, lead);
+    digits.erase(digits.find_last_not_of('0') + 1);
     const int k = static_cast<int>(digits.size());
     const int n = exponent + 1;  // position of the decimal point after the first n digits
     std::string out = value < 0 ? "-" : "";

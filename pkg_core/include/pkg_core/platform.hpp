@@ -1,0 +1,106 @@
+#pragma once
+// The one place that talks to the operating system: reading and writing files, the running
+// program, the environment and signals. One implementation serves Linux and macOS; nothing
+// else in the project includes a system header. Failures are FileSystemErrors whose message
+// names the path and the system's reason.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core::platform {
+
+// Memory in whole pages straight from the system, for large texts: the part a reader has
+// passed can be handed back while the rest is still in use, so the loaded rows, not the
+// file's text, set the peak memory.
+class PageBuffer {
+public:
+    PageBuffer() = default;
+    // `size` bytes, zero-filled; std::bad_alloc when the system has none.
+    explicit PageBuffer(std::size_t size);
+    PageBuffer(PageBuffer&& other) noexcept;
+    PageBuffer& operator=(PageBuffer&& other) noexcept;
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    ~PageBuffer();
+
+    char* data() { return _data; }
+    const char* data() const { return _data; }
+    std::size_t size() const { return _size; }
+    std::string_view view() const { return {_data, _size}; }
+    // Keeps only the first `size` bytes in use.
+    void shrink(std::size_t size);
+
+    // Hands the whole pages before `end` back to the system; they must not be read again.
+    void releaseBefore(const char* end);
+    std::size_t released() const { return _released; }
+
+private:
+    char* _data = nullptr;
+    std::size_t _size = 0;     // in use
+    std::size_t _mapped = 0;   // allocated
+    std::size_t _released = 0;
+};
+
+// The whole content of a regular file, as much as it held when it was opened (never more, so
+// a file that grows meanwhile cannot make the read run on). A folder, a pipe or a device is
+// refused without reading from it. FileSystemError "Cannot read file '<path>': <reason>".
+PageBuffer readFile(const std::string& path);
+std::string readFileToString(const std::string& path);
+
+// Writes a file so that it appears whole or not at all: the bytes go to a hidden temporary file
+// in the target's folder, which commit() flushes to the disk and renames over the target. Until
+// then an existing target is untouched; without commit(), or when it fails, the temporary file
+// is removed. A replaced file keeps its permission bits (0777 only: never set-user-ID); a new
+// one gets the usual ones. FileSystemError "Cannot write file '<target>': <reason>".
+class AtomicFileWriter {
+public:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+    explicit AtomicFileWriter(std::string target);
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    // Where the next bytes go; call flushIfFull() after appending, so that the file's whole text
+    // is never held in memory at once.
+    std::string& buffer() { return _buffer; }
+    void flushIfFull() {
+        if (_buffer.size() >= kChunk) _flush();
+    }
+    void commit();
+
+    const std::string& temporaryPath() const { return _temporary; }
+
+private:
+    void _flush();
+    [[noreturn]] void _fail(int error);
+
+    std::string _target;
+    std::string _temporary;
+    std::string _buffer;
+    int _fd = -1;
+    bool _committed = false;
+};
+
+// For a command-line process: SIGINT and SIGTERM remove the temporary file of a write in
+// progress before the process ends as the signal says; a file-size limit makes a write fail
+// with an error instead of ending the process.
+void installSignalHandlers();
+
+// The full path of the running executable; empty when the system does not tell.
+std::string executablePath();
+// The value of an environment variable, or nothing when it is not set.
+std::optional<std::string> environmentVariable(const std::string& name);
+// The home folder as the environment names it, or nothing.
+std::optional<std::string> homeFolder();
+// The system's folder for temporary files.
+std::string temporaryFolder();
+// Whether standard output goes to a terminal.
+bool standardOutputIsTerminal();
+
+// Linux with glibc: starts the program once more so that glibc's allocator uses transparent
+// huge pages (settable only at start-up). Returns when it did not restart. Elsewhere nothing.
+void restartWithLargePages(char** argv);
+
+}  // namespace core::platform

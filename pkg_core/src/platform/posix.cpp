@@ -1,0 +1,313 @@
+// The system boundary for Linux and macOS.
+#include "pkg_core/platform.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__APPLE__)
+#include <climits>
+#include <mach-o/dyld.h>
+#endif
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
+
+#include "pkg_core/errors.hpp"
+
+namespace core::platform {
+namespace {
+
+[[noreturn]] void throwReadError(const std::string& path, const std::string& reason) {
+    throw FileSystemError("Cannot read file '" + path + "': " + reason);
+}
+
+[[noreturn]] void throwWriteError(const std::string& path, int error) {
+    throw FileSystemError("Cannot write file '" + path + "': " + std::strerror(error));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    const int fd;
+};
+
+// Opens a regular file for reading and gives its size. O_NONBLOCK: opening a pipe must not wait
+// for a writer; the type check then refuses it before anything is read.
+std::size_t openRegularFile(const std::string& path, int& fd) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) throwReadError(path, std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throwReadError(path, std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throwReadError(path, S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file");
+    }
+    return static_cast<std::size_t>(info.st_size);
+}
+
+// Reads up to `size` bytes; fewer when the file shrank since it was opened.
+std::size_t readUpTo(const std::string& path, int fd, char* into, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, into + filled, size - filled);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throwReadError(path, std::strerror(errno));
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+// The temporary file of the write in progress, for the signal handler. One at a time: the tool
+// writes its briefing files one after the other.
+std::atomic<const char*> activeTemporary{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (const char* path = activeTemporary.load()) ::unlink(path);
+    // End as the signal asks, so that the caller sees the usual status.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// A name for the temporary file that stays within the folder's limit however long the target's
+// name is, cut at a character boundary (macOS accepts only UTF-8 names).
+std::string temporaryStem(const std::string& folder, const std::string& name) {
+    static constexpr std::size_t kAdded = 8;  // "." before, "." and six random characters after
+    long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) limit = 255;
+    std::size_t room = static_cast<std::size_t>(limit) > kAdded ? static_cast<std::size_t>(limit) - kAdded : 1;
+    if (name.size() <= room) return name;
+    while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xC0) == 0x80) --room;
+    return name.substr(0, room);
+}
+
+}  // namespace
+
+PageBuffer::PageBuffer(std::size_t size) : _size(size), _mapped(size) {
+    if (size == 0) return;
+    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+#if defined(__linux__)
+    ::madvise(pages, size, MADV_HUGEPAGE);  // fewer page faults; only a hint
+#endif
+    _data = static_cast<char*>(pages);
+}
+
+PageBuffer::PageBuffer(PageBuffer&& other) noexcept { *this = std::move(other); }
+
+PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
+    std::swap(_data, other._data);
+    std::swap(_size, other._size);
+    std::swap(_mapped, other._mapped);
+    std::swap(_released, other._released);
+    return *this;
+}
+
+PageBuffer::~PageBuffer() {
+    if (_data != nullptr) ::munmap(_data, _mapped);
+}
+
+void PageBuffer::shrink(std::size_t size) { _size = std::min(_size, size); }
+
+void PageBuffer::releaseBefore(const char* end) {
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t upTo = static_cast<std::size_t>(end - _data) / page * page;
+    if (upTo <= _released) return;
+    ::madvise(_data + _released, upTo - _released, MADV_DONTNEED);
+    _released = upTo;
+}
+
+PageBuffer readFile(const std::string& path) {
+    int fd = -1;
+    const std::size_t size = openRegularFile(path, fd);
+    const Descriptor file(fd);
+    PageBuffer bytes(size);
+    bytes.shrink(readUpTo(path, fd, bytes.data(), size));
+    return bytes;
+}
+
+std::string readFileToString(const std::string& path) {
+    int fd = -1;
+    const std::size_t size = openRegularFile(path, fd);
+    const Descriptor file(fd);
+    std::string bytes(size, '\0');
+    bytes.resize(readUpTo(path, fd, bytes.data(), size));
+    return bytes;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string target) : _target(std::move(target)) {
+    const std::size_t slash = _target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : _target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? _target : _target.substr(slash + 1);
+    const std::string stem = temporaryStem(folder, name);
+    // Everything that allocates happens before the file exists, so that a failed allocation
+    // cannot leave it behind.
+    _buffer.reserve(kChunk + kChunk / 4);
+    _temporary.reserve(folder.size() + stem.size() + 8);
+    struct stat existing {};
+    const bool replacing = ::stat(_target.c_str(), &existing) == 0;
+
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 pick{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && _fd < 0; ++attempt) {
+        _temporary.assign(folder).append(".").append(stem).append(".");
+        for (int i = 0; i < 6; ++i) _temporary.push_back(kLetters[pick() % (sizeof kLetters - 1)]);
+        // 0666 less the umask, as for any new file.
+        _fd = ::open(_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (_fd < 0 && errno != EEXIST) break;
+    }
+    if (_fd < 0) throwWriteError(_target, errno);
+    // Never the set-user-ID, set-group-ID or sticky bits: the target may be a link to a program.
+    if (replacing && ::fchmod(_fd, existing.st_mode & 0777) != 0) {
+        // The destructor does not run for a constructor that throws: clean up here.
+        const int error = errno;
+        ::close(_fd);
+        ::unlink(_temporary.c_str());
+        throwWriteError(_target, error);
+    }
+    activeTemporary.store(_temporary.c_str());
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    const char* mine = _temporary.c_str();
+    activeTemporary.compare_exchange_strong(mine, nullptr);
+    if (_fd >= 0) ::close(_fd);
+    if (!_committed) ::unlink(_temporary.c_str());
+}
+
+void AtomicFileWriter::commit() {
+    _flush();
+    while (::fsync(_fd) != 0)
+        if (errno != EINTR) _fail(errno);
+    const int fd = std::exchange(_fd, -1);
+    if (::close(fd) != 0) _fail(errno);
+    if (::rename(_temporary.c_str(), _target.c_str()) != 0) _fail(errno);
+    _committed = true;
+}
+
+void AtomicFileWriter::_flush() {
+    const char* data = _buffer.data();
+    std::size_t left = _buffer.size();
+    while (left > 0) {
+        const ssize_t written = ::write(_fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            _fail(errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    _buffer.clear();
+}
+
+void AtomicFileWriter::_fail(int error) { throwWriteError(_target, error); }
+
+void installSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    // A write beyond the file-size limit then fails with EFBIG, reported like any other.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string executablePath() {
+#if defined(__APPLE__)
+    std::uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string path(size, '\0');
+    if (_NSGetExecutablePath(path.data(), &size) != 0) return {};
+    path.resize(std::strlen(path.c_str()));
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+#elif defined(__linux__)
+    std::error_code ec;
+    const auto resolved = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : resolved.string();
+#else
+    return {};
+#endif
+}
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> homeFolder() { return environmentVariable("HOME"); }
+
+std::string temporaryFolder() {
+    std::error_code ec;
+    const auto folder = std::filesystem::temp_directory_path(ec);
+    return ec ? std::string("/tmp") : folder.string();
+}
+
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+#if defined(__linux__) && defined(__GLIBC__)
+// glibc's allocator asks for transparent huge pages only when GLIBC_TUNABLES says so, and reads
+// that once, at start-up: so the program starts itself once more with the setting added. Page
+// faults otherwise take a large share of loading a big file. Settings the caller made are kept,
+// and anything unusual (huge pages off, a secure start, a failed exec) just runs on as is.
+void restartWithLargePages(char** argv) {
+    static constexpr const char* kTunables = "GLIBC_TUNABLES";
+    static constexpr const char* kSetting = "glibc.malloc.hugetlb";
+    // Set for the second start only, so that it can never start a third.
+    static constexpr const char* kRestarted = "BRIEFING_LARGE_PAGES_RESTARTED";
+    if (std::getenv(kRestarted) != nullptr) {
+        ::unsetenv(kRestarted);
+        return;
+    }
+    if (::getauxval(AT_SECURE) != 0) return;  // glibc ignores the tunables there
+    const char* current = std::getenv(kTunables);
+    const std::string before = current == nullptr ? std::string() : std::string(current);
+    if (before.find(kSetting) != std::string::npos) return;  // the caller's choice stands
+    std::string mode;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), mode);
+    if (mode.find("[madvise]") == std::string::npos && mode.find("[always]") == std::string::npos) return;
+
+    const std::string tunables = (before.empty() ? std::string() : before + ":") + kSetting + "=1";
+    if (::setenv(kTunables, tunables.c_str(), 1) == 0 && ::setenv(kRestarted, "1", 1) == 0) {
+        std::fflush(nullptr);
+        ::execv("/proc/self/exe", argv);
+    }
+    // Still here: run without huge pages, with the environment as it came.
+    if (current == nullptr)
+        ::unsetenv(kTunables);
+    else
+        ::setenv(kTunables, before.c_str(), 1);
+    ::unsetenv(kRestarted);
+}
+#else
+void restartWithLargePages(char**) {}
+#endif
+
+}  // namespace core::platform
