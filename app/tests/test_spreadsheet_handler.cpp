@@ -11,17 +11,9 @@
 #include "support/zip_builder.hpp"
 
 using briefing::SpreadsheetHandler;
-using namespace apptest;
+using namespace testsupport;
 
 namespace {
-
-// The library resolves the standard folders below HOME on its first use.
-class TempHomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { tempHome(); }
-    void TearDown() override { removeTempHome(); }
-};
-[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new TempHomeEnvironment);
 
 const std::string kCreated(briefing::kBriefingsCreated);
 const std::string kColumns(briefing::kCheckColumnCount);

@@ -50,7 +50,7 @@ struct Warning {
 
 QString buttonText(const QPushButton* button) { return button->text().remove(QLatin1Char('&')); }
 
-QString csvRow(const char* prefix, int count) { return QString::fromStdString(apptest::csvRow(prefix, count)); }
+QString csvRow(const char* prefix, int count) { return QString::fromStdString(testsupport::csvRow(prefix, count)); }
 
 }  // namespace
 
@@ -84,8 +84,8 @@ private:
     };
 
     QString folderWith(const QString& name, const QString& content) {
-        const QString folder = QString::fromStdString(apptest::makeTempFolder("window"));
-        apptest::writeFile((folder + '/' + name).toStdString(), content.toStdString());
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("window"));
+        testsupport::writeFile((folder + '/' + name).toStdString(), content.toStdString());
         return folder;
     }
 
@@ -98,10 +98,10 @@ private:
 private slots:
     void initTestCase() {
         // The library needs HOME with Documents and Downloads before the first spreadsheet.
-        apptest::tempHome();
+        testsupport::tempHome();
         MyApp::setUp(*qApp);
     }
-    void cleanupTestCase() { apptest::removeTempHome(); }
+    void cleanupTestCase() { testsupport::removeTempHome(); }
 
     void startState() {
         Harness h;
@@ -141,7 +141,7 @@ private slots:
     // filter is taken, several files come back in order, upper-case extensions included.
     void realDialog() {
         const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("a", 14));
-        apptest::writeFile((folder + "/B.XLSX").toStdString(), "x");
+        testsupport::writeFile((folder + "/B.XLSX").toStdString(), "x");
         MyHomePage page;
         page.show();
         QString filters, directory;
@@ -293,7 +293,7 @@ private slots:
         const QString folder = folderWith(name, content);
         const QString first = folder + "/first.csv";
         const QString bad = folder + '/' + name;
-        apptest::writeFile(first.toStdString(), csvRow("f", 14).toStdString());
+        testsupport::writeFile(first.toStdString(), csvRow("f", 14).toStdString());
         if (blockTarget) QVERIFY(QDir(folder).mkdir("briefing_" + QFileInfo(name).completeBaseName() + ".txt"));
 
         Harness h;

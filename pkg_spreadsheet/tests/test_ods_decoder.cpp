@@ -16,7 +16,7 @@
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
-#include "support/temp_home.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 #include "zip/zip_archive.hpp"
 

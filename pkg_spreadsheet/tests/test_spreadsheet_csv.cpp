@@ -8,7 +8,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
-#include "support/temp_home.hpp"
+#include "support/test_files.hpp"
 
 using spreadsheet::Sheet;
 using spreadsheet::Spreadsheet;
