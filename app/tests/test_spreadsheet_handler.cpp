@@ -7,6 +7,7 @@
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pkg_core/errors.hpp"
+#include "support/error_kind.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
@@ -222,7 +223,7 @@ struct FailureCase {
     const char* name;
     const char* fileName;
     std::string content;
-    std::string kind;
+    ErrorKind kind;
     std::string message;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -242,7 +243,7 @@ TEST_P(FailingFileTest, LeavesEarlierAndOlderFilesIntact) {
         make({first, bad, last});
         FAIL() << "no error thrown";
     } catch (const core::Error& e) {
-        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(kindOf(e), c.kind);
         EXPECT_EQ(e.message(), c.message);
     }
     EXPECT_EQ(readFile(briefingOf("first")), tabbed("h", 14));
@@ -253,10 +254,12 @@ TEST_P(FailingFileTest, LeavesEarlierAndOlderFilesIntact) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingFileTest,
     ::testing::Values(
-        FailureCase{"QuoteInsideCell", "bad.csv", csvRow("h", 14) + "\nab\"c,d\n", "Exception", "Invalid row!"},
-        FailureCase{"UnclosedQuote", "bad.csv", csvRow("h", 14) + "\n\"open,b\nmore\n", "Exception",
+        FailureCase{"QuoteInsideCell", "bad.csv", csvRow("h", 14) + "\nab\"c,d\n", ErrorKind::General,
+                    "Invalid row!"},
+        FailureCase{"UnclosedQuote", "bad.csv", csvRow("h", 14) + "\n\"open,b\nmore\n", ErrorKind::General,
                     "incomplete or invalid last row"},
-        FailureCase{"UnsupportedExtension", "bad.xls", "whatever", "Exception", "Unhandled format '.xls'."}),
+        FailureCase{"UnsupportedExtension", "bad.xls", "whatever", ErrorKind::General,
+                    "Unhandled format '.xls'."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandlerTest, UnwritableFolderThrowsFileSystemErrorNamingPath) {
@@ -268,7 +271,6 @@ TEST_F(HandlerTest, UnwritableFolderThrowsFileSystemErrorNamingPath) {
         handler.makeBriefingFiles({source});
         FAIL() << "no error thrown";
     } catch (const core::FileSystemError& e) {
-        EXPECT_EQ(e.kind(), "FileSystem");
         EXPECT_NE(e.message().find(missing + "/briefing_plan.txt"), std::string::npos) << e.message();
         EXPECT_NE(e.message().find("No such file or directory"), std::string::npos) << e.message();
     }
