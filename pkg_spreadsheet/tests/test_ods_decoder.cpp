@@ -17,6 +17,8 @@
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 #include "support/error_kind.hpp"
+#include "support/printers.hpp"
+#include "support/table_eq.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 #include "zip/zip_archive.hpp"
@@ -666,9 +668,11 @@ TEST(OdsDecoder, ColouredWorkbookReadThroughSpreadsheet) {
     spreadsheet.readSync();
     ASSERT_EQ(spreadsheet.getSheets(), (std::vector<std::string>{"Blad1"}));
     const spreadsheet::Sheet& result = spreadsheet.getSheet("Blad1");
-    EXPECT_EQ(result.data(), (std::vector<spreadsheet::Row>{{"Titel", "Klant"}, {"a", "b"}}));
-    EXPECT_EQ(result.style()[0][0], spreadsheet::Style::fromColors("FF000000", "FFFFCC00"));
-    EXPECT_EQ(result.style()[0][1], spreadsheet::Style::defaultStyle());
+    EXPECT_TABLE_EQ(result.data(), (std::vector<spreadsheet::Row>{{"Titel", "Klant"}, {"a", "b"}}));
+    const spreadsheet::Style plain = spreadsheet::Style::defaultStyle();
+    EXPECT_TABLE_EQ(result.style(), (std::vector<std::vector<spreadsheet::Style>>{
+                                        {spreadsheet::Style::fromColors("FF000000", "FFFFCC00"), plain},
+                                        {plain, plain}}));
 }
 
 }  // namespace
