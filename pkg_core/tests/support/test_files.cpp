@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -73,6 +74,11 @@ std::string csvRow(const std::string& prefix, int count) {
         row += prefix + std::to_string(i);
     }
     return row;
+}
+
+bool runningUnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && (std::string_view(ci) == "true" || std::string_view(ci) == "1");
 }
 
 }  // namespace testsupport

@@ -26,4 +26,8 @@ std::vector<std::string> listFolder(const std::string& folder);
 // A row of comma-separated cells: "h1,h2,...,h<count>" with the given prefix.
 std::string csvRow(const std::string& prefix, int count);
 
+// True when the CI environment variable says so ("true" or "1"): there a test whose tool is
+// missing fails instead of skipping, since the test command installs every tool.
+bool runningUnderCi();
+
 }  // namespace testsupport
