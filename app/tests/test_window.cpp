@@ -269,8 +269,12 @@ private slots:
         page->_on_SelectSpreadsheet();
         page->_on_makeBriefingFiles();
         QVERIFY(page->finishTimer()->isActive());
+        const QPointer<QTimer> timer = page->finishTimer();
         delete page;
-        QTest::qWait(100);  // the timer went with the page; nothing fires into freed memory
+        // The timer went with the page, so it cannot fire into freed memory; the wait lets a stray
+        // timeout arrive, which the sanitizer run would report.
+        QVERIFY(timer.isNull());
+        QTest::qWait(100);
     }
 
     void failingFile_data() {
