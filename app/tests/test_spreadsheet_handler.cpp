@@ -460,7 +460,7 @@ std::string briefingText(const Table& rows) {
     return text;
 }
 
-// A cell whose briefing text is not the source CSV's text, and why.
+// A cell whose briefing text is not the source CSV's text; the lists below say why.
 struct Difference {
     std::size_t row;
     std::size_t column;
