@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, then runs the library, handler and tool tests again
+# Builds everything and runs every test, then runs every test again, the window's included,
 # under AddressSanitizer and UndefinedBehaviorSanitizer (SANITIZE=0 skips that second run).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
