@@ -7,6 +7,7 @@
 #include "fuzz_support.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
+#include "support/test_files.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::prepareHome();
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     for (const char* name : {"/input.csv", "/input.tsv"}) {
         const std::string path = fuzzsupport::scratchFolder() + name;
-        fuzzsupport::writeFile(path, bytes);
+        testsupport::writeFile(path, std::string(bytes));
         FUZZ_ACCEPT_LIBRARY_ERRORS({
             spreadsheet::Spreadsheet sheets(path);
             sheets.readSync();

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+
+#include "support/test_files.hpp"
 
 namespace fuzzsupport {
 
@@ -32,40 +32,22 @@ std::vector<std::string_view> splitLines(std::string_view input) {
 }
 
 const std::string& prepareHome() {
-    // Never destroyed, so that the clean-up at exit can still read it.
-    static const std::string* const home = [] {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "fuzz-home-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        fs::create_directory(pattern + "/Documents");
-        fs::create_directory(pattern + "/Downloads");
-        fs::create_directory(pattern + "/files");
-        ::setenv("HOME", pattern.c_str(), 1);
+    static const bool prepared = [] {
+        testsupport::tempHome();
         // Best effort: a crash leaves the folder behind, a normal end removes it.
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(*home, ec);
-        });
-        return new std::string(pattern);
+        std::atexit(testsupport::removeTempHome);
+        return true;
     }();
-    return *home;
+    (void)prepared;
+    return testsupport::tempHome();
 }
 
 const std::string& scratchFolder() {
-    static const std::string* const folder = new std::string(prepareHome() + "/files");
-    return *folder;
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::abort();
-    }
+    static const std::string folder = [] {
+        prepareHome();
+        return testsupport::makeTempFolder("files");
+    }();
+    return folder;
 }
 
 }  // namespace fuzzsupport

@@ -18,15 +18,13 @@ std::vector<std::string_view> splitParts(std::string_view input, std::size_t max
 // Splits at LF, as the line reader hands lines to the row parser (no terminator kept).
 std::vector<std::string_view> splitLines(std::string_view input);
 
-// Points HOME at a fresh temporary folder holding Documents and Downloads, once per process,
-// so that the standard folders resolve when a file name is checked. Returns that folder.
+// Points HOME at the tests' temporary folder holding Documents and Downloads, once per process,
+// so that the standard folders resolve when a file name is checked; it is removed at exit.
+// Returns that folder.
 const std::string& prepareHome();
 
 // A scratch folder below that HOME for files a target writes.
 const std::string& scratchFolder();
-
-// Writes bytes to a file, replacing it; aborts on failure (that is the harness, not the library).
-void writeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace fuzzsupport
 

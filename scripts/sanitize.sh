@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the library, the handler, the command-line tool and every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer (g++, no Qt window, no benchmarks) and runs the whole test suite,
-# the fuzz targets' seed replays included. Any sanitizer report fails the run.
+# Builds the library, the handler, the command-line tool, the Qt window and every test with
+# AddressSanitizer and UndefinedBehaviorSanitizer (g++, no benchmarks) and runs the whole test
+# suite, the window tests (offscreen) and the fuzz targets' seed replays included. Any sanitizer
+# report fails the run.
 #   scripts/sanitize.sh [extra ctest arguments]
 # Environment: BUILD_DIR (default build-sanitize), JOBS (default: nproc).
 set -euo pipefail
@@ -15,7 +16,7 @@ start=$(date +%s)
 # the reports.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DBRIEFING_SANITIZE=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_BENCH=OFF -DBRIEFING_BUILD_TESTS=ON >/dev/null
+  -DBRIEFING_SANITIZE=ON -DBRIEFING_BUILD_APP=ON -DBRIEFING_BUILD_BENCH=OFF -DBRIEFING_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" --parallel "$jobs"
 built=$(date +%s)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then builds the libraries and the `briefing` tool once
-# more with clang and libc++ (the standard library of macOS) and runs their tests; then runs the
-# library, handler and tool tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# more with clang and libc++ (the standard library of macOS) and runs their tests; then runs every
+# test again, the window's included, under AddressSanitizer and UndefinedBehaviorSanitizer.
 # LIBCXX=0 skips the libc++ build, SANITIZE=0 the sanitizer run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -13,16 +13,9 @@
 
 #include "support/test_files.hpp"
 
-using namespace apptest;
+using namespace testsupport;
 
 namespace {
-
-class TempHomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { tempHome(); }
-    void TearDown() override { removeTempHome(); }
-};
-[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new TempHomeEnvironment);
 
 struct Result {
     int status = -1;

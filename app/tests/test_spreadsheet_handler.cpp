@@ -7,21 +7,15 @@
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pkg_core/errors.hpp"
+#include "support/error_kind.hpp"
+#include "support/table_eq.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
 using briefing::SpreadsheetHandler;
-using namespace apptest;
+using namespace testsupport;
 
 namespace {
-
-// The library resolves the standard folders below HOME on its first use.
-class TempHomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { tempHome(); }
-    void TearDown() override { removeTempHome(); }
-};
-[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new TempHomeEnvironment);
 
 const std::string kCreated(briefing::kBriefingsCreated);
 const std::string kColumns(briefing::kCheckColumnCount);
@@ -352,7 +346,7 @@ struct FailureCase {
     const char* name;
     const char* fileName;
     std::string content;
-    std::string kind;
+    ErrorKind kind;
     std::string message;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -372,7 +366,7 @@ TEST_P(FailingFileTest, LeavesEarlierAndOlderFilesIntact) {
         make({first, bad, last});
         FAIL() << "no error thrown";
     } catch (const core::Error& e) {
-        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(kindOf(e), c.kind);
         EXPECT_EQ(e.message(), c.message);
     }
     EXPECT_EQ(readFile(briefingOf("first")), tabbed("h", 14));
@@ -383,10 +377,12 @@ TEST_P(FailingFileTest, LeavesEarlierAndOlderFilesIntact) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingFileTest,
     ::testing::Values(
-        FailureCase{"QuoteInsideCell", "bad.csv", csvRow("h", 14) + "\nab\"c,d\n", "Exception", "Invalid row!"},
-        FailureCase{"UnclosedQuote", "bad.csv", csvRow("h", 14) + "\n\"open,b\nmore\n", "Exception",
+        FailureCase{"QuoteInsideCell", "bad.csv", csvRow("h", 14) + "\nab\"c,d\n", ErrorKind::General,
+                    "Invalid row!"},
+        FailureCase{"UnclosedQuote", "bad.csv", csvRow("h", 14) + "\n\"open,b\nmore\n", ErrorKind::General,
                     "incomplete or invalid last row"},
-        FailureCase{"UnsupportedExtension", "bad.xls", "whatever", "Exception", "Unhandled format '.xls'."}),
+        FailureCase{"UnsupportedExtension", "bad.xls", "whatever", ErrorKind::General,
+                    "Unhandled format '.xls'."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandlerTest, UnwritableFolderThrowsFileSystemErrorNamingPath) {
@@ -398,7 +394,6 @@ TEST_F(HandlerTest, UnwritableFolderThrowsFileSystemErrorNamingPath) {
         handler.makeBriefingFiles({source});
         FAIL() << "no error thrown";
     } catch (const core::FileSystemError& e) {
-        EXPECT_EQ(e.kind(), "FileSystem");
         EXPECT_NE(e.message().find(missing + "/briefing_plan.txt"), std::string::npos) << e.message();
         EXPECT_NE(e.message().find("No such file or directory"), std::string::npos) << e.message();
     }
@@ -535,6 +530,144 @@ TEST_P(OfficeFileTest, WritesFourteenCellsPerLineWithLineFeedMarkersReplaced) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, OfficeFileTest,
                          ::testing::Values("xlsx/libreoffice_briefing.xlsx", "ods/briefing_libreoffice.ods"),
                          [](const auto& info) { return std::string(info.index == 0 ? "Xlsx" : "Ods"); });
+
+using Table = std::vector<std::vector<std::string>>;
+
+// A fixture's source CSV read the way the office suite imported it: comma, double quotes (doubled
+// inside a quoted cell), UTF-8, a line feed after every row.
+Table readSourceCsv(const std::string& text) {
+    Table rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+            rows.back().back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == ',') {
+            rows.back().emplace_back();
+        } else if (!quoted && c == '\n') {
+            rows.emplace_back(1);
+        } else {
+            rows.back().back() += c;
+        }
+    }
+    if (rows.back() == std::vector<std::string>(1)) rows.pop_back();  // nothing after the last line feed
+    return rows;
+}
+
+// A briefing text split into lines and cells.
+Table briefingCells(const std::string& text) {
+    Table rows;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::vector<std::string> cells(1);
+        for (std::size_t i = start; i < end; ++i) {
+            if (text[i] == '\t') cells.emplace_back();
+            else cells.back() += text[i];
+        }
+        rows.push_back(std::move(cells));
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::string briefingText(const Table& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) text += (i > 0 ? "\t" : "") + row[i];
+        text += '\n';
+    }
+    return text;
+}
+
+// A cell whose briefing text is not the source CSV's text; the lists below say why.
+struct Difference {
+    std::size_t row;
+    std::size_t column;
+    std::string source;
+    std::string briefing;
+};
+
+struct SavedCase {
+    const char* name;
+    const char* workbook;   // below the library's fixtures
+    const char* sourceCsv;  // what the office suite converted into the workbook
+    std::vector<Difference> differences;
+};
+void PrintTo(const SavedCase& c, std::ostream* os) { *os << c.name; }
+
+class SavedBySuiteTest : public HandlerTest, public ::testing::WithParamInterface<SavedCase> {};
+
+// The briefing of a workbook that an office suite saved from a CSV holds that CSV's cells, except
+// where the suite stored a typed value (a date serial, a number, a boolean) and where the briefing
+// writes a cell its own way.
+TEST_P(SavedBySuiteTest, BriefingHoldsTheSourceCsvCells) {
+    const SavedCase& c = GetParam();
+    const std::string fixtures = std::string(APP_LIBRARY_FIXTURES) + "/";
+    const std::string workbook = fixtures + c.workbook;
+    const std::string path = file("Saved" + workbook.substr(workbook.rfind('.')), readFile(workbook));
+    ASSERT_EQ(make({path}), kCreated);
+
+    Table expected = readSourceCsv(readFile(fixtures + c.sourceCsv));
+    ASSERT_EQ(expected.size(), 4u);
+    for (const Difference& d : c.differences) {
+        ASSERT_LT(d.row, expected.size());
+        ASSERT_LT(d.column, expected[d.row].size());
+        std::string& cell = expected[d.row][d.column];
+        EXPECT_EQ(cell, d.source) << "source CSV at (row " << d.row << ", column " << d.column << ")";
+        cell = d.briefing;
+    }
+    const std::string text = readFile(briefingOf("Saved"));
+    EXPECT_TABLE_EQ(briefingCells(text), expected);
+    EXPECT_EQ(text, briefingText(expected));
+}
+
+// Line breaks inside a cell are written as "[LF]"; the sheet trims surrounding white space.
+const std::vector<Difference> kXlsxDifferences = {
+    {1, 4, "Eerste regel\ntweede regel", "Eerste regel[LF]tweede regel"},
+    // The dates carry the custom codes "mm/dd/yy" and "yyyy\-mm\-dd", which are no date codes to
+    // the decoder: the serial day numbers stay.
+    {1, 1, "23-06-2023", "45100"},
+    {2, 1, "24-06-2023", "45101"},
+    {3, 1, "25-06-2023", "45102"},
+    {1, 11, "2023-06-30", "45107"},
+    {2, 11, "2023-07-01", "45108"},
+    {3, 11, "2023-07-02", "45109"},
+    // The suite stores times as fractions of a day rounded just below the second (12:30:00 is
+    // 0.520833333333333); whole seconds are truncated.
+    {1, 9, "12:30:00", "12:29:59"},
+    {2, 9, "08:00:15", "08:00:14"},
+};
+
+const std::vector<Difference> kOdsDifferences = {
+    {1, 8, "Twee regels\ntekst", "Twee regels[LF]tekst"},
+    {3, 8, "  spaties rondom  ", "spaties rondom"},
+    // Typed on import: dates and times, percentages as fractions, booleans, telephone numbers as
+    // numbers (the leading zero goes).
+    {1, 2, "2024-03-01", "2024-03-01T00:00:00.000"},
+    {2, 2, "2024-06-15", "2024-06-15T00:00:00.000"},
+    {3, 2, "2024-10-31", "2024-10-31T00:00:00.000"},
+    {1, 3, "12:30", "12:30:00"},
+    {2, 3, "09:05", "09:05:00"},
+    {3, 3, "17:45", "17:45:00"},
+    {1, 6, "15%", "0.15"},
+    {2, 6, "0%", "0"},
+    {3, 6, "100%", "1"},
+    {1, 7, "TRUE", "true"},
+    {2, 7, "FALSE", "false"},
+    {3, 7, "TRUE", "true"},
+    {1, 10, "0612345678", "612345678"},
+    {2, 10, "0201234567", "201234567"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, SavedBySuiteTest,
+    ::testing::Values(
+        SavedCase{"Xlsx", "xlsx/libreoffice_briefing.xlsx", "xlsx/libreoffice_briefing.csv", kXlsxDifferences},
+        SavedCase{"Ods", "ods/briefing_libreoffice.ods", "ods/briefing_libreoffice.csv", kOdsDifferences}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandlerTest, WriteNewSheetJoinsRowsAsGiven) {
     SpreadsheetHandler handler(folder + "/x.xlsx");

@@ -67,7 +67,7 @@ struct Warning {
 
 QString buttonText(const QPushButton* button) { return button->text().remove(QLatin1Char('&')); }
 
-QString csvRow(const char* prefix, int count) { return QString::fromStdString(apptest::csvRow(prefix, count)); }
+QString csvRow(const char* prefix, int count) { return QString::fromStdString(testsupport::csvRow(prefix, count)); }
 
 QStringList listTexts(const QListWidget* list) {
     QStringList texts;
@@ -158,8 +158,8 @@ private:
     };
 
     QString folderWith(const QString& name, const QString& content) {
-        const QString folder = QString::fromStdString(apptest::makeTempFolder("window"));
-        apptest::writeFile((folder + '/' + name).toStdString(), content.toStdString());
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("window"));
+        testsupport::writeFile((folder + '/' + name).toStdString(), content.toStdString());
         return folder;
     }
 
@@ -172,10 +172,10 @@ private:
 private slots:
     void initTestCase() {
         // The library needs HOME with Documents and Downloads before the first spreadsheet.
-        apptest::tempHome();
+        testsupport::tempHome();
         MyApp::setUp(*qApp);
     }
-    void cleanupTestCase() { apptest::removeTempHome(); }
+    void cleanupTestCase() { testsupport::removeTempHome(); }
 
     void startState() {
         Harness h;
@@ -217,7 +217,7 @@ private slots:
     // file-type box shows the whole label.
     void realDialog() {
         const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("a", 14));
-        apptest::writeFile((folder + "/B.XLSX").toStdString(), "x");
+        testsupport::writeFile((folder + "/B.XLSX").toStdString(), "x");
         MyHomePage page;
         page.show();
         QString filters, typeText;
@@ -319,10 +319,10 @@ private slots:
 
     // A deep folder in the result and in the line about the last run does not widen the window.
     void longFolderInResult() {
-        const QString folder = QString::fromStdString(apptest::makeTempFolder("deep")) + "/" +
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("deep")) + "/" +
                                QString("een heel lange mapnaam voor de briefingen/").repeated(5);
         QVERIFY(QDir().mkpath(folder));
-        apptest::writeFile((folder + "plan.csv").toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        testsupport::writeFile((folder + "plan.csv").toStdString(), (csvRow("h", 14) + "\n").toStdString());
         MyApp window;
         window.show();
         MyHomePage* page = window.homePage();
@@ -426,11 +426,11 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, details);
         QFETCH(QString, summary);
-        const QString folder = QString::fromStdString(apptest::makeTempFolder("details"));
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("details"));
         QStringList paths;
         for (int i = 0; i < contents.size(); ++i) {
             paths << folder + '/' + QChar('a' + i) + ".csv";
-            apptest::writeFile(paths.last().toStdString(), contents[i].toStdString());
+            testsupport::writeFile(paths.last().toStdString(), contents[i].toStdString());
         }
         Harness h;
         h.page->setFinishInterval(100);
@@ -469,18 +469,22 @@ private slots:
         page->_on_SelectSpreadsheet();
         page->_on_makeBriefingFiles();
         QTRY_VERIFY(page->finishTimer()->isActive());
+        const QPointer<QTimer> timer = page->finishTimer();
         delete page;
-        QTest::qWait(100);  // the timer went with the page; nothing fires into freed memory
+        // The timer went with the page, so it cannot fire into freed memory; the wait lets a stray
+        // timeout arrive, which the sanitizer run would report.
+        QVERIFY(timer.isNull());
+        QTest::qWait(100);
     }
 
     // The work runs off the GUI thread: while a file is in hand the event loop turns, the page
     // repaints and shows which file of how many it is doing, and nothing can be started twice.
     void pageStaysResponsiveWhileWorking() {
-        const QString folder = QString::fromStdString(apptest::makeTempFolder("busy"));
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("busy"));
         QStringList paths;
         for (const char* name : {"week12.csv", "week13.csv", "week14.csv"}) {
             paths << folder + '/' + name;
-            apptest::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
         }
         Harness h;
         h.holdEachFile();
@@ -526,12 +530,12 @@ private slots:
 
     // "Stoppen" ends the run after the file in hand: that file is written whole, the rest not.
     void stopAfterCurrentFile() {
-        const QString folder = QString::fromStdString(apptest::makeTempFolder("stop"));
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("stop"));
         const QString content = csvRow("h", 14) + "\n" + csvRow("a", 14) + "\n";
         QStringList paths;
         for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
             paths << folder + '/' + name;
-            apptest::writeFile(paths.last().toStdString(), content.toStdString());
+            testsupport::writeFile(paths.last().toStdString(), content.toStdString());
         }
         Harness h;
         h.holdEachFile();
@@ -547,7 +551,7 @@ private slots:
         QCOMPARE(h.page->finishMsg(), QStringLiteral("Gestopt na 1 van 3 bestanden"));
         QCOMPARE(h.page->resultDetailsLabel()->text(),
                  QStringLiteral("Niet gemaakt: b.csv, c.csv.\n1 briefing geschreven, in de map:"));
-        QCOMPARE(QString::fromStdString(apptest::readFile((folder + "/briefing_a.txt").toStdString())),
+        QCOMPARE(QString::fromStdString(testsupport::readFile((folder + "/briefing_a.txt").toStdString())),
                  csvRow("h", 14).replace(',', '\t') + "\n" + csvRow("a", 14).replace(',', '\t') + "\n");
         QVERIFY(!QFile::exists(folder + "/briefing_b.txt"));
         QTRY_VERIFY(h.page->chooseSection()->isVisible());
@@ -565,13 +569,13 @@ private slots:
 
     void quitDuringWork() {
         QFETCH(bool, closeWindow);
-        const QString folder = QString::fromStdString(apptest::makeTempFolder("quit"));
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("quit"));
         QString content = csvRow("h", 14) + "\n";
         for (int row = 0; row < 3000; ++row) content += csvRow("c", 14) + "\n";
         QStringList paths;
         for (int i = 0; i < 8; ++i) {
             paths << folder + QStringLiteral("/file%1.csv").arg(i);
-            apptest::writeFile(paths.last().toStdString(), content.toStdString());
+            testsupport::writeFile(paths.last().toStdString(), content.toStdString());
         }
         QString expected = content;
         expected.replace(',', '\t');
@@ -611,7 +615,7 @@ private slots:
             QVERIFY2(!name.startsWith('.'), qPrintable("temporary file left: " + name));
             if (!name.startsWith(QStringLiteral("briefing_"))) continue;
             ++written;
-            QCOMPARE(QString::fromStdString(apptest::readFile((folder + '/' + name).toStdString())), expected);
+            QCOMPARE(QString::fromStdString(testsupport::readFile((folder + '/' + name).toStdString())), expected);
         }
         QCOMPARE(written, 2);  // the file in hand was finished, the run went no further
     }
@@ -638,7 +642,7 @@ private slots:
         const QString folder = folderWith(name, content);
         const QString first = folder + "/first.csv";
         const QString bad = folder + '/' + name;
-        apptest::writeFile(first.toStdString(), csvRow("f", 14).toStdString());
+        testsupport::writeFile(first.toStdString(), csvRow("f", 14).toStdString());
         if (blockTarget) QVERIFY(QDir(folder).mkdir("briefing_" + QFileInfo(name).completeBaseName() + ".txt"));
 
         Harness h;
@@ -718,7 +722,7 @@ private slots:
         QFETCH(QStringList, contents);
         QFETCH(QString, lead);
         QFETCH(QString, details);
-        const QString folder = QString::fromStdString(apptest::makeTempFolder("lead"));
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("lead"));
         QStringList chosen;
         for (int i = 0; i < names.size(); ++i) {
             const QString path = folder + '/' + names[i];
@@ -771,7 +775,7 @@ private slots:
     // it is a matter of the folders, not of the spreadsheet.
     void standardFoldersMissing() {
         const QString folder = folderWith(QStringLiteral("plan.csv"), csvRow("h", 14));
-        const QString bareHome = QString::fromStdString(apptest::makeTempFolder("bare-home"));
+        const QString bareHome = QString::fromStdString(testsupport::makeTempFolder("bare-home"));
         const QByteArray home = qgetenv("HOME");
         qputenv("HOME", bareHome.toLocal8Bit());
         core::KorrPaths::resetForTesting();
@@ -796,8 +800,8 @@ private slots:
     // Two chosen files of one briefing name: refused before anything is written, naming both.
     void nameCollision() {
         const QString folder = folderWith(QStringLiteral("week13.xlsx"), QStringLiteral("x"));
-        apptest::writeFile((folder + "/first.csv").toStdString(), csvRow("h", 14).toStdString());
-        apptest::writeFile((folder + "/week13.csv").toStdString(), csvRow("h", 14).toStdString());
+        testsupport::writeFile((folder + "/first.csv").toStdString(), csvRow("h", 14).toStdString());
+        testsupport::writeFile((folder + "/week13.csv").toStdString(), csvRow("h", 14).toStdString());
         const QStringList chosen{folder + "/first.csv", folder + "/week13.xlsx", folder + "/week13.csv"};
         Harness h;
         h.choose(chosen);

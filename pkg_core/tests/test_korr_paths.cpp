@@ -101,7 +101,6 @@ protected:
         try {
             core::FileExtension::pathSeparator();
         } catch (const core::GeneralException& e) {
-            EXPECT_EQ(e.kind(), "Exception");
             EXPECT_STREQ(e.what(), e.message().c_str());
             return e.message();
         }
@@ -276,7 +275,6 @@ TEST_F(KorrPathsTest, PlainFileNamedFontsIsAFileSystemError) {
         core::FileExtension::pathSeparator();
         FAIL() << "no error";
     } catch (const core::FileSystemError& e) {
-        EXPECT_EQ(e.kind(), "FileSystem");
         EXPECT_NE(e.message().find(home + "/.fonts"), std::string::npos) << e.message();
     }
     // Nothing is logged for the fonts step or after it.

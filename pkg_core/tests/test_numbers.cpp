@@ -68,7 +68,6 @@ TEST(ParseInt, ErrorCarriesTheText) {
         core::parseInt("12a");
         FAIL() << "no error";
     } catch (const core::FormatError& e) {
-        EXPECT_EQ(e.kind(), "Format");
         EXPECT_NE(e.message().find("12a"), std::string::npos) << e.message();
     }
 }

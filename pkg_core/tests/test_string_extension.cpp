@@ -45,13 +45,18 @@ TEST(GetRange, StartIsNotAdjusted) {
         std::string text;
         std::size_t start;
         std::optional<std::size_t> end;
+        std::string message;
     } cases[] = {
-        {"start beyond the end", "abc", 4, std::nullopt},
-        {"start beyond the end with end", "abc", 5, 10},
-        {"end below start", "abcdef", 3, 2},
-        {"end clamped below start", "abc", 4, 10},
-        {"start beyond empty text", "", 1, std::nullopt},
-        {"start counts code points, not bytes", "\xC3\xA9\xC3\xA9", 3, std::nullopt},
+        {"start beyond the end", "abc", 4, std::nullopt,
+         "getRange: start 4 is beyond the end of a text of 3 characters"},
+        {"start beyond the end with end", "abc", 5, 10,
+         "getRange: start 5 is beyond the end of a text of 3 characters"},
+        {"end below start", "abcdef", 3, 2, "getRange: end 2 is before start 3"},
+        {"end clamped below start", "abc", 4, 10, "getRange: start 4 is beyond the end of a text of 3 characters"},
+        {"start beyond empty text", "", 1, std::nullopt,
+         "getRange: start 1 is beyond the end of a text of 0 characters"},
+        {"start counts code points, not bytes", "\xC3\xA9\xC3\xA9", 3, std::nullopt,
+         "getRange: start 3 is beyond the end of a text of 2 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +64,7 @@ TEST(GetRange, StartIsNotAdjusted) {
             getRange(c.text, c.start, c.end);
             ADD_FAILURE() << "no error";
         } catch (const core::RangeError& e) {
-            EXPECT_EQ(e.kind(), "Range");
+            EXPECT_EQ(e.message(), c.message);
         }
     }
 }

@@ -173,16 +173,6 @@ TEST(Utf8, CountsAndOffsets) {
     EXPECT_EQ(core::byteOffsetOfCodePoint(text, 6), std::string::npos);
 }
 
-TEST(Latin1, EveryByteIsOneCodePoint) {
-    EXPECT_EQ(core::latin1ToUtf8("caf\xE9"), "caf\xC3\xA9");
-    EXPECT_EQ(core::latin1ToUtf8("\x85\xA0\xFF"), "\xC2\x85\xC2\xA0\xC3\xBF");
-    std::string all;
-    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-    const std::string converted = core::latin1ToUtf8(all);
-    EXPECT_TRUE(core::isValidUtf8(converted));
-    EXPECT_EQ(core::codePointCount(converted), 256u);
-}
-
 TEST(ReplaceAll, LeftToRightWithoutOverlap) {
     EXPECT_EQ(core::replaceAll("a\nb\n\n", "\n", "[LF]"), "a[LF]b[LF][LF]");
     EXPECT_EQ(core::replaceAll("aaa", "aa", "b"), "ba");

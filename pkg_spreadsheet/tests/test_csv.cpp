@@ -12,6 +12,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/csv.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "support/test_files.hpp"
 
 using spreadsheet::CSV;
 using Cells = std::vector<std::string>;
@@ -206,8 +207,11 @@ TEST(CSV, MegabyteCellsParseWithoutRecursion) {
 // ECMAScript's results; this runs the same inputs here.
 TEST(CSV, MatchesEcmaScriptRegExpOnGeneratedLines) {
     const std::string node = NODE_BIN;
-    if (node.empty() || node.find("NOTFOUND") != std::string::npos || access(node.c_str(), X_OK) != 0)
+    if (node.empty() || node.find("NOTFOUND") != std::string::npos || access(node.c_str(), X_OK) != 0) {
+        if (testsupport::runningUnderCi())
+            FAIL() << "node is not available (scripts/deps.sh installs the Debian package nodejs)";
         GTEST_SKIP() << "node is not available";
+    }
     // CSV_ORACLE_ARGS ("SEED ROWCASES LINECASES") runs other cases by hand.
     const char* args = std::getenv("CSV_ORACLE_ARGS");
     const std::string command =

@@ -8,8 +8,11 @@
 
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
-#include "support/temp_home.hpp"
+#include "support/error_kind.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
+
+using testsupport::ErrorKind;
 
 namespace {
 
@@ -42,8 +45,13 @@ std::string filledOdsRow(const std::string& text) {
            "</text:p></table:table-cell></table:table-row>";
 }
 
-// Reads the file and returns the error's kind and message; "" when it loads.
-std::pair<std::string, std::string> failureOf(const std::string& name, const std::string& bytes) {
+struct Failure {
+    ErrorKind kind = ErrorKind::Other;
+    std::string message;  // "" when the file loads
+};
+
+// Reads the file and returns the error's kind and message.
+Failure failureOf(const std::string& name, const std::string& bytes) {
     const std::string path = testsupport::makeTempFolder("hostile") + "/" + name;
     testsupport::writeFile(path, bytes);
     spreadsheet::Spreadsheet workbook(path);
@@ -51,7 +59,7 @@ std::pair<std::string, std::string> failureOf(const std::string& name, const std
         workbook.readSync();
     } catch (const core::Error& error) {
         EXPECT_TRUE(workbook.isEmpty());
-        return {error.kind(), error.message()};
+        return {testsupport::kindOf(error), error.message()};
     }
     return {};
 }
@@ -61,33 +69,33 @@ TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
         const char* name;
         std::string file;
         std::string bytes;
-        std::string kind;
+        ErrorKind kind;
         std::string messagePart;
     } cases[] = {
         // An encrypted workbook is an OLE compound file, not a ZIP package.
         {"EncryptedWorkbook", "secret.xlsx",
          std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0') + "EncryptedPackage",
-         "Unsupported", "Spreadsheet format unsupported"},
+         ErrorKind::Unsupported, "Spreadsheet format unsupported"},
         {"XlsxRowNumberFarBeyondTheSheet", "rows.xlsx",
-         xlsxWithSheet("<row r=\"2000000000\"><c r=\"A2000000000\" t=\"str\"><v>x</v></c></row>"), "Exception",
-         "2000000000"},
+         xlsxWithSheet("<row r=\"2000000000\"><c r=\"A2000000000\" t=\"str\"><v>x</v></c></row>"),
+         ErrorKind::General, "2000000000"},
         {"XlsxColumnBeyondTheSheet", "columns.xlsx",
-         xlsxWithSheet("<row r=\"1\"><c r=\"ZZZZ1\" t=\"str\"><v>x</v></c></row>"), "Exception", "16384"},
+         xlsxWithSheet("<row r=\"1\"><c r=\"ZZZZ1\" t=\"str\"><v>x</v></c></row>"), ErrorKind::General, "16384"},
         // A few hundred bytes that ask for a million rows of 16,384 cells between filled rows.
         {"OdsRepeatsBetweenFilledRows", "repeats.ods",
          odsWithRows(filledOdsRow("a") +
                      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
                      "table:number-columns-repeated=\"16384\"/></table:table-row>" +
                      filledOdsRow("b")),
-         "Exception", "1048576"},
-        {"TruncatedPackage", "cut.xlsx", xlsxWithSheet("").substr(0, 100), "Unsupported",
+         ErrorKind::General, "1048576"},
+        {"TruncatedPackage", "cut.xlsx", xlsxWithSheet("").substr(0, 100), ErrorKind::Unsupported,
          "Spreadsheet format unsupported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [kind, message] = failureOf(c.file, c.bytes);
-        EXPECT_EQ(kind, c.kind) << message;
-        EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+        const Failure failure = failureOf(c.file, c.bytes);
+        EXPECT_EQ(failure.kind, c.kind) << failure.message;
+        EXPECT_NE(failure.message.find(c.messagePart), std::string::npos) << failure.message;
     }
 }
 

@@ -16,7 +16,10 @@
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
-#include "support/temp_home.hpp"
+#include "support/error_kind.hpp"
+#include "support/printers.hpp"
+#include "support/table_eq.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 #include "zip/zip_archive.hpp"
 
@@ -28,6 +31,7 @@ using spreadsheet::OdsDecoder;
 using spreadsheet::SpreadsheetTable;
 using spreadsheet::ZipArchive;
 using Grid = std::vector<std::vector<std::string>>;
+using testsupport::ErrorKind;
 
 constexpr const char* kNamespaces =
     " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
@@ -276,7 +280,7 @@ TEST(OdsDecoder, ParagraphTextMatchesARecursiveReading) {
 struct ErrorCase {
     const char* name;
     std::string content;
-    std::string kind;      // core::Error::kind()
+    ErrorKind kind;
     std::string contains;  // part of the message
 };
 
@@ -287,7 +291,7 @@ TEST_P(OdsDecoderError, FailsTheDecoding) {
         decode(GetParam().content);
         FAIL() << "no error";
     } catch (const core::Error& error) {
-        EXPECT_EQ(error.kind(), GetParam().kind) << error.what();
+        EXPECT_EQ(testsupport::kindOf(error), GetParam().kind) << error.what();
         EXPECT_NE(error.message().find(GetParam().contains), std::string::npos) << error.message();
     }
 }
@@ -297,34 +301,36 @@ std::string oneCell(const std::string& cell) { return content(sheet("S", row(cel
 INSTANTIATE_TEST_SUITE_P(
     BadInput, OdsDecoderError,
     testing::Values(
-        ErrorCase{"EmptyContent", "", "Format", std::string(spreadsheet::messages::kNoRootElement)},
-        ErrorCase{"NotXml", "<office:document-content>", "Format", ""},
-        ErrorCase{"NotUtf8", content(sheet("S", row(textCell("\xC3\x28")))), "Format", "UTF-8"},
+        ErrorCase{"EmptyContent", "", ErrorKind::Format, std::string(spreadsheet::messages::kNoRootElement)},
+        ErrorCase{"NotXml", "<office:document-content>", ErrorKind::Format, ""},
+        ErrorCase{"NotUtf8", content(sheet("S", row(textCell("\xC3\x28")))), ErrorKind::Format, "UTF-8"},
         ErrorCase{"TableWithoutName", content("<table:table>" + row(textCell("a")) + "</table:table>"),
-                  "MissingValue", "table:name"},
-        ErrorCase{"StyleWithoutName", content("", "<style:style style:family=\"table-cell\"/>"), "MissingValue",
-                  "style:name"},
-        ErrorCase{"StyleWithoutFamily", content("", "<style:style style:name=\"ce1\"/>"), "MissingValue",
+                  ErrorKind::MissingValue, "table:name"},
+        ErrorCase{"StyleWithoutName", content("", "<style:style style:family=\"table-cell\"/>"),
+                  ErrorKind::MissingValue, "style:name"},
+        ErrorCase{"StyleWithoutFamily", content("", "<style:style style:name=\"ce1\"/>"), ErrorKind::MissingValue,
                   "style:family"},
-        ErrorCase{"FloatWithoutValue", oneCell(typed("float", "")), "MissingValue", "office:value"},
-        ErrorCase{"FloatNotANumber", oneCell(typed("currency", "office:value=\"12 EUR\"")), "Format", ""},
-        ErrorCase{"BooleanWithoutValue", oneCell(typed("boolean", "")), "MissingValue", "office:boolean-value"},
-        ErrorCase{"DateWithoutValue", oneCell(typed("date", "")), "MissingValue", "office:date-value"},
-        ErrorCase{"TimeWithoutValue", oneCell(typed("time", "")), "MissingValue", "office:time-value"},
-        ErrorCase{"BadDate", oneCell(typed("date", "office:date-value=\"01-03-2024\"")), "Format",
+        ErrorCase{"FloatWithoutValue", oneCell(typed("float", "")), ErrorKind::MissingValue, "office:value"},
+        ErrorCase{"FloatNotANumber", oneCell(typed("currency", "office:value=\"12 EUR\"")), ErrorKind::Format, ""},
+        ErrorCase{"BooleanWithoutValue", oneCell(typed("boolean", "")), ErrorKind::MissingValue,
+                  "office:boolean-value"},
+        ErrorCase{"DateWithoutValue", oneCell(typed("date", "")), ErrorKind::MissingValue, "office:date-value"},
+        ErrorCase{"TimeWithoutValue", oneCell(typed("time", "")), ErrorKind::MissingValue, "office:time-value"},
+        ErrorCase{"BadDate", oneCell(typed("date", "office:date-value=\"01-03-2024\"")), ErrorKind::Format,
                   std::string(spreadsheet::messages::kInvalidDateFormat)},
-        ErrorCase{"DateOutOfRange", oneCell(typed("date", "office:date-value=\"+999999-01-01\"")), "Format",
-                  std::string(spreadsheet::messages::kTimeOutOfRange)},
-        ErrorCase{"ShortTime", oneCell(typed("time", "office:time-value=\"PT\"")), "Range", ""},
-        ErrorCase{"BadCellRepeat", oneCell(textCell("a", " table:number-columns-repeated=\"2x\"")), "Format", ""},
+        ErrorCase{"DateOutOfRange", oneCell(typed("date", "office:date-value=\"+999999-01-01\"")),
+                  ErrorKind::Format, std::string(spreadsheet::messages::kTimeOutOfRange)},
+        ErrorCase{"ShortTime", oneCell(typed("time", "office:time-value=\"PT\"")), ErrorKind::Range, ""},
+        ErrorCase{"BadCellRepeat", oneCell(textCell("a", " table:number-columns-repeated=\"2x\"")), ErrorKind::Format,
+                  ""},
         ErrorCase{"BadRowRepeat", content(sheet("S", row(textCell("a"), " table:number-rows-repeated=\"1.0\""))),
-                  "Format", ""},
+                  ErrorKind::Format, ""},
         // Cells are read while looking for trailing empties, so a bad one fails even there.
         ErrorCase{"BadCellInTrailingEmptyRow",
-                  content(sheet("S", row(textCell("a")) + row(emptyCell() + typed("float", "")))), "MissingValue",
-                  "office:value"},
+                  content(sheet("S", row(textCell("a")) + row(emptyCell() + typed("float", "")))),
+                  ErrorKind::MissingValue, "office:value"},
         ErrorCase{"BadCellAtTrailingPosition", oneCell(textCell("a") + typed("date", "office:date-value=\"x\"")),
-                  "Format", std::string(spreadsheet::messages::kInvalidDateFormat)}),
+                  ErrorKind::Format, std::string(spreadsheet::messages::kInvalidDateFormat)}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(OdsDecoder, MissingContentEntryFailsLikeEmptyText) {
@@ -662,9 +668,11 @@ TEST(OdsDecoder, ColouredWorkbookReadThroughSpreadsheet) {
     spreadsheet.readSync();
     ASSERT_EQ(spreadsheet.getSheets(), (std::vector<std::string>{"Blad1"}));
     const spreadsheet::Sheet& result = spreadsheet.getSheet("Blad1");
-    EXPECT_EQ(result.data(), (std::vector<spreadsheet::Row>{{"Titel", "Klant"}, {"a", "b"}}));
-    EXPECT_EQ(result.style()[0][0], spreadsheet::Style::fromColors("FF000000", "FFFFCC00"));
-    EXPECT_EQ(result.style()[0][1], spreadsheet::Style::defaultStyle());
+    EXPECT_TABLE_EQ(result.data(), (std::vector<spreadsheet::Row>{{"Titel", "Klant"}, {"a", "b"}}));
+    const spreadsheet::Style plain = spreadsheet::Style::defaultStyle();
+    EXPECT_TABLE_EQ(result.style(), (std::vector<std::vector<spreadsheet::Style>>{
+                                        {spreadsheet::Style::fromColors("FF000000", "FFFFCC00"), plain},
+                                        {plain, plain}}));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
-#include "support/temp_home.hpp"
+#include "support/table_eq.hpp"
+#include "support/test_files.hpp"
 
 using spreadsheet::Sheet;
 using spreadsheet::Spreadsheet;
@@ -246,8 +247,6 @@ TEST(SpreadsheetCsv, LargeFilesLoadWholeInEveryPass) {
         if (c.separator == ',')
             for (auto& row : expected) row.resize(4);
         ASSERT_GT(text.size(), 2u << 20);  // beyond the release step of 1 MB
-        const Grid rows = load("large.csv", text);
-        ASSERT_EQ(rows.size(), expected.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], expected[i]) << "row " << i;
+        EXPECT_TABLE_EQ(load("large.csv", text), expected);
     }
 }

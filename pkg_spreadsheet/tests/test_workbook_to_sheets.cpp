@@ -10,7 +10,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 #include "support/kept_text.hpp"
-#include "support/temp_home.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 #include "table_to_sheet.hpp"
 

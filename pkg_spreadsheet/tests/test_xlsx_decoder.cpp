@@ -15,6 +15,8 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "support/kept_text.hpp"
+#include "support/printers.hpp"
+#include "support/table_eq.hpp"
 #include "support/zip_builder.hpp"
 
 using spreadsheet::CellStyle;
@@ -213,8 +215,8 @@ TEST(XlsxDates, SameInEveryTimeZone) {
         workbook.styles = stylesWith({14, 21});
         workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" s="0"><v>45100</v></c><c r="B1" s="1"><v>0.7</v></c></row>)");
         const auto decoder = workbook.decode();
-        EXPECT_EQ(firstTable(*decoder).rows[0][0], text("2023-06-23T00:00:00.000"));
-        EXPECT_EQ(firstTable(*decoder).rows[0][1], text("16:47:59"));
+        EXPECT_TABLE_EQ(firstTable(*decoder).rows,
+                        (std::vector<spreadsheet::ValueRow>{{text("2023-06-23T00:00:00.000"), text("16:47:59")}}));
     }
     if (saved) setenv("TZ", savedZone.c_str(), 1);
     else unsetenv("TZ");
@@ -259,7 +261,7 @@ struct GridCase {
 
 class RowsAndCells : public testing::TestWithParam<GridCase> {};
 
-TEST_P(RowsAndCells, LandWhereTheRulesPutThem) {
+TEST_P(RowsAndCells, PadGapsAndKeepReadingOrder) {
     Workbook workbook;
     workbook.styles = stylesWith({0, 0}, "",
                                  R"(<fills><fill><patternFill patternType="none"/></fill>)"
@@ -611,30 +613,34 @@ TEST(XlsxLimits, LargestRowAndColumnAreAccepted) {
     EXPECT_EQ(table.rows[1][16383], text("x"));
 }
 
-// An office suite's file: LibreOffice Calc saved this from a small CSV.
+// An office suite's file: LibreOffice Calc saved this from the CSV beside it.
 TEST(XlsxFixture, SavedByOfficeSuite) {
     const std::string path = std::string(FIXTURES_DIR) + "/xlsx/libreoffice_briefing.xlsx";
     std::ifstream in(path, std::ios::binary);
-    if (!in) GTEST_SKIP() << "fixture missing: " << path;
+    ASSERT_TRUE(in) << "fixture missing: " << path;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto decoder = SpreadsheetDecoder::decodeBytes(bytes);
     ASSERT_EQ(decoder->tables().size(), 1u);
     const SpreadsheetTable& table = *decoder->tables().begin()->second;
-    ASSERT_EQ(table.maxCols, 14);
-    ASSERT_EQ(table.maxRows, 4);
-    EXPECT_EQ(table.rows[0][0], text("Nummer"));
-    EXPECT_EQ(table.rows[1][0], CellValue(std::int64_t{1}));
-    // "mm/dd/yy" is no date code of the rules and id 165 no date id: the serial stays.
-    EXPECT_EQ(table.rows[1][1], CellValue(std::int64_t{45100}));
-    EXPECT_EQ(table.rows[1][4], text("Eerste regel\ntweede regel"));
-    // 12:30:00 is stored as 0.520833333333333, just below the whole second.
-    EXPECT_EQ(table.rows[1][9], text("12:29:59"));
-    EXPECT_EQ(table.rows[2][4], text("Een & ander <tag>"));
-    EXPECT_EQ(table.rows[2][8], kNothing);
-    EXPECT_EQ(table.rows[2][5], CellValue(std::int64_t{-5}));
-    EXPECT_EQ(table.rows[3][4], text("ëéü ☃"));
-    EXPECT_EQ(table.rows[3][8], text("met \"quotes\""));
-    EXPECT_EQ(table.rows[3][11], CellValue(std::int64_t{45109}));
+    EXPECT_EQ(table.maxCols, 14);
+    EXPECT_EQ(table.maxRows, 4);
+    using I = std::int64_t;
+    // The dates carry the custom codes "mm/dd/yy" and "yyyy\-mm\-dd" (ids 165 and 167), which are
+    // no date codes to the decoder: the serial day numbers stay. The times carry "hh:mm:ss";
+    // 12:30:00 is stored as 0.520833333333333, just below the whole second. The suite kept the
+    // decimal numbers (1234.5, 9.99, 0.1) as texts.
+    const std::vector<spreadsheet::ValueRow> expected = {
+        {text("Nummer"), text("Datum"), text("Klant"), text("Project"), text("Omschrijving"), text("Bedrag"),
+         text("Aantal"), text("Status"), text("Opmerking"), text("Tijd"), text("Prijs"), text("Einddatum"),
+         text("Regio"), text("Code")},
+        {I{1}, I{45100}, text("Klant A"), text("Project 1"), text("Eerste regel\ntweede regel"), text("1234.5"), I{3},
+         text("Open"), text("geen"), text("12:29:59"), text("9.99"), I{45107}, text("Noord"), text("X1")},
+        {I{2}, I{45101}, text("Klant B"), text("Project 2"), text("Een & ander <tag>"), I{-5}, I{0},
+         text("Gesloten"), kNothing, text("08:00:14"), I{10}, I{45108}, text("Zuid"), text("X2")},
+        {I{3}, I{45102}, text("Klant C"), text("Project 3"), text("ëéü ☃"), text("0.1"),
+         I{42}, text("Open"), text("met \"quotes\""), text("23:59:59"), I{0}, I{45109}, text("West"), text("X3")},
+    };
+    EXPECT_TABLE_EQ(table.rows, expected);
     for (const auto& row : table.styles)
         for (const auto* style : row) EXPECT_TRUE(style == nullptr || *style == CellStyle::defaultStyle());
 }

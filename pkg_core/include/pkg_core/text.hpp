@@ -38,7 +38,4 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // Text form of a list: "[" + the items joined by ", " + "]"; "[]" when empty.
 std::string listText(const std::vector<std::string>& items);
 
-// Latin-1 bytes to UTF-8, each byte one code point U+0000..U+00FF.
-std::string latin1ToUtf8(std::string_view bytes);
-
 }  // namespace core

@@ -10,11 +10,10 @@ std::string getRange(std::string_view text, std::size_t start, std::optional<std
     const std::size_t length = codePointCount(text);
     const std::size_t stop = end ? std::min(*end, length) : length;
     if (start > length)
-        throw RangeError("RangeError (start): Invalid value: Not in inclusive range 0.." +
-                         std::to_string(length) + ": " + std::to_string(start));
+        throw RangeError("getRange: start " + std::to_string(start) + " is beyond the end of a text of " +
+                         std::to_string(length) + " characters");
     if (stop < start)
-        throw RangeError("RangeError (end): Invalid value: Not in inclusive range " + std::to_string(start) +
-                         ".." + std::to_string(length) + ": " + std::to_string(stop));
+        throw RangeError("getRange: end " + std::to_string(stop) + " is before start " + std::to_string(start));
     const std::size_t from = byteOffsetOfCodePoint(text, start);
     const std::size_t to = byteOffsetOfCodePoint(text, stop);
     return std::string(text.substr(from, to - from));

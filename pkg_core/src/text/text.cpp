@@ -253,11 +253,4 @@ std::string listText(const std::vector<std::string>& items) {
     return out;
 }
 
-std::string latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes) appendUtf8(out, static_cast<unsigned char>(c));
-    return out;
-}
-
 }  // namespace core

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include <zlib.h>
@@ -70,12 +69,6 @@ std::string buildZip(const std::vector<ZipEntry>& entries) {
     put32(out, static_cast<std::uint32_t>(central.size())); put32(out, centralOffset);
     put16(out, 0);
     return out;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace testsupport

@@ -15,7 +15,4 @@ struct ZipEntry {
 
 std::string buildZip(const std::vector<ZipEntry>& entries);
 
-// Writes bytes to a file (for tests that go through Spreadsheet::readSync).
-void writeFile(const std::string& path, const std::string& bytes);
-
 }  // namespace testsupport

@@ -7,15 +7,16 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-namespace apptest {
+namespace testsupport {
 namespace {
 
 std::string createHome() {
-    std::string pattern = (fs::temp_directory_path() / "briefing-app-test-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "briefing-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     fs::create_directory(fs::path(pattern) / "Documents");
     fs::create_directory(fs::path(pattern) / "Downloads");
@@ -45,8 +46,8 @@ std::string makeTempFolder(const std::string& name) {
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
-    out << bytes;
 }
 
 std::string readFile(const std::string& path) {
@@ -75,4 +76,9 @@ std::string csvRow(const std::string& prefix, int count) {
     return row;
 }
 
-}  // namespace apptest
+bool runningUnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && (std::string_view(ci) == "true" || std::string_view(ci) == "1");
+}
+
+}  // namespace testsupport
