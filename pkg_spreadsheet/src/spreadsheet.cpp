@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "pkg_core/string_extension.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/csv.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "sheet_parts.hpp"
 #include "util/byte_scan.hpp"
 #include "util/csv_lines.hpp"
 
@@ -30,9 +33,8 @@ std::string lowerExtension(const std::string& file) {
     return core::toLowerCase(core::FileExtension::getExtension(file));
 }
 
-// A text buffer of its own pages, so that the part a parse has passed can be handed back to the
-// system while the rest is still being read: the loaded rows, not the file's text, then set the
-// peak memory.
+// A text buffer of its own pages (huge pages where the system gives them: fewer page faults).
+// Cells of delimited text are slices of it, so a sheet keeps it.
 class TextBuffer {
 public:
     TextBuffer() = default;
@@ -47,7 +49,6 @@ public:
     TextBuffer& operator=(TextBuffer&& other) noexcept {
         std::swap(_data, other._data);
         std::swap(_size, other._size);
-        std::swap(_released, other._released);
         return *this;
     }
     ~TextBuffer() {
@@ -60,20 +61,9 @@ public:
     // Keeps only the first `size` bytes in use (a file that shrank while being read).
     void shrink(std::size_t size) { _size = std::min(_size, size); }
 
-    // Hands the whole pages before `end` back; they must not be read again.
-    void releaseBefore(const char* end) {
-        static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t upTo = static_cast<std::size_t>(end - _data) / page * page;
-        if (upTo <= _released) return;
-        madvise(_data + _released, upTo - _released, MADV_DONTNEED);
-        _released = upTo;
-    }
-    std::size_t released() const { return _released; }
-
 private:
     char* _data = nullptr;
     std::size_t _size = 0;
-    std::size_t _released = 0;
 };
 
 [[noreturn]] void throwReadError(const std::string& file, int error) {
@@ -197,8 +187,7 @@ private:
     std::size_t _nextLf = 0;
 };
 
-// Rows are at most one more than the line feeds (CR alone ends lines in old Mac files only);
-// reserving that is far cheaper than growing. memchr: a plain counting loop goes byte by byte.
+// memchr: a plain counting loop goes byte by byte.
 std::size_t countLineFeeds(std::string_view text) {
     std::size_t count = 0;
     const char* end = text.data() + text.size();
@@ -250,9 +239,85 @@ void readLines(const std::string& file, Lines& out) {
     out.body = out.text.view();
 }
 
-bool hasOneCellOrNoRows(const std::vector<std::vector<std::string>>& rows) {
-    return rows.empty() || rows.front().size() == 1;
+[[noreturn]] void throwTooLarge(const std::string& what) {
+    throw core::GeneralException("Delimited text too large: " + what);
 }
+
+// Rows of delimited text straight into a sheet's parts: cells are slices of the decoded text
+// (which the sheet keeps), a joined multi-line cell is kept once in an arena, and a row keeps no
+// empty cells at its end (padding reads them back). The size limits are checked as rows come,
+// before anything is padded.
+//
+// Only the first row decides between the configurations: a pass whose first row has exactly one
+// cell is parsed on for its errors only (a parse that throws ends the load), keeping nothing,
+// unless it is the last pass.
+class SheetRows {
+public:
+    // `lineFeeds`: rows are at most one more (CR alone ends lines in old Mac files only), and
+    // reserving that is far cheaper than growing.
+    SheetRows(bool lastPass, std::size_t lineFeeds) : _lastPass(lastPass), _arena(std::make_shared<TextArena>()) {
+        parts.rowStarts.reserve(std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2);
+    }
+
+    void cell(const char* data, std::size_t size) {
+        if (_countCell()) parts.cells.push_back(CellText::referring({data, size}));
+    }
+    void emptyCell() {
+        if (_countCell()) parts.cells.emplace_back();
+    }
+    void ownedCell(std::string&& text) {
+        if (_countCell()) parts.cells.push_back(_arena->cell(text));
+    }
+    void endRow() {
+        const std::size_t cells = _rowCells;
+        _rowCells = 0;
+        ++_rows;
+        if (_rows == 1) _firstRowCells = cells;
+        if (_discarding) return;
+        if (_rows == 1 && cells == 1 && !_lastPass) {
+            _discarding = true;
+            parts = SheetParts();
+            return;
+        }
+        if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
+            throwTooLarge("more than " + std::to_string(limits::kMaxDelimitedRows) + " rows");
+        parts.width = std::max(parts.width, cells);
+        if (_rows * parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells))
+            throwTooLarge(std::to_string(_rows) + " rows of up to " + std::to_string(parts.width) +
+                          " cells would make " + std::to_string(_rows * parts.width) + " cells, more than " +
+                          std::to_string(limits::kMaxDelimitedCells));
+        while (parts.cells.size() > _rowStart && parts.cells.back().empty()) parts.cells.pop_back();
+        if (parts.rowStarts.empty()) parts.rowStarts.push_back(0);
+        _rowStart = parts.cells.size();
+        parts.rowStarts.push_back(static_cast<std::uint32_t>(_rowStart));
+    }
+
+    // Whether the configuration must give way to the next one.
+    bool hasOneCellOrNoRows() const { return _rows == 0 || _firstRowCells == 1; }
+    // The arena of joined cells, for the sheet to keep.
+    std::shared_ptr<TextArena> arena() const { return _arena; }
+
+    SheetParts parts;
+
+private:
+    // Counts a cell of the current row; false when it need not be kept.
+    bool _countCell() {
+        ++_rowCells;
+        if (_discarding) return false;
+        if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns))
+            throwTooLarge("row " + std::to_string(_rows + 1) + " has more than " +
+                          std::to_string(limits::kMaxDelimitedColumns) + " cells");
+        return true;
+    }
+
+    bool _lastPass;
+    bool _discarding = false;
+    std::size_t _rows = 0;
+    std::size_t _rowCells = 0;
+    std::size_t _firstRowCells = 0;
+    std::size_t _rowStart = 0;
+    std::shared_ptr<TextArena> _arena;
+};
 
 }  // namespace
 
@@ -298,44 +363,37 @@ void Spreadsheet::_storeSheet(const std::string& name, Sheet sheet) {
 }
 
 void Spreadsheet::_parseWithCSV(const std::string& file) {
-    std::vector<std::vector<std::string>> rows;
-    {
-        Lines lines;
-        readLines(file, lines);
-        // Only the first row decides between the configurations, and a parse that throws ends
-        // the load; so once a pass's first row has other than one cell, that pass is the last
-        // and the text it has passed can go.
-        auto parse = [&](const CSV& csv, bool lastPass) {
-            constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
-            csvdetail::LineParser parser(csv);
-            parser.rows.reserve(countLineFeeds(lines.body) + 1);
-            LineCursor cursor(lines.body);
-            for (std::string_view line; cursor.next(line);) {
-                parser.add(line);
-                const char* passed = line.data() + line.size();
-                if (static_cast<std::size_t>(passed - lines.text.data()) >= lines.text.released() + kReleaseStep &&
-                    (lastPass || (!parser.rows.empty() && parser.rows.front().size() != 1)))
-                    lines.text.releaseBefore(passed);
-            }
-            parser.finish();
-            return std::move(parser.rows);
-        };
-        if (core::StringExtension::equalsIgnoreCase(core::FileExtension::getExtension(file), "tsv")) {
-            rows = parse(CSV::tab(), true);
-        } else {
-            rows = parse(CSV::comma(), false);
-            if (hasOneCellOrNoRows(rows)) {
-                rows = {};  // released before the next pass builds its own
-                rows = parse(CSV::semicolon(), false);
-            }
-            if (hasOneCellOrNoRows(rows)) {
-                rows = {};
-                rows = parse(CSV::tab(), true);
-            }
+    auto lines = std::make_shared<Lines>();
+    readLines(file, *lines);
+    const std::size_t lineFeeds = countLineFeeds(lines->body);
+    auto parse = [&](const CSV& csv, bool lastPass) {
+        auto rows = std::make_unique<SheetRows>(lastPass, lineFeeds);
+        csvdetail::LineParser parser(csv, *rows);
+        LineCursor cursor(lines->body);
+        for (std::string_view line; cursor.next(line);) parser.add(line);
+        parser.finish();
+        return rows;
+    };
+    std::unique_ptr<SheetRows> rows;
+    if (core::StringExtension::equalsIgnoreCase(core::FileExtension::getExtension(file), "tsv")) {
+        rows = parse(CSV::tab(), true);
+    } else {
+        rows = parse(CSV::comma(), false);
+        if (rows->hasOneCellOrNoRows()) {
+            rows.reset();  // released before the next pass builds its own
+            rows = parse(CSV::semicolon(), false);
         }
-    }  // the file's text is released before the sheet is built
-    // Every cell has the default style; the sheet fills an absent style grid with it.
-    _storeSheet(std::string(kSheetName), Sheet(std::move(rows)));
+        if (rows->hasOneCellOrNoRows()) {
+            rows.reset();
+            rows = parse(CSV::tab(), true);
+        }
+    }
+    // Every cell has the default style, which a sheet without a style grid has everywhere.
+    SheetParts parts = std::move(rows->parts);
+    parts.cells.shrink_to_fit();
+    parts.texts.push_back(lines);
+    parts.texts.push_back(rows->arena());
+    _storeSheet(std::string(kSheetName), Sheet(std::move(parts)));
 }
 
 }  // namespace spreadsheet

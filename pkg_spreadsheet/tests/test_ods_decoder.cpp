@@ -662,7 +662,7 @@ TEST(OdsDecoder, ColouredWorkbookReadThroughSpreadsheet) {
     spreadsheet.readSync();
     ASSERT_EQ(spreadsheet.getSheets(), (std::vector<std::string>{"Blad1"}));
     const spreadsheet::Sheet& result = spreadsheet.getSheet("Blad1");
-    EXPECT_EQ(result.data(), (std::vector<spreadsheet::Row>{{"Titel", "Klant"}, {"a", "b"}}));
+    EXPECT_EQ(result.data(), (spreadsheet::TextGrid{{"Titel", "Klant"}, {"a", "b"}}));
     EXPECT_EQ(result.style()[0][0], spreadsheet::Style::fromColors("FF000000", "FFFFCC00"));
     EXPECT_EQ(result.style()[0][1], spreadsheet::Style::defaultStyle());
 }

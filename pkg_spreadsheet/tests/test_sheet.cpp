@@ -12,11 +12,11 @@
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 
-using spreadsheet::Row;
 using spreadsheet::Sheet;
 using spreadsheet::Style;
 using spreadsheet::StyleRow;
-using Grid = std::vector<Row>;
+using Grid = spreadsheet::TextGrid;
+using Styles = spreadsheet::StyleGrid;
 
 namespace {
 
@@ -76,16 +76,16 @@ TEST(Sheet, EmptySheetAndZero) {
 
 TEST(Sheet, PadsRowsAndStylesWithTheDefaultStyle) {
     Style red = Style::fromColors("FFFF0000", "FFFFFFFF");
-    Sheet sheet({{"a", "b", "c"}, {"d"}}, {{red, red, red}, {red}});
+    Sheet sheet(Grid{{"a", "b", "c"}, {"d"}}, Styles{{red, red, red}, {red}});
     EXPECT_EQ(sheet.data(), (Grid{{"a", "b", "c"}, {"d", "", ""}}));
-    EXPECT_EQ(sheet.style(), (std::vector<StyleRow>{{red, red, red}, {red, Style::defaultStyle(), Style::defaultStyle()}}));
+    EXPECT_EQ(sheet.style(), (Styles{{red, red, red}, {red, Style::defaultStyle(), Style::defaultStyle()}}));
     EXPECT_EQ(sheet.getColumnCount(), 3u);
 }
 
 TEST(Sheet, MissingStyleRowsGetDefaultStyles) {
     Sheet sheet({{"a", "b"}, {"c"}, {"d", "e"}});
     expectStyleShapeMatchesData(sheet);
-    for (const StyleRow& row : sheet.style())
+    for (const StyleRow row : sheet.style())
         for (const Style& style : row) EXPECT_EQ(style, Style::defaultStyle());
 }
 
@@ -157,9 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Sheet, StylesAreRemovedWithTheirCells) {
     Style red = Style::fromColors("FFFF0000", "FFFFFFFF");
     Style blue = Style::fromColors("FF0000FF", "FFFFFFFF");
-    Sheet sheet({{"a", ""}, {"b", ""}, {"", ""}}, {{red, blue}, {blue, red}, {red, red}});
+    Sheet sheet(Grid{{"a", ""}, {"b", ""}, {"", ""}}, Styles{{red, blue}, {blue, red}, {red, red}});
     EXPECT_EQ(sheet.data(), (Grid{{"a"}, {"b"}}));
-    EXPECT_EQ(sheet.style(), (std::vector<StyleRow>{{red}, {blue}}));
+    EXPECT_EQ(sheet.style(), (Styles{{red}, {blue}}));
 }
 
 TEST(Sheet, AllEmptyCellsIndexAndHeaders) {

@@ -30,7 +30,7 @@ Grid load(const std::string& name, const std::string& bytes) {
     Spreadsheet spreadsheet(writeFile(name, bytes));
     spreadsheet.readSync();
     EXPECT_EQ(spreadsheet.getSheets(), std::vector<std::string>{"Sheet1"});
-    return spreadsheet.getSheet("Sheet1").data();
+    return spreadsheet.getSheet("Sheet1").data().copy();
 }
 
 // The message of the general exception that loading throws, or "" when it loads.

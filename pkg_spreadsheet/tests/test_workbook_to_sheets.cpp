@@ -97,12 +97,12 @@ TEST(TableToSheet, ValuesBecomeTextsAndEntriesBecomeStyles) {
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
 
     // Trimming and the line-feed marker are the sheet's own normalisation.
-    const std::vector<spreadsheet::Row> expectedData = {
+    const spreadsheet::TextGrid expectedData = {
         {"name", "3", "true"}, {"padded", "", ""}, {"2.5", "x&hrt;y", "3.0"}};
     EXPECT_EQ(sheet.data(), expectedData);
     const Style redStyle = Style::fromColors("FF000000", "FFFF0000");
     const Style& plain = Style::defaultStyle();
-    const std::vector<spreadsheet::StyleRow> expectedStyle = {
+    const spreadsheet::StyleGrid expectedStyle = {
         {redStyle, plain, redStyle}, {plain, plain, plain}, {plain, redStyle, plain}};
     EXPECT_EQ(sheet.style(), expectedStyle);
     // The table is consumed.
@@ -117,8 +117,8 @@ TEST(TableToSheet, DefaultColoursEverywhereGiveTheDefaultStyleGrid) {
         {{keptText("a"), std::int64_t{1}, keptText("c")}, {std::monostate{}, keptText("b")}},
         {{shared, &sameAsDefault, nullptr}, {nullptr, shared}});
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
-    EXPECT_EQ(sheet.data(), (std::vector<spreadsheet::Row>{{"a", "1", "c"}, {"", "b", ""}}));
-    EXPECT_EQ(sheet.style(), std::vector<spreadsheet::StyleRow>(2, spreadsheet::StyleRow(3, Style::defaultStyle())));
+    EXPECT_EQ(sheet.data(), (spreadsheet::TextGrid{{"a", "1", "c"}, {"", "b", ""}}));
+    EXPECT_EQ(sheet.style(), spreadsheet::StyleGrid(2, std::vector<Style>(3, Style::defaultStyle())));
 }
 
 TEST(TableToSheet, TableWithoutValuesGivesASheetWithoutRows) {
@@ -135,7 +135,7 @@ TEST(TableToSheet, BlankTextsInTheLastColumnAndRowAreDroppedByTheSheet) {
     EXPECT_EQ(table.maxRows, 2);  // counted as values by the decoder
     EXPECT_EQ(table.maxCols, 2);
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
-    EXPECT_EQ(sheet.data(), (std::vector<spreadsheet::Row>{{"a"}}));
+    EXPECT_EQ(sheet.data(), (spreadsheet::TextGrid{{"a"}}));
 }
 
 TEST(ReadFileBytes, WholeFileOrAFileSystemErrorNamingPathAndReason) {
@@ -193,9 +193,9 @@ TEST(ParseWorkbook, SheetsInWorkbookOrderReplacedOnRereadKeptOnFailure) {
     workbook.readSync();
     const std::vector<std::string> order = {"Zeta", "Alpha", "Leeg"};
     EXPECT_EQ(workbook.getSheets(), order);
-    const std::vector<spreadsheet::Row> zeta = {{"zeta", "false"}, {"", ""}, {"", "2.5"}};
+    const spreadsheet::TextGrid zeta = {{"zeta", "false"}, {"", ""}, {"", "2.5"}};
     EXPECT_EQ(workbook.getSheet("Zeta").data(), zeta);
-    EXPECT_EQ(workbook.getSheet("Alpha").data(), (std::vector<spreadsheet::Row>{{"alpha"}}));
+    EXPECT_EQ(workbook.getSheet("Alpha").data(), (spreadsheet::TextGrid{{"alpha"}}));
     EXPECT_TRUE(workbook.getSheet("Leeg").data().empty());  // stored, not skipped
 
     workbook.readSync();

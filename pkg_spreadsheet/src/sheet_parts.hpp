@@ -1,0 +1,29 @@
+#pragma once
+// What loading hands a Sheet: cells in one flat list with row starts, instead of a grid of
+// strings, so that no cell needs an allocation of its own.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pkg_spreadsheet/cell_text.hpp"
+#include "pkg_spreadsheet/style.hpp"
+
+namespace spreadsheet {
+
+struct SheetParts {
+    std::vector<CellText> cells;
+    // rows + 1 entries (or none without rows): row i holds cells [rowStarts[i], rowStarts[i + 1]).
+    std::vector<std::uint32_t> rowStarts;
+    std::size_t width = 0;  // the longest row as given, before padding
+    // Style numbers per cell, rows as above (or no starts at all: the default style everywhere).
+    std::vector<std::uint32_t> styleIds;
+    std::vector<std::uint32_t> styleRowStarts;
+    // Distinct styles; position 0 holds the default style. Null: only the default.
+    std::shared_ptr<const std::vector<Style>> styles;
+    // Owners of the texts that cells refer to.
+    std::vector<std::shared_ptr<const void>> texts;
+    // The cells already hold their converted text (done once per shared text while loading).
+    bool converted = false;
+};
+
+}  // namespace spreadsheet
