@@ -159,9 +159,9 @@ void compactRows(std::vector<T>& entries, std::vector<std::uint32_t>& starts, st
         begin = end;
     }
     if (rows > 0) starts[rows] = static_cast<std::uint32_t>(out);
+    // The capacity stays: loading reserves what a file could need, and pages never written are
+    // never taken from the system, while a copy to fit would double the peak.
     entries.resize(out);
-    // Trimming can leave most of a padded grid unused.
-    if (entries.capacity() > 2 * out + 64) entries.shrink_to_fit();
 }
 
 }  // namespace

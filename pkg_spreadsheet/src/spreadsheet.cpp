@@ -253,10 +253,14 @@ void readLines(const std::string& file, Lines& out) {
 // unless it is the last pass.
 class SheetRows {
 public:
-    // `lineFeeds`: rows are at most one more (CR alone ends lines in old Mac files only), and
-    // reserving that is far cheaper than growing.
-    SheetRows(bool lastPass, std::size_t lineFeeds) : _lastPass(lastPass), _arena(std::make_shared<TextArena>()) {
+    // Room is reserved once, for the most the text can hold: rows are at most one more than the
+    // line feeds (CR alone ends lines in old Mac files only), cells at most one per byte (every
+    // cell but a row's last ends at a separator). Pages never written are never taken from the
+    // system, so the sheet costs what it holds, without the copies and the doubled peak of growing.
+    SheetRows(bool lastPass, std::size_t lineFeeds, std::size_t textSize)
+        : _lastPass(lastPass), _arena(std::make_shared<TextArena>()) {
         parts.rowStarts.reserve(std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2);
+        parts.cells.reserve(std::min<std::size_t>(textSize, limits::kMaxDelimitedCells + limits::kMaxDelimitedColumns) + 1);
     }
 
     void cell(const char* data, std::size_t size) {
@@ -276,7 +280,7 @@ public:
         if (_discarding) return;
         if (_rows == 1 && cells == 1 && !_lastPass) {
             _discarding = true;
-            parts = SheetParts();
+            parts = SheetParts();  // gives the reserved room back
             return;
         }
         if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
@@ -367,7 +371,7 @@ void Spreadsheet::_parseWithCSV(const std::string& file) {
     readLines(file, *lines);
     const std::size_t lineFeeds = countLineFeeds(lines->body);
     auto parse = [&](const CSV& csv, bool lastPass) {
-        auto rows = std::make_unique<SheetRows>(lastPass, lineFeeds);
+        auto rows = std::make_unique<SheetRows>(lastPass, lineFeeds, lines->body.size());
         csvdetail::LineParser parser(csv, *rows);
         LineCursor cursor(lines->body);
         for (std::string_view line; cursor.next(line);) parser.add(line);
@@ -390,7 +394,6 @@ void Spreadsheet::_parseWithCSV(const std::string& file) {
     }
     // Every cell has the default style, which a sheet without a style grid has everywhere.
     SheetParts parts = std::move(rows->parts);
-    parts.cells.shrink_to_fit();
     parts.texts.push_back(lines);
     parts.texts.push_back(rows->arena());
     _storeSheet(std::string(kSheetName), Sheet(std::move(parts)));

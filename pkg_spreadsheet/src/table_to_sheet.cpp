@@ -112,6 +112,29 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
     auto styles = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
     std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
     std::unordered_map<StyleEntry, std::uint32_t> byEntry;
+    // Exact room, counted first (up to each row's last value or style entry): growing would
+    // copy the cells and, for a moment, hold them twice.
+    std::size_t cellRoom = 0;
+    std::size_t styleRoom = 0;
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        if (i < table.rows.size()) {
+            const ValueRow& values = table.rows[i];
+            std::size_t n = std::min(colCount, values.size());
+            while (n > 0 && std::holds_alternative<std::monostate>(values[n - 1])) --n;
+            cellRoom += n;
+        }
+        if (i < table.styles.size()) {
+            const StyleEntryRow& entries = table.styles[i];
+            std::size_t n = std::min(colCount, entries.size());
+            while (n > 0 && (entries[n - 1] == nullptr || entries[n - 1] == &CellStyle::defaultStyle())) --n;
+            styleRoom += n;
+        }
+    }
+    if (cellRoom > std::numeric_limits<std::uint32_t>::max())
+        throw core::GeneralException("A sheet of " + std::to_string(cellRoom) + " cells is more than " +
+                                     std::to_string(std::numeric_limits<std::uint32_t>::max()) + " cells");
+    parts.cells.reserve(cellRoom);
+    parts.styleIds.reserve(styleRoom);
     if (rowCount > 0) {
         parts.rowStarts.reserve(rowCount + 1);
         parts.rowStarts.push_back(0);
@@ -125,7 +148,8 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
         ValueRow* values = i < table.rows.size() ? &table.rows[i] : nullptr;
         StyleEntryRow* entries = i < table.styles.size() ? &table.styles[i] : nullptr;
         if (values != nullptr) {
-            const std::size_t n = std::min(colCount, values->size());
+            std::size_t n = std::min(colCount, values->size());
+            while (n > 0 && std::holds_alternative<std::monostate>((*values)[n - 1])) --n;
             const std::size_t rowStart = parts.cells.size();
             std::size_t used = rowStart;
             for (std::size_t j = 0; j < n; ++j) {
@@ -135,12 +159,10 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
             parts.cells.resize(used);
             ValueRow().swap(*values);
         }
-        if (parts.cells.size() > std::numeric_limits<std::uint32_t>::max())
-            throw core::GeneralException("A sheet of more than " +
-                                         std::to_string(std::numeric_limits<std::uint32_t>::max()) + " cells");
         parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
         if (entries != nullptr) {
-            const std::size_t n = std::min(colCount, entries->size());
+            std::size_t n = std::min(colCount, entries->size());
+            while (n > 0 && ((*entries)[n - 1] == nullptr || (*entries)[n - 1] == &CellStyle::defaultStyle())) --n;
             std::size_t used = parts.styleIds.size();
             for (std::size_t j = 0; j < n; ++j) {
                 parts.styleIds.push_back(_styleNumber((*entries)[j], *styles, numbers, byEntry));
@@ -154,8 +176,6 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
     table.rows = {};
     table.styles = {};
     if (parts.styleIds.empty()) parts.styleRowStarts = {};  // the default style everywhere
-    parts.cells.shrink_to_fit();
-    parts.styleIds.shrink_to_fit();
     parts.styles = std::move(styles);
     return Sheet(std::move(parts));
 }
