@@ -201,12 +201,24 @@ bool operator==(const StyleRows& rows, const StyleGrid& styles) {
     return true;
 }
 
+bool cellNeedsConversion(std::string_view text) { return needsConversion(text); }
+
+void appendConvertedCell(std::string& out, std::string_view text) {
+    if (!needsConversion(text)) {
+        out += text;
+        return;
+    }
+    out += convertedCell(text);
+}
+
 Sheet::Sheet(const TextGrid& data, const StyleGrid& style) : Sheet(partsOf(data, style)) {}
 
 Sheet::Sheet(SheetParts&& parts)
     : rowIndexer(&Sheet::_defaultRowIndexer),
       columnIndexer(&Sheet::_defaultColumnIndexer),
       _cells(std::move(parts.cells)),
+      _rowTexts(std::move(parts.rowTexts)),
+      _cellEnds(std::move(parts.cellEnds)),
       _rowStarts(std::move(parts.rowStarts)),
       _width(parts.width),
       _styleIds(std::move(parts.styleIds)),
@@ -303,6 +315,10 @@ void Sheet::_doConvertSpecialCharacters() {
 
 std::size_t Sheet::_doTrimRows() {
     std::size_t widest = 0;
+    if (!_rowTexts.empty()) {  // trimmed while loading
+        for (std::size_t r = 0; r < _rowCount(); ++r) widest = std::max<std::size_t>(widest, _rowStarts[r + 1] - _rowStarts[r]);
+        return widest;
+    }
     compactRows(_cells, _rowStarts, _rowCount(), [&](const CellText* cells, std::size_t count) {
         while (count > 0 && cells[count - 1].empty()) --count;
         widest = std::max(widest, count);
@@ -317,6 +333,7 @@ void Sheet::_doRemoveLastRows() {
     while (keep > 0 && _rowStarts[keep] == _rowStarts[keep - 1]) --keep;
     if (keep > 0 && keep < rows) _rowStarts.resize(keep + 1);  // every row empty: all stay
     rows = _rowCount();
+    if (!_rowTexts.empty()) _rowTexts.resize(rows);
     if (_styleRowStarts.empty()) return;
     // Style rows follow the text rows: as many, as wide, the default style left implicit.
     const std::size_t styleRows = _styleRowStarts.size() - 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -33,8 +34,9 @@ std::string lowerExtension(const std::string& file) {
     return core::toLowerCase(core::FileExtension::getExtension(file));
 }
 
-// A text buffer of its own pages (huge pages where the system gives them: fewer page faults).
-// Cells of delimited text are slices of it, so a sheet keeps it.
+// A text buffer of its own pages, so that the part a parse has passed can be handed back to the
+// system while the rest is still being read: the loaded rows, not the file's text, then set the
+// peak memory.
 class TextBuffer {
 public:
     TextBuffer() = default;
@@ -49,6 +51,7 @@ public:
     TextBuffer& operator=(TextBuffer&& other) noexcept {
         std::swap(_data, other._data);
         std::swap(_size, other._size);
+        std::swap(_released, other._released);
         return *this;
     }
     ~TextBuffer() {
@@ -61,9 +64,20 @@ public:
     // Keeps only the first `size` bytes in use (a file that shrank while being read).
     void shrink(std::size_t size) { _size = std::min(_size, size); }
 
+    // Hands the whole pages before `end` back; they must not be read again.
+    void releaseBefore(const char* end) {
+        static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t upTo = static_cast<std::size_t>(end - _data) / page * page;
+        if (upTo <= _released) return;
+        madvise(_data + _released, upTo - _released, MADV_DONTNEED);
+        _released = upTo;
+    }
+    std::size_t released() const { return _released; }
+
 private:
     char* _data = nullptr;
     std::size_t _size = 0;
+    std::size_t _released = 0;
 };
 
 [[noreturn]] void throwReadError(const std::string& file, int error) {
@@ -243,10 +257,10 @@ void readLines(const std::string& file, Lines& out) {
     throw core::GeneralException("Delimited text too large: " + what);
 }
 
-// Rows of delimited text straight into a sheet's parts: cells are slices of the decoded text
-// (which the sheet keeps), a joined multi-line cell is kept once in an arena, and a row keeps no
-// empty cells at its end (padding reads them back). The size limits are checked as rows come,
-// before anything is padded.
+// Rows of delimited text straight into a sheet's parts, converted as they come: each row's texts
+// back to back in an arena, with where each cell ends (4 bytes a cell), and no empty cells at a
+// row's end (padding reads them back). Nothing refers to the file's text, so the part a parse
+// has passed can go. The size limits are checked as rows come, before anything is padded.
 //
 // Only the first row decides between the configurations: a pass whose first row has exactly one
 // cell is parsed on for its errors only (a parse that throws ends the load), keeping nothing,
@@ -259,18 +273,21 @@ public:
     // system, so the sheet costs what it holds, without the copies and the doubled peak of growing.
     SheetRows(bool lastPass, std::size_t lineFeeds, std::size_t textSize)
         : _lastPass(lastPass), _arena(std::make_shared<TextArena>()) {
-        parts.rowStarts.reserve(std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2);
-        parts.cells.reserve(std::min<std::size_t>(textSize, limits::kMaxDelimitedCells + limits::kMaxDelimitedColumns) + 1);
+        const std::size_t rows = std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2;
+        parts.rowStarts.reserve(rows);
+        parts.rowTexts.reserve(rows);
+        parts.cellEnds.reserve(std::min<std::size_t>(textSize, limits::kMaxDelimitedCells + limits::kMaxDelimitedColumns) + 1);
+        parts.converted = true;
     }
 
     void cell(const char* data, std::size_t size) {
-        if (_countCell()) parts.cells.push_back(CellText::referring({data, size}));
+        if (_countCell()) _addText({data, size});
     }
     void emptyCell() {
-        if (_countCell()) parts.cells.emplace_back();
+        if (_countCell()) _addText({});
     }
     void ownedCell(std::string&& text) {
-        if (_countCell()) parts.cells.push_back(_arena->cell(text));
+        if (_countCell()) _addText(text);
     }
     void endRow() {
         const std::size_t cells = _rowCells;
@@ -281,6 +298,7 @@ public:
         if (_rows == 1 && cells == 1 && !_lastPass) {
             _discarding = true;
             parts = SheetParts();  // gives the reserved room back
+            _row = std::string();
             return;
         }
         if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
@@ -290,15 +308,21 @@ public:
             throwTooLarge(std::to_string(_rows) + " rows of up to " + std::to_string(parts.width) +
                           " cells would make " + std::to_string(_rows * parts.width) + " cells, more than " +
                           std::to_string(limits::kMaxDelimitedCells));
-        while (parts.cells.size() > _rowStart && parts.cells.back().empty()) parts.cells.pop_back();
+        std::vector<std::uint32_t>& ends = parts.cellEnds;
+        while (ends.size() > _rowStart && ends.back() == (ends.size() - 1 > _rowStart ? ends[ends.size() - 2] : 0))
+            ends.pop_back();
         if (parts.rowStarts.empty()) parts.rowStarts.push_back(0);
-        _rowStart = parts.cells.size();
+        _rowStart = ends.size();
         parts.rowStarts.push_back(static_cast<std::uint32_t>(_rowStart));
+        parts.rowTexts.push_back(_arena->keep(_row).data());
+        _row.clear();
     }
 
     // Whether the configuration must give way to the next one.
     bool hasOneCellOrNoRows() const { return _rows == 0 || _firstRowCells == 1; }
-    // The arena of joined cells, for the sheet to keep.
+    // Whether this pass's rows are the ones the load keeps (or throws with).
+    bool isFinal() const { return _rows > 0 && !_discarding && (_lastPass || _firstRowCells != 1); }
+    // The texts the rows point at, for the sheet to keep.
     std::shared_ptr<TextArena> arena() const { return _arena; }
 
     SheetParts parts;
@@ -314,12 +338,26 @@ private:
         return true;
     }
 
+    void _addText(std::string_view text) {
+        if (!text.empty()) {
+            if (cellNeedsConversion(text))
+                appendConvertedCell(_row, text);
+            else
+                _row += text;
+        }
+        if (_row.size() > std::numeric_limits<std::uint32_t>::max())
+            throwTooLarge("row " + std::to_string(_rows + 1) + " holds more than " +
+                          std::to_string(std::numeric_limits<std::uint32_t>::max()) + " bytes");
+        parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
+    }
+
     bool _lastPass;
     bool _discarding = false;
     std::size_t _rows = 0;
     std::size_t _rowCells = 0;
     std::size_t _firstRowCells = 0;
     std::size_t _rowStart = 0;
+    std::string _row;  // the current row's converted texts
     std::shared_ptr<TextArena> _arena;
 };
 
@@ -367,34 +405,43 @@ void Spreadsheet::_storeSheet(const std::string& name, Sheet sheet) {
 }
 
 void Spreadsheet::_parseWithCSV(const std::string& file) {
-    auto lines = std::make_shared<Lines>();
-    readLines(file, *lines);
-    const std::size_t lineFeeds = countLineFeeds(lines->body);
-    auto parse = [&](const CSV& csv, bool lastPass) {
-        auto rows = std::make_unique<SheetRows>(lastPass, lineFeeds, lines->body.size());
-        csvdetail::LineParser parser(csv, *rows);
-        LineCursor cursor(lines->body);
-        for (std::string_view line; cursor.next(line);) parser.add(line);
-        parser.finish();
-        return rows;
-    };
     std::unique_ptr<SheetRows> rows;
-    if (core::StringExtension::equalsIgnoreCase(core::FileExtension::getExtension(file), "tsv")) {
-        rows = parse(CSV::tab(), true);
-    } else {
-        rows = parse(CSV::comma(), false);
-        if (rows->hasOneCellOrNoRows()) {
-            rows.reset();  // released before the next pass builds its own
-            rows = parse(CSV::semicolon(), false);
-        }
-        if (rows->hasOneCellOrNoRows()) {
-            rows.reset();
+    {
+        Lines lines;
+        readLines(file, lines);
+        const std::size_t lineFeeds = countLineFeeds(lines.body);
+        // Once a pass is known to be the last, the text it has passed can go.
+        auto parse = [&](const CSV& csv, bool lastPass) {
+            constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+            auto sink = std::make_unique<SheetRows>(lastPass, lineFeeds, lines.body.size());
+            csvdetail::LineParser parser(csv, *sink);
+            LineCursor cursor(lines.body);
+            for (std::string_view line; cursor.next(line);) {
+                parser.add(line);
+                const char* passed = line.data() + line.size();
+                if (static_cast<std::size_t>(passed - lines.text.data()) >= lines.text.released() + kReleaseStep &&
+                    sink->isFinal())
+                    lines.text.releaseBefore(passed);
+            }
+            parser.finish();
+            return sink;
+        };
+        if (core::StringExtension::equalsIgnoreCase(core::FileExtension::getExtension(file), "tsv")) {
             rows = parse(CSV::tab(), true);
+        } else {
+            rows = parse(CSV::comma(), false);
+            if (rows->hasOneCellOrNoRows()) {
+                rows.reset();  // released before the next pass builds its own
+                rows = parse(CSV::semicolon(), false);
+            }
+            if (rows->hasOneCellOrNoRows()) {
+                rows.reset();
+                rows = parse(CSV::tab(), true);
+            }
         }
-    }
+    }  // the file's text is released before the sheet is built
     // Every cell has the default style, which a sheet without a style grid has everywhere.
     SheetParts parts = std::move(rows->parts);
-    parts.texts.push_back(lines);
     parts.texts.push_back(rows->arena());
     _storeSheet(std::string(kSheetName), Sheet(std::move(parts)));
 }

@@ -57,27 +57,39 @@ private:
     std::size_t _at = 0;
 };
 
-// One row of texts, as wide as its sheet.
+// One row of texts, as wide as its sheet. Cells are read by value: a sheet of delimited text keeps
+// a row's texts back to back with only where each cell ends, and makes the cell when asked.
 class Row {
 public:
-    using iterator = PositionIterator<Row, const CellText&>;
+    using iterator = PositionIterator<Row, CellText>;
     using const_iterator = iterator;
     using value_type = CellText;
 
+    // Cells stored as cells.
     Row(const CellText* cells, std::size_t stored, std::size_t width) : _cells(cells), _stored(stored), _width(width) {}
+    // Cells stored as one text with the end of every cell in it.
+    Row(const char* text, const std::uint32_t* ends, std::size_t stored, std::size_t width)
+        : _text(text), _ends(ends), _stored(stored), _width(width) {}
 
     std::size_t size() const { return _width; }
     bool empty() const { return _width == 0; }
-    const CellText& operator[](std::size_t column) const { return column < _stored ? _cells[column] : CellText::none(); }
-    const CellText& front() const { return (*this)[0]; }
-    const CellText& back() const { return (*this)[_width - 1]; }
+    CellText operator[](std::size_t column) const {
+        if (column >= _stored) return {};
+        if (_cells != nullptr) return _cells[column];
+        const std::uint32_t begin = column == 0 ? 0 : _ends[column - 1];
+        return CellText::referring({_text + begin, _ends[column] - begin});
+    }
+    CellText front() const { return (*this)[0]; }
+    CellText back() const { return (*this)[_width - 1]; }
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, _width}; }
 
     friend bool operator==(const Row& row, const std::vector<std::string>& texts);
 
 private:
-    const CellText* _cells;
+    const CellText* _cells = nullptr;
+    const char* _text = nullptr;
+    const std::uint32_t* _ends = nullptr;
     std::size_t _stored;
     std::size_t _width;
 };
@@ -92,7 +104,9 @@ public:
     std::size_t size() const { return _rows; }
     bool empty() const { return _rows == 0; }
     Row operator[](std::size_t row) const {
-        return {_cells + _starts[row], _starts[row + 1] - _starts[row], _width};
+        const std::size_t stored = _starts[row + 1] - _starts[row];
+        if (_rowTexts != nullptr) return {_rowTexts[row], _ends + _starts[row], stored, _width};
+        return {_cells + _starts[row], stored, _width};
     }
     Row front() const { return (*this)[0]; }
     Row back() const { return (*this)[_rows - 1]; }
@@ -105,10 +119,13 @@ public:
 
 private:
     friend class Sheet;
-    Rows(const CellText* cells, const std::uint32_t* starts, std::size_t rows, std::size_t width)
-        : _cells(cells), _starts(starts), _rows(rows), _width(width) {}
+    Rows(const CellText* cells, const char* const* rowTexts, const std::uint32_t* ends, const std::uint32_t* starts,
+         std::size_t rows, std::size_t width)
+        : _cells(cells), _rowTexts(rowTexts), _ends(ends), _starts(starts), _rows(rows), _width(width) {}
 
     const CellText* _cells;
+    const char* const* _rowTexts;  // set when rows are stored as texts with cell ends
+    const std::uint32_t* _ends;
     const std::uint32_t* _starts;  // row i holds cells [starts[i], starts[i + 1])
     std::size_t _rows;
     std::size_t _width;
@@ -198,7 +215,10 @@ public:
     // Every row's cells joined by a tab, each row followed by a line feed.
     std::string toString() const;
 
-    Rows data() const { return {_cells.data(), _rowStarts.data(), _rowCount(), _width}; }
+    Rows data() const {
+        return {_cells.data(), _rowTexts.empty() ? nullptr : _rowTexts.data(), _cellEnds.data(), _rowStarts.data(),
+                _rowCount(), _width};
+    }
     StyleRows style() const {
         return {_styleIds.data(), _styleRowStarts.empty() ? nullptr : _styleRowStarts.data(), _rowCount(), _width,
                 _styles.get()};
@@ -230,7 +250,10 @@ private:
     void _doBuildIndex() const;
     std::size_t _rowCount() const { return _rowStarts.empty() ? 0 : _rowStarts.size() - 1; }
 
+    // Cells as cells, or (delimited text) each row's texts back to back with where each cell ends.
     std::vector<CellText> _cells;
+    std::vector<const char*> _rowTexts;
+    std::vector<std::uint32_t> _cellEnds;
     std::vector<std::uint32_t> _rowStarts;  // row i: cells [_rowStarts[i], _rowStarts[i + 1]); empty without rows
     std::size_t _width = 0;
     std::vector<std::uint32_t> _styleIds;
