@@ -82,6 +82,19 @@ TEST(Sheet, PadsRowsAndStylesWithTheDefaultStyle) {
     EXPECT_EQ(sheet.getColumnCount(), 3u);
 }
 
+// Cells with equal styles share one entry of the sheet's table of distinct styles; a long text
+// is kept whole.
+TEST(Sheet, EqualStylesShareOneEntryAndLongTextsAreKept) {
+    Style red = Style::fromColors("FFFF0000", "FFFFFFFF");
+    const std::string longText(1000, 'x');
+    Sheet sheet(Grid{{"a", longText}, {"c"}}, Styles{{red, Style::fromColors("FFFF0000", "FFFFFFFF")}, {red}});
+    EXPECT_EQ(sheet.data(), (Grid{{"a", longText}, {"c", ""}}));
+    EXPECT_EQ(sheet.style().table().size(), 2u);
+    EXPECT_EQ(&sheet.style()[0][0], &sheet.style()[1][0]);
+    EXPECT_EQ(&sheet.style()[0][1], &sheet.style()[0][0]);
+    EXPECT_EQ(sheet.style()[1][1], Style::defaultStyle());
+}
+
 TEST(Sheet, MissingStyleRowsGetDefaultStyles) {
     Sheet sheet({{"a", "b"}, {"c"}, {"d", "e"}});
     expectStyleShapeMatchesData(sheet);

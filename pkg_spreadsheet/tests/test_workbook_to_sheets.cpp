@@ -121,6 +121,31 @@ TEST(TableToSheet, DefaultColoursEverywhereGiveTheDefaultStyleGrid) {
     EXPECT_EQ(sheet.style(), spreadsheet::StyleGrid(2, std::vector<Style>(3, Style::defaultStyle())));
 }
 
+// Repeated values reuse the cell before them; equal numbers with different texts must not.
+TEST(TableToSheet, RepeatedValuesKeepTheirOwnTexts) {
+    const std::string long1(40, 'a');
+    const std::string long2(40, 'b');
+    SpreadsheetTable table = normalised(
+        {{0.0, -0.0, -0.0, 0.0, std::int64_t{5}, 5.0, true, false, keptText(long1), keptText(long2), keptText(long1)}},
+        {{}});
+    const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
+    EXPECT_EQ(sheet.data(),
+              (spreadsheet::TextGrid{{"0.0", "-0.0", "-0.0", "0.0", "5", "5.0", "true", "false", long1, long2, long1}}));
+}
+
+// One converter per workbook: a text shown on two sheets is converted and kept once.
+TEST(TableToSheet, AWorkbookKeepsATextShownOnSeveralSheetsOnce) {
+    const spreadsheet::CellValue shared = keptText("  a long text\twith a tab  ");
+    SpreadsheetTable first = normalised({{shared, shared}}, {{}});
+    SpreadsheetTable second = normalised({{keptText("x")}, {shared}}, {{}});
+    spreadsheet::TableConverter converter;
+    const spreadsheet::Sheet one = converter.toSheet(first);
+    const spreadsheet::Sheet two = converter.toSheet(second);
+    EXPECT_EQ(one.data()[0][0], "a long text&tab;with a tab");
+    EXPECT_EQ(one.data()[0][0].data(), one.data()[0][1].data());
+    EXPECT_EQ(one.data()[0][0].data(), two.data()[1][0].data());
+}
+
 TEST(TableToSheet, TableWithoutValuesGivesASheetWithoutRows) {
     SpreadsheetTable table = normalised({{std::monostate{}}, {}}, {{nullptr}, {}});
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
