@@ -8,9 +8,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "pkg_core/errors.hpp"
 #include "pkg_core/logging.hpp"
 #include "pkg_core/text.hpp"
-#include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "sheet_parts.hpp"
 #include "util/byte_scan.hpp"
@@ -144,8 +144,8 @@ SheetParts partsOf(const TextGrid& data, const StyleGrid& style) {
     return parts;
 }
 
-// Keeps, of every row i in [0, rows), its first min(length, keep(i)) entries, where `keep` sees the
-// row's entries; moves the rows together. starts has rows + 1 entries.
+// Keeps of every row its first keep(entries, count) entries and moves the rows together; starts
+// has rows + 1 entries.
 template <typename T, typename Keep>
 void compactRows(std::vector<T>& entries, std::vector<std::uint32_t>& starts, std::size_t rows, Keep keep) {
     std::size_t out = 0;
