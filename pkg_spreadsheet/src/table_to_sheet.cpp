@@ -65,11 +65,10 @@ CellText TableConverter::_cellOf(const CellValue& value) {
         // many cells show it (a shared string, a repeated cell).
         if (source.size() <= CellText::kInlineCapacity) return _converted(source);
         if (text->value == _lastText) return _lastTextCell;
-        auto [at, added] = _texts.try_emplace(text->value);
-        if (added) at->second = _converted(source);
+        CellText& cell = _texts.slot(text->value, [&] { return _converted(source); });
         _lastText = text->value;
-        _lastTextCell = at->second;
-        return at->second;
+        _lastTextCell = cell;
+        return cell;
     }
     if (std::holds_alternative<std::monostate>(value)) return {};
     // Numbers and booleans: repeated cells repeat the same value.
@@ -82,8 +81,38 @@ CellText TableConverter::_cellOf(const CellValue& value) {
 
 CellText TableConverter::_converted(std::string_view text) {
     // The sheet's conversion, done here so that a shared text is converted once.
-    std::string converted = Sheet::_doConvertSpecialCharactersOnCell(std::string(text));
+    if (!cellNeedsConversion(text)) return _arena->cell(text);
+    std::string converted;
+    appendConvertedCell(converted, text);
     return _arena->cell(converted);
+}
+
+template <typename Make>
+CellText& TableConverter::TextCells::slot(const std::string* text, Make make) {
+    // At most three quarters full: probes stay short, a free slot always exists, and a workbook of
+    // millions of distinct texts pays little for the few it shows many times.
+    if ((_used + 1) * 4 > _slots.size() * 3) {
+        std::vector<std::pair<const std::string*, CellText>> old(std::max<std::size_t>(64, _slots.size() * 2));
+        old.swap(_slots);
+        _used = 0;
+        for (auto& [key, cell] : old)
+            if (key != nullptr) _place(key) = {key, cell}, ++_used;
+    }
+    auto& entry = _place(text);
+    if (entry.first == nullptr) {
+        entry = {text, make()};
+        ++_used;
+    }
+    return entry.second;
+}
+
+std::pair<const std::string*, CellText>& TableConverter::TextCells::_place(const std::string* text) {
+    const std::size_t mask = _slots.size() - 1;
+    // Texts lie at least 8 bytes apart; the multiplier spreads the remaining bits.
+    std::uint64_t hash = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text)) >> 3) * 0x9E3779B97F4A7C15ULL;
+    std::size_t at = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;
+    while (_slots[at].first != nullptr && _slots[at].first != text) at = (at + 1) & mask;
+    return _slots[at];
 }
 
 std::uint32_t TableConverter::_styleNumber(StyleEntry entry, std::vector<Style>& table,

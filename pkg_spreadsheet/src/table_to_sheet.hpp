@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "decoder/models/spreadsheet_table.hpp"
@@ -35,8 +36,22 @@ private:
                                       std::unordered_map<Style, std::uint32_t>& numbers,
                                       std::unordered_map<StyleEntry, std::uint32_t>& byEntry);
 
+    // Decoded text -> its cell, by address: open addressing, as a workbook may hold millions of
+    // distinct texts.
+    class TextCells {
+    public:
+        template <typename Make>
+        CellText& slot(const std::string* text, Make make);
+
+    private:
+        std::pair<const std::string*, CellText>& _place(const std::string* text);
+
+        std::vector<std::pair<const std::string*, CellText>> _slots;
+        std::size_t _used = 0;
+    };
+
     std::shared_ptr<TextArena> _arena;
-    std::unordered_map<const std::string*, CellText> _texts;  // decoded text -> its cell
+    TextCells _texts;
     const std::string* _lastText = nullptr;
     CellText _lastTextCell;
     CellValue _lastValue;
