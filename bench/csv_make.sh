@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times `briefing make` on a generated 100,000-row, 14-column CSV (about 15 MB, quoted multi-line
-# cells, accented letters): wall time, MB/s and peak memory (/usr/bin/time -v).
+# Times `briefing make` on a generated 14-column CSV (quoted multi-line cells, accented letters;
+# 100,000 rows make about 15 MB, 660,000 rows about 100 MB): wall time, MB/s and peak memory
+# (/usr/bin/time -v), with the peak as a multiple of the file's size.
 #
-#   bench/csv_make.sh [BUILD_DIR] [RUNS]
+#   bench/csv_make.sh [BUILD_DIR] [RUNS] [ROWS]
 #
 # BUILD_DIR (default build) must hold the targets bench_csv and briefing. CPU MB/s (user + sys)
 # is the steadier figure on a shared machine. briefing asks for transparent huge pages itself;
@@ -11,6 +12,7 @@ set -euo pipefail
 
 build=${1:-build}
 runs=${2:-3}
+rows=${3:-100000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 case $build in /*) ;; *) build=$root/$build ;; esac
 generator=$build/bench/bench_csv
@@ -26,7 +28,7 @@ mkdir -p "$work/home/Documents" "$work/home/Downloads"
 export HOME=$work/home
 
 csv=$work/rows.csv
-"$generator" --write-csv "$csv"
+"$generator" --write-csv "$csv" "$rows"
 bytes=$(stat -c %s "$csv")
 echo "file: $bytes bytes"
 

@@ -11,11 +11,13 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/platform.hpp"
+#include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
 namespace {
@@ -78,31 +80,121 @@ int make(const std::vector<std::string>& files) {
     return details.message == briefing::kBriefingsCreated ? kExitCreated : kExitColumnCount;
 }
 
+// Writes the dump's JSON to stdout as it goes, in large chunks: a sheet's text can be far larger
+// than memory would hold twice. Strings are escaped as nlohmann::json writes them (the format of
+// the dump), a string that is not valid UTF-8 through nlohmann::json itself.
+class JsonOut {
+public:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+    JsonOut() { _buffer.reserve(kChunk + 4096); }
+    ~JsonOut() { flush(); }
+
+    void raw(std::string_view text) {
+        _buffer.append(text);
+        if (_buffer.size() >= kChunk) flush();
+    }
+    void string(std::string_view text) {
+        appendString(_buffer, text);
+        if (_buffer.size() >= kChunk) flush();
+    }
+    void flush() {
+        if (!_buffer.empty()) std::fwrite(_buffer.data(), 1, _buffer.size(), stdout);
+        _buffer.clear();
+    }
+
+    static void appendString(std::string& out, std::string_view text) {
+        if (!core::isValidUtf8(text)) {
+            // Sheet text is UTF-8 already; replace rather than throw should a byte ever slip through.
+            out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        out.push_back('"');
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(text.substr(plain, i - plain));
+            plain = i + 1;
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 0xF]);
+            }
+        }
+        out.append(text.substr(plain));
+        out.push_back('"');
+    }
+
+private:
+    std::string _buffer;
+};
+
 int dump(const std::string& file) {
     spreadsheet::Spreadsheet workbook(file);
     workbook.readSync();
-    // ordered_json keeps "name", "data", "style" in that order.
-    nlohmann::ordered_json sheets = nlohmann::ordered_json::array();
+    JsonOut out;
+    out.raw("{\"sheets\":[");
+    bool firstSheet = true;
     for (const auto& [name, sheet] : workbook.sheets()) {
-        nlohmann::ordered_json data = nlohmann::ordered_json::array();
-        for (const auto& row : sheet.data()) data.push_back(row);
-        nlohmann::ordered_json style = nlohmann::ordered_json::array();
-        for (const auto& row : sheet.style()) {
-            nlohmann::ordered_json texts = nlohmann::ordered_json::array();
-            for (const auto& cellStyle : row) texts.push_back(cellStyle.toString());
-            style.push_back(std::move(texts));
+        out.raw(firstSheet ? "{\"name\":" : ",{\"name\":");
+        firstSheet = false;
+        out.string(name);
+        out.raw(",\"data\":[");
+        // Cells that show one shared text follow each other often (a repeated cell, a column of
+        // one shared string): its escaped form is kept for the next.
+        const char* lastShared = nullptr;
+        std::string lastSharedJson;
+        const spreadsheet::Rows rows = sheet.data();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            out.raw(r == 0 ? "[" : ",[");
+            const spreadsheet::Row row = rows[r];
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                if (c > 0) out.raw(",");
+                const spreadsheet::CellText& cell = row[c];
+                if (!cell.isReference()) {
+                    out.string(cell.view());
+                    continue;
+                }
+                if (cell.data() != lastShared) {
+                    lastSharedJson.clear();
+                    JsonOut::appendString(lastSharedJson, cell.view());
+                    lastShared = cell.data();
+                }
+                out.raw(lastSharedJson);
+            }
+            out.raw("]");
         }
-        nlohmann::ordered_json entry;
-        entry["name"] = name;
-        entry["data"] = std::move(data);
-        entry["style"] = std::move(style);
-        sheets.push_back(std::move(entry));
+        out.raw("],\"style\":[");
+        // Each distinct style's text once.
+        const spreadsheet::StyleRows styles = sheet.style();
+        std::vector<std::string> styleJson;
+        for (const spreadsheet::Style& style : styles.table()) {
+            JsonOut::appendString(styleJson.emplace_back(), style.toString());
+        }
+        for (std::size_t r = 0; r < styles.size(); ++r) {
+            out.raw(r == 0 ? "[" : ",[");
+            const spreadsheet::StyleRow row = styles[r];
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                if (c > 0) out.raw(",");
+                out.raw(styleJson[row.styleNumber(c)]);
+            }
+            out.raw("]");
+        }
+        out.raw("]}");
     }
-    nlohmann::ordered_json out;
-    out["sheets"] = std::move(sheets);
-    // Sheet text is UTF-8 already; replace rather than throw should a byte ever slip through.
-    std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    exitNow(kExitCreated);  // the workbook and the JSON tree need no freeing
+    out.raw("]}\n");
+    out.flush();
+    exitNow(kExitCreated);  // the workbook needs no freeing
 }
 
 int reportError(const std::string& kind, const std::string& message) {

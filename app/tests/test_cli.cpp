@@ -188,6 +188,20 @@ TEST_F(CliTest, DumpKeepsUtf8) {
     EXPECT_NE(r.out.find("[\"caf\xC3\xA9\",\"\xE2\x82\xAC\"]"), std::string::npos) << r.out;
 }
 
+// dump writes its JSON itself, as it goes: byte for byte what nlohmann::json writes for the
+// same document, escapes included, and a long text shown by several cells each time in full.
+TEST_F(CliTest, DumpWritesWhatTheJsonLibraryWrites) {
+    const std::string longText(40, 'L');
+    file("j.csv", "a\x01" "b,c\\d,\"e\"\"f\",\x7F\x1F," + longText + "\n" + longText + ",/\b\f\n");
+    const Result r = run({"dump", "j.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    const auto json = nlohmann::ordered_json::parse(r.out);
+    EXPECT_EQ(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n", r.out);
+    EXPECT_EQ(json["sheets"][0]["data"][1][0], longText);
+    EXPECT_EQ(json["sheets"][0]["data"][0][1], "c\\d");
+}
+
 TEST_F(CliTest, HelpExplainsBothCommands) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);

@@ -1,14 +1,18 @@
 #include "pkg_spreadsheet/sheet.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <spdlog/spdlog.h>
 
+#include "pkg_core/errors.hpp"
 #include "pkg_core/logging.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "sheet_parts.hpp"
 #include "util/byte_scan.hpp"
 
 namespace spreadsheet {
@@ -85,15 +89,143 @@ void appendConverted(std::string& out, std::string_view text) {
     }
 }
 
+std::string convertedCell(std::string_view text) {
+    std::string replaced;
+    std::string_view view = text;
+    if (holdsLineBreakOrTab(text)) {
+        replaced.reserve(text.size() + 16);
+        appendConverted(replaced, text);
+        view = replaced;
+    }
+    view = core::trimView(view);
+    if (startsWithSoftHyphen(view)) view.remove_prefix(2);
+    return std::string(view);
+}
+
+std::shared_ptr<const std::vector<Style>> defaultStyleTable() {
+    static const auto table = std::make_shared<const std::vector<Style>>(1, Style::defaultStyle());
+    return table;
+}
+
+// Row starts are 32-bit: far beyond any sheet the limits let through.
+constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
+
+SheetParts partsOf(const TextGrid& data, const StyleGrid& style) {
+    SheetParts parts;
+    std::size_t total = 0;
+    for (const auto& row : data) total += row.size();
+    if (total > kMaxStoredCells)
+        throw core::GeneralException("A sheet of " + std::to_string(total) + " cells is more than " +
+                                     std::to_string(kMaxStoredCells) + " cells");
+    auto arena = std::make_shared<TextArena>();
+    parts.cells.reserve(total);
+    parts.rowStarts.reserve(data.size() + 1);
+    if (!data.empty()) parts.rowStarts.push_back(0);
+    for (const auto& row : data) {
+        for (const std::string& text : row) parts.cells.push_back(arena->cell(text));
+        parts.width = std::max(parts.width, row.size());
+        parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
+    }
+    parts.texts.push_back(std::move(arena));
+    if (style.empty() || data.empty()) return parts;
+    auto table = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
+    std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
+    parts.styleRowStarts.push_back(0);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (i < style.size())
+            for (const Style& cellStyle : style[i]) {
+                auto [at, added] = numbers.try_emplace(cellStyle, static_cast<std::uint32_t>(table->size()));
+                if (added) table->push_back(cellStyle);
+                parts.styleIds.push_back(at->second);
+            }
+        parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
+    }
+    parts.styles = std::move(table);
+    return parts;
+}
+
+// Keeps of every row its first keep(entries, count) entries and moves the rows together; starts
+// has rows + 1 entries.
+template <typename T, typename Keep>
+void compactRows(std::vector<T>& entries, std::vector<std::uint32_t>& starts, std::size_t rows, Keep keep) {
+    std::size_t out = 0;
+    std::size_t begin = starts.empty() ? 0 : starts[0];
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t end = starts[r + 1];
+        const std::size_t kept = keep(entries.data() + begin, end - begin);
+        if (out != begin) std::copy(entries.begin() + begin, entries.begin() + begin + kept, entries.begin() + out);
+        starts[r] = static_cast<std::uint32_t>(out);
+        out += kept;
+        begin = end;
+    }
+    if (rows > 0) starts[rows] = static_cast<std::uint32_t>(out);
+    // The capacity stays: loading reserves what a file could need, and pages never written are
+    // never taken from the system, while a copy to fit would double the peak.
+    entries.resize(out);
+}
+
 }  // namespace
 
-Sheet::Sheet(std::vector<Row> data, std::vector<StyleRow> style)
+bool operator==(const Row& row, const std::vector<std::string>& texts) {
+    if (row.size() != texts.size()) return false;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (row[i] != texts[i]) return false;
+    return true;
+}
+
+TextGrid Rows::copy() const {
+    TextGrid texts;
+    texts.reserve(_rows);
+    for (const Row row : *this) texts.emplace_back(row.begin(), row.end());
+    return texts;
+}
+
+bool operator==(const Rows& rows, const TextGrid& texts) {
+    if (rows.size() != texts.size()) return false;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (!(rows[i] == texts[i])) return false;
+    return true;
+}
+
+bool operator==(const StyleRow& row, const std::vector<Style>& styles) {
+    if (row.size() != styles.size()) return false;
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        if (row[i] != styles[i]) return false;
+    return true;
+}
+
+bool operator==(const StyleRows& rows, const StyleGrid& styles) {
+    if (rows.size() != styles.size()) return false;
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        if (!(rows[i] == styles[i])) return false;
+    return true;
+}
+
+bool cellNeedsConversion(std::string_view text) { return needsConversion(text); }
+
+void appendConvertedCell(std::string& out, std::string_view text) {
+    if (!needsConversion(text)) {
+        out += text;
+        return;
+    }
+    out += convertedCell(text);
+}
+
+Sheet::Sheet(const TextGrid& data, const StyleGrid& style) : Sheet(partsOf(data, style)) {}
+
+Sheet::Sheet(SheetParts&& parts)
     : rowIndexer(&Sheet::_defaultRowIndexer),
       columnIndexer(&Sheet::_defaultColumnIndexer),
-      _data(std::move(data)),
-      _style(std::move(style)),
-      _styleIsDefault(_style.empty()) {
-    _doUpdate();
+      _cells(std::move(parts.cells)),
+      _rowTexts(std::move(parts.rowTexts)),
+      _cellEnds(std::move(parts.cellEnds)),
+      _rowStarts(std::move(parts.rowStarts)),
+      _width(parts.width),
+      _styleIds(std::move(parts.styleIds)),
+      _styleRowStarts(std::move(parts.styleRowStarts)),
+      _styles(parts.styles ? std::move(parts.styles) : defaultStyleTable()),
+      _texts(std::move(parts.texts)) {
+    _doUpdate(parts.converted);
 }
 
 const Sheet& Sheet::zero() {
@@ -106,11 +238,12 @@ std::shared_ptr<spdlog::logger> Sheet::logger() {
     return logger;
 }
 
-std::size_t Sheet::getColumnCount() const { return _data.empty() ? 0 : _data.front().size(); }
+std::size_t Sheet::getColumnCount() const { return _rowCount() == 0 ? 0 : _width; }
 
 std::vector<std::string> Sheet::getHeaders() const {
-    if (_data.empty()) return {};
-    std::vector<std::string> headers = _data.front();
+    if (_rowCount() == 0) return {};
+    const Row first = data().front();
+    std::vector<std::string> headers(first.begin(), first.end());
     std::unordered_set<std::string_view> seen;
     std::unordered_set<std::string_view> reported;
     std::vector<std::string> repeats;
@@ -125,10 +258,10 @@ std::vector<std::string> Sheet::getHeaders() const {
 
 std::string Sheet::toString() const {
     std::string text;
-    for (const Row& row : _data) {
+    for (const Row row : data()) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0) text.push_back('\t');
-            text += row[i];
+            text += row[i].view();
         }
         text.push_back('\n');
     }
@@ -137,115 +270,85 @@ std::string Sheet::toString() const {
 
 OrderedIndexMap Sheet::_defaultRowIndexer(const Sheet& sheet) {
     OrderedIndexMap map;
-    if (sheet._data.empty() || sheet.getColumnCount() == 0) return map;
-    map.reserve(sheet._data.size());
-    for (std::size_t i = 0; i < sheet._data.size(); ++i) {
-        const Row& row = sheet._data[i];
-        // Rows are padded to the width of row 0 before indexing; an empty row has no first cell.
-        if (!row.empty()) map.set(row.front(), static_cast<std::int64_t>(i));
-    }
+    if (sheet._rowCount() == 0 || sheet.getColumnCount() == 0) return map;
+    const Rows rows = sheet.data();
+    map.reserve(rows.size());
+    // Every row has the sheet's width, so each has a first cell.
+    for (std::size_t i = 0; i < rows.size(); ++i) map.set(rows[i].front().str(), static_cast<std::int64_t>(i));
     return map;
 }
 
 OrderedIndexMap Sheet::_defaultColumnIndexer(const Sheet& sheet) {
     OrderedIndexMap map;
-    if (sheet._data.empty() || sheet.getColumnCount() == 0) return map;
-    const Row& header = sheet._data.front();
-    for (std::size_t i = 0; i < header.size(); ++i) map.set(header[i], static_cast<std::int64_t>(i));
+    if (sheet._rowCount() == 0 || sheet.getColumnCount() == 0) return map;
+    const Row header = sheet.data().front();
+    for (std::size_t i = 0; i < header.size(); ++i) map.set(header[i].str(), static_cast<std::int64_t>(i));
     return map;
 }
 
-std::string Sheet::_doConvertSpecialCharactersOnCell(const std::string& text) {
-    std::string replaced;
-    std::string_view view = text;
-    if (holdsLineBreakOrTab(text)) {
-        replaced.reserve(text.size() + 16);
-        appendConverted(replaced, text);
-        view = replaced;
-    }
-    view = core::trimView(view);
-    if (startsWithSoftHyphen(view)) view.remove_prefix(2);
-    return std::string(view);
-}
+std::string Sheet::_doConvertSpecialCharactersOnCell(const std::string& text) { return convertedCell(text); }
 
-void Sheet::_doUpdate() {
-    _doAdjustRowsToLength(_getMaximumRowLength());
-    _doConvertSpecialCharacters();
-    if (std::size_t columns = _getEmptyLastColumns(); columns > 0) _doRemoveLastColumns(columns);
-    if (std::size_t rows = _getEmptyLastRows(); rows > 0) _doRemoveLastRows(rows);
+void Sheet::_doUpdate(bool converted) {
+    if (!converted) _doConvertSpecialCharacters();
+    // Rows keep their cells up to the last non-empty one; the widest of them is the width, unless
+    // every cell is empty: then the grid keeps its shape.
+    const std::size_t usedWidth = _doTrimRows();
+    if (usedWidth > 0) _width = usedWidth;
+    _doRemoveLastRows();
     _doUpdateIndex();
 }
 
-std::size_t Sheet::_getMaximumRowLength() const {
-    std::size_t length = 0;
-    for (const Row& row : _data) length = std::max(length, row.size());
-    return length;
-}
-
-void Sheet::_doAdjustRowsToLength(std::size_t length) {
-    for (Row& row : _data)
-        if (row.size() < length) row.resize(length);
-    if (_styleIsDefault) return;
-    if (_style.size() < _data.size()) _style.resize(_data.size());
-    for (std::size_t i = 0; i < _data.size(); ++i)
-        if (_style[i].size() < length) _style[i].resize(length, Style::defaultStyle());
-}
-
-void Sheet::_doFillDefaultStyle() const {
-    // Every data row has the sheet's width once the pipeline has run.
-    _style.assign(_data.size(), StyleRow(getColumnCount(), Style::defaultStyle()));
-    _styleIsDefault = false;
-}
-
 void Sheet::_doConvertSpecialCharacters() {
-    for (Row& row : _data)
-        for (std::string& cell : row)
-            if (needsConversion(cell)) {
-                std::string converted = _doConvertSpecialCharactersOnCell(cell);
-                if (converted != cell) cell = std::move(converted);
-            }
-}
-
-std::size_t Sheet::_getEmptyLastColumns() const {
-    if (_data.empty() || _data.front().empty()) return 0;
-    const std::size_t width = _data.front().size();
-    for (std::size_t k = 1; k <= width; ++k) {
-        for (const Row& row : _data) {
-            if (row.empty() || row.size() < k || !row[row.size() - k].empty()) return k - 1;
+    std::shared_ptr<TextArena> arena;
+    for (CellText& cell : _cells) {
+        if (!needsConversion(cell.view())) continue;
+        std::string converted = convertedCell(cell.view());
+        if (converted == cell.view()) continue;
+        if (converted.size() > CellText::kInlineCapacity && arena == nullptr) {
+            arena = std::make_shared<TextArena>();
+            _texts.push_back(arena);
         }
-    }
-    return 0;  // every cell is empty: the grid keeps its shape
-}
-
-void Sheet::_doRemoveLastColumns(std::size_t count) {
-    const std::size_t width = _data.front().size();
-    const std::size_t from = width - count;
-    auto cut = [&](auto& row) {
-        if (row.size() <= from) return;
-        row.erase(row.begin() + static_cast<std::ptrdiff_t>(from),
-                  row.begin() + static_cast<std::ptrdiff_t>(std::min(width, row.size())));
-    };
-    for (std::size_t i = 0; i < _data.size(); ++i) {
-        cut(_data[i]);
-        if (i < _style.size()) cut(_style[i]);
+        cell = converted.size() <= CellText::kInlineCapacity ? CellText::held(converted)
+                                                              : CellText::referring(arena->keep(converted));
     }
 }
 
-std::size_t Sheet::_getEmptyLastRows() const {
-    for (std::size_t k = _data.size(); k-- > 0;) {
-        const Row& row = _data[k];
-        bool empty = std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); });
-        if (!empty) return _data.size() - 1 - k;
+std::size_t Sheet::_doTrimRows() {
+    std::size_t widest = 0;
+    if (!_rowTexts.empty()) {  // trimmed while loading
+        for (std::size_t r = 0; r < _rowCount(); ++r) widest = std::max<std::size_t>(widest, _rowStarts[r + 1] - _rowStarts[r]);
+        return widest;
     }
-    return 0;  // every row is empty, or there are none
+    compactRows(_cells, _rowStarts, _rowCount(), [&](const CellText* cells, std::size_t count) {
+        while (count > 0 && cells[count - 1].empty()) --count;
+        widest = std::max(widest, count);
+        return count;
+    });
+    return widest;
 }
 
-void Sheet::_doRemoveLastRows(std::size_t count) {
-    const std::size_t from = _data.size() - count;
-    _data.erase(_data.begin() + static_cast<std::ptrdiff_t>(from), _data.end());
-    if (_style.size() > from)
-        _style.erase(_style.begin() + static_cast<std::ptrdiff_t>(from),
-                     _style.begin() + static_cast<std::ptrdiff_t>(std::min(_style.size(), from + count)));
+void Sheet::_doRemoveLastRows() {
+    std::size_t rows = _rowCount();
+    std::size_t keep = rows;
+    while (keep > 0 && _rowStarts[keep] == _rowStarts[keep - 1]) --keep;
+    if (keep > 0 && keep < rows) _rowStarts.resize(keep + 1);  // every row empty: all stay
+    rows = _rowCount();
+    if (!_rowTexts.empty()) _rowTexts.resize(rows);
+    if (_styleRowStarts.empty()) return;
+    // Style rows follow the text rows: as many, as wide, the default style left implicit.
+    const std::size_t styleRows = _styleRowStarts.size() - 1;
+    if (styleRows > rows) _styleRowStarts.resize(rows + 1);
+    while (_styleRowStarts.size() < rows + 1) _styleRowStarts.push_back(_styleRowStarts.back());
+    const std::size_t width = _width;
+    compactRows(_styleIds, _styleRowStarts, rows, [&](const std::uint32_t* ids, std::size_t count) {
+        count = std::min(count, width);
+        while (count > 0 && ids[count - 1] == 0) --count;
+        return count;
+    });
+    if (_styleIds.empty()) {
+        _styleRowStarts = {};
+        _styles = defaultStyleTable();
+    }
 }
 
 void Sheet::_doUpdateIndex() {

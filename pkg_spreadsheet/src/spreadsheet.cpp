@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
 #include <span>
 #include <string_view>
@@ -12,6 +14,8 @@
 #include "pkg_core/string_extension.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/csv.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "sheet_parts.hpp"
 #include "util/byte_scan.hpp"
 #include "util/csv_lines.hpp"
 
@@ -110,8 +114,7 @@ private:
     std::size_t _nextLf = 0;
 };
 
-// Rows are at most one more than the line feeds (CR alone ends lines in old Mac files only);
-// reserving that is far cheaper than growing. memchr: a plain counting loop goes byte by byte.
+// memchr: a plain counting loop goes byte by byte.
 std::size_t countLineFeeds(std::string_view text) {
     std::size_t count = 0;
     const char* end = text.data() + text.size();
@@ -163,9 +166,113 @@ void readLines(const std::string& file, Lines& out) {
     out.body = out.text.view();
 }
 
-bool hasOneCellOrNoRows(const std::vector<std::vector<std::string>>& rows) {
-    return rows.empty() || rows.front().size() == 1;
+[[noreturn]] void throwTooLarge(const std::string& what) {
+    throw core::GeneralException("Delimited text too large: " + what);
 }
+
+// Rows of delimited text straight into a sheet's parts, converted as they come: each row's texts
+// back to back in an arena, with where each cell ends (4 bytes a cell), and no empty cells at a
+// row's end (padding reads them back). Nothing refers to the file's text, so the part a parse
+// has passed can go. The size limits are checked as rows come, before anything is padded.
+//
+// Only the first row decides between the configurations: a pass whose first row has exactly one
+// cell is parsed on for its errors only (a parse that throws ends the load), keeping nothing,
+// unless it is the last pass.
+class SheetRows {
+public:
+    // Room is reserved once, for the most the text can hold: rows are at most one more than the
+    // line feeds (CR alone ends lines in old Mac files only), cells at most one per byte (every
+    // cell but a row's last ends at a separator). Pages never written are never taken from the
+    // system, so the sheet costs what it holds, without the copies and the doubled peak of growing.
+    SheetRows(bool lastPass, std::size_t lineFeeds, std::size_t textSize)
+        : _lastPass(lastPass), _arena(std::make_shared<TextArena>()) {
+        const std::size_t rows = std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2;
+        parts.rowStarts.reserve(rows);
+        parts.rowTexts.reserve(rows);
+        parts.cellEnds.reserve(std::min<std::size_t>(textSize, limits::kMaxDelimitedCells + limits::kMaxDelimitedColumns) + 1);
+        parts.converted = true;
+    }
+
+    void cell(const char* data, std::size_t size) {
+        if (_countCell()) _addText({data, size});
+    }
+    void emptyCell() {
+        if (_countCell()) _addText({});
+    }
+    void ownedCell(std::string&& text) {
+        if (_countCell()) _addText(text);
+    }
+    void endRow() {
+        const std::size_t cells = _rowCells;
+        _rowCells = 0;
+        ++_rows;
+        if (_rows == 1) _firstRowCells = cells;
+        if (_discarding) return;
+        if (_rows == 1 && cells == 1 && !_lastPass) {
+            _discarding = true;
+            parts = SheetParts();  // gives the reserved room back
+            _row = std::string();
+            return;
+        }
+        if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
+            throwTooLarge("more than " + std::to_string(limits::kMaxDelimitedRows) + " rows");
+        parts.width = std::max(parts.width, cells);
+        if (_rows * parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells))
+            throwTooLarge(std::to_string(_rows) + " rows of up to " + std::to_string(parts.width) +
+                          " cells would make " + std::to_string(_rows * parts.width) + " cells, more than " +
+                          std::to_string(limits::kMaxDelimitedCells));
+        std::vector<std::uint32_t>& ends = parts.cellEnds;
+        while (ends.size() > _rowStart && ends.back() == (ends.size() - 1 > _rowStart ? ends[ends.size() - 2] : 0))
+            ends.pop_back();
+        if (parts.rowStarts.empty()) parts.rowStarts.push_back(0);
+        _rowStart = ends.size();
+        parts.rowStarts.push_back(static_cast<std::uint32_t>(_rowStart));
+        parts.rowTexts.push_back(_arena->keep(_row).data());
+        _row.clear();
+    }
+
+    // Whether the configuration must give way to the next one.
+    bool hasOneCellOrNoRows() const { return _rows == 0 || _firstRowCells == 1; }
+    // Whether this pass's rows are the ones the load keeps (or throws with).
+    bool isFinal() const { return _rows > 0 && !_discarding && (_lastPass || _firstRowCells != 1); }
+    // The texts the rows point at, for the sheet to keep.
+    std::shared_ptr<TextArena> arena() const { return _arena; }
+
+    SheetParts parts;
+
+private:
+    // Counts a cell of the current row; false when it need not be kept.
+    bool _countCell() {
+        ++_rowCells;
+        if (_discarding) return false;
+        if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns))
+            throwTooLarge("row " + std::to_string(_rows + 1) + " has more than " +
+                          std::to_string(limits::kMaxDelimitedColumns) + " cells");
+        return true;
+    }
+
+    void _addText(std::string_view text) {
+        if (!text.empty()) {
+            if (cellNeedsConversion(text))
+                appendConvertedCell(_row, text);
+            else
+                _row += text;
+        }
+        if (_row.size() > std::numeric_limits<std::uint32_t>::max())
+            throwTooLarge("row " + std::to_string(_rows + 1) + " holds more than " +
+                          std::to_string(std::numeric_limits<std::uint32_t>::max()) + " bytes");
+        parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
+    }
+
+    bool _lastPass;
+    bool _discarding = false;
+    std::size_t _rows = 0;
+    std::size_t _rowCells = 0;
+    std::size_t _firstRowCells = 0;
+    std::size_t _rowStart = 0;
+    std::string _row;  // the current row's converted texts
+    std::shared_ptr<TextArena> _arena;
+};
 
 }  // namespace
 
@@ -211,44 +318,45 @@ void Spreadsheet::_storeSheet(const std::string& name, Sheet sheet) {
 }
 
 void Spreadsheet::_parseWithCSV(const std::string& file) {
-    std::vector<std::vector<std::string>> rows;
+    std::unique_ptr<SheetRows> rows;
     {
         Lines lines;
         readLines(file, lines);
-        // Only the first row decides between the configurations, and a parse that throws ends
-        // the load; so once a pass's first row has other than one cell, that pass is the last
-        // and the text it has passed can go.
+        const std::size_t lineFeeds = countLineFeeds(lines.body);
+        // Once a pass is known to be the last, the text it has passed can go.
         auto parse = [&](const CSV& csv, bool lastPass) {
             constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
-            csvdetail::LineParser parser(csv);
-            parser.rows.reserve(countLineFeeds(lines.body) + 1);
+            auto sink = std::make_unique<SheetRows>(lastPass, lineFeeds, lines.body.size());
+            csvdetail::LineParser parser(csv, *sink);
             LineCursor cursor(lines.body);
             for (std::string_view line; cursor.next(line);) {
                 parser.add(line);
                 const char* passed = line.data() + line.size();
                 if (static_cast<std::size_t>(passed - lines.text.data()) >= lines.text.released() + kReleaseStep &&
-                    (lastPass || (!parser.rows.empty() && parser.rows.front().size() != 1)))
+                    sink->isFinal())
                     lines.text.releaseBefore(passed);
             }
             parser.finish();
-            return std::move(parser.rows);
+            return sink;
         };
         if (core::StringExtension::equalsIgnoreCase(core::FileExtension::getExtension(file), "tsv")) {
             rows = parse(CSV::tab(), true);
         } else {
             rows = parse(CSV::comma(), false);
-            if (hasOneCellOrNoRows(rows)) {
-                rows = {};  // released before the next pass builds its own
+            if (rows->hasOneCellOrNoRows()) {
+                rows.reset();  // released before the next pass builds its own
                 rows = parse(CSV::semicolon(), false);
             }
-            if (hasOneCellOrNoRows(rows)) {
-                rows = {};
+            if (rows->hasOneCellOrNoRows()) {
+                rows.reset();
                 rows = parse(CSV::tab(), true);
             }
         }
     }  // the file's text is released before the sheet is built
-    // Every cell has the default style; the sheet fills an absent style grid with it.
-    _storeSheet(std::string(kSheetName), Sheet(std::move(rows)));
+    // Every cell has the default style, which a sheet without a style grid has everywhere.
+    SheetParts parts = std::move(rows->parts);
+    parts.texts.push_back(rows->arena());
+    _storeSheet(std::string(kSheetName), Sheet(std::move(parts)));
 }
 
 }  // namespace spreadsheet

@@ -9,9 +9,11 @@ void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
     // Decoding is complete before the first sheet is stored, so a failure leaves the sheets as
     // they were. Each table is freed as soon as its sheet exists, to keep the peak low. The
     // decoder itself must outlive the conversion: the tables' texts and style entries point into it.
+    // One converter for the workbook, so that a text shown on several sheets is kept once.
     std::vector<TableMap::Entry> tables = decoder->takeTables().releaseEntries();
+    TableConverter converter;
     for (auto& [name, table] : tables) {
-        Sheet sheet = tableToSheet(*table);
+        Sheet sheet = converter.toSheet(*table);
         table.reset();
         _storeSheet(name, std::move(sheet));
     }

@@ -1,10 +1,12 @@
 #include "table_to_sheet.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
 #include "pkg_core/platform.hpp"
+#include "sheet_parts.hpp"
 
 namespace spreadsheet {
 
@@ -26,52 +28,170 @@ Style cellStyle(StyleEntry entry) {
 
 namespace {
 
-bool isDefaultEntry(StyleEntry entry) {
-    return entry == nullptr || entry == &CellStyle::defaultStyle() || *entry == CellStyle::defaultStyle();
+// Equal values with equal texts: 0.0 and -0.0 compare equal but read differently.
+bool sameValue(const CellValue& a, const CellValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const double* x = std::get_if<double>(&a)) {
+        const double y = std::get<double>(b);
+        return std::memcmp(x, &y, sizeof y) == 0;
+    }
+    return a == b;
 }
 
 }  // namespace
 
-Sheet tableToSheet(SpreadsheetTable& table) {
+CellText TableConverter::_cellOf(const CellValue& value) {
+    if (const Text* text = std::get_if<Text>(&value)) {
+        const std::string& source = text->str();
+        // A short text is converted where it stands; a longer one once per decoded text, however
+        // many cells show it (a shared string, a repeated cell).
+        if (source.size() <= CellText::kInlineCapacity) return _converted(source);
+        if (text->value == _lastText) return _lastTextCell;
+        CellText& cell = _texts.slot(text->value, [&] { return _converted(source); });
+        _lastText = text->value;
+        _lastTextCell = cell;
+        return cell;
+    }
+    if (std::holds_alternative<std::monostate>(value)) return {};
+    // Numbers and booleans: repeated cells repeat the same value.
+    if (_hasLastValue && sameValue(value, _lastValue)) return _lastValueCell;
+    _lastValue = value;
+    _hasLastValue = true;
+    _lastValueCell = _converted(cellText(value));
+    return _lastValueCell;
+}
+
+CellText TableConverter::_converted(std::string_view text) {
+    // The sheet's conversion, done here so that a shared text is converted once.
+    if (!cellNeedsConversion(text)) return _arena->cell(text);
+    std::string converted;
+    appendConvertedCell(converted, text);
+    return _arena->cell(converted);
+}
+
+template <typename Make>
+CellText& TableConverter::TextCells::slot(const std::string* text, Make make) {
+    // At most three quarters full: probes stay short, a free slot always exists, and a workbook of
+    // millions of distinct texts pays little for the few it shows many times.
+    if ((_used + 1) * 4 > _slots.size() * 3) {
+        std::vector<std::pair<const std::string*, CellText>> old(std::max<std::size_t>(64, _slots.size() * 2));
+        old.swap(_slots);
+        _used = 0;
+        for (auto& [key, cell] : old)
+            if (key != nullptr) _place(key) = {key, cell}, ++_used;
+    }
+    auto& entry = _place(text);
+    if (entry.first == nullptr) {
+        entry = {text, make()};
+        ++_used;
+    }
+    return entry.second;
+}
+
+std::pair<const std::string*, CellText>& TableConverter::TextCells::_place(const std::string* text) {
+    const std::size_t mask = _slots.size() - 1;
+    // Texts lie at least 8 bytes apart; the multiplier spreads the remaining bits.
+    std::uint64_t hash = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text)) >> 3) * 0x9E3779B97F4A7C15ULL;
+    std::size_t at = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;
+    while (_slots[at].first != nullptr && _slots[at].first != text) at = (at + 1) & mask;
+    return _slots[at];
+}
+
+std::uint32_t TableConverter::_styleNumber(StyleEntry entry, std::vector<Style>& table,
+                                           std::unordered_map<Style, std::uint32_t>& numbers,
+                                           std::unordered_map<StyleEntry, std::uint32_t>& byEntry) {
+    if (entry == nullptr || entry == &CellStyle::defaultStyle()) return 0;
+    auto [at, added] = byEntry.try_emplace(entry, 0);
+    if (!added) return at->second;
+    // Entries with equal colours share one number.
+    Style style = cellStyle(entry);
+    auto [known, isNew] = numbers.try_emplace(style, static_cast<std::uint32_t>(table.size()));
+    if (isNew) table.push_back(std::move(style));
+    at->second = known->second;
+    return known->second;
+}
+
+TableConverter::TableConverter() : _arena(std::make_shared<TextArena>()) {}
+
+Sheet TableConverter::toSheet(SpreadsheetTable& table) {
     const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
     const auto colCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
-    // Most workbooks colour few cells or none. A sheet given no style grid has the default cell
-    // style everywhere and makes that grid only when it is read, which saves a Style per cell.
-    bool allDefault = true;
-    for (std::size_t i = 0; allDefault && i < std::min(rowCount, table.styles.size()); ++i) {
-        const StyleEntryRow& entries = table.styles[i];
-        for (std::size_t j = 0; j < std::min(colCount, entries.size()); ++j)
-            if (!isDefaultEntry(entries[j])) {
-                allDefault = false;
-                break;
-            }
-    }
-    std::vector<Row> data;
-    std::vector<StyleRow> style;
-    data.reserve(rowCount);
-    if (!allDefault) style.reserve(rowCount);
-    StyleRow unused;
+    SheetParts parts;
+    parts.converted = true;
+    parts.width = rowCount == 0 ? 0 : colCount;
+    parts.texts.push_back(_arena);
+    auto styles = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
+    std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
+    std::unordered_map<StyleEntry, std::uint32_t> byEntry;
+    // Exact room, counted first (up to each row's last value or style entry): growing would
+    // copy the cells and, for a moment, hold them twice.
+    std::size_t cellRoom = 0;
+    std::size_t styleRoom = 0;
     for (std::size_t i = 0; i < rowCount; ++i) {
-        Row& dataRow = data.emplace_back();
-        StyleRow& styleRow = allDefault ? unused : style.emplace_back();
-        dataRow.reserve(colCount);
-        if (!allDefault) styleRow.reserve(colCount);
-        // A normalised table is a full rectangle; the guards only keep a faulty decoder from
-        // reading out of bounds.
-        ValueRow* values = i < table.rows.size() ? &table.rows[i] : nullptr;
-        const StyleEntryRow* entries = i < table.styles.size() ? &table.styles[i] : nullptr;
-        for (std::size_t j = 0; j < colCount; ++j) {
-            if (!allDefault)
-                styleRow.push_back(cellStyle(entries != nullptr && j < entries->size() ? (*entries)[j] : nullptr));
-            dataRow.push_back(values != nullptr && j < values->size() ? cellText((*values)[j]) : std::string());
+        if (i < table.rows.size()) {
+            const ValueRow& values = table.rows[i];
+            std::size_t n = std::min(colCount, values.size());
+            while (n > 0 && std::holds_alternative<std::monostate>(values[n - 1])) --n;
+            cellRoom += n;
         }
-        if (values != nullptr) ValueRow().swap(*values);
-        if (entries != nullptr) StyleEntryRow().swap(table.styles[i]);
+        if (i < table.styles.size()) {
+            const StyleEntryRow& entries = table.styles[i];
+            std::size_t n = std::min(colCount, entries.size());
+            while (n > 0 && (entries[n - 1] == nullptr || entries[n - 1] == &CellStyle::defaultStyle())) --n;
+            styleRoom += n;
+        }
+    }
+    if (cellRoom > std::numeric_limits<std::uint32_t>::max())
+        throw core::GeneralException("A sheet of " + std::to_string(cellRoom) + " cells is more than " +
+                                     std::to_string(std::numeric_limits<std::uint32_t>::max()) + " cells");
+    parts.cells.reserve(cellRoom);
+    parts.styleIds.reserve(styleRoom);
+    if (rowCount > 0) {
+        parts.rowStarts.reserve(rowCount + 1);
+        parts.rowStarts.push_back(0);
+        parts.styleRowStarts.reserve(rowCount + 1);
+        parts.styleRowStarts.push_back(0);
+    }
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        // A normalised table is a full rectangle; the guards only keep a faulty decoder from
+        // reading out of bounds. A row keeps its cells up to the last one that is not empty, its
+        // styles up to the last one that is not the default: the rest reads as padding.
+        ValueRow* values = i < table.rows.size() ? &table.rows[i] : nullptr;
+        StyleEntryRow* entries = i < table.styles.size() ? &table.styles[i] : nullptr;
+        if (values != nullptr) {
+            std::size_t n = std::min(colCount, values->size());
+            while (n > 0 && std::holds_alternative<std::monostate>((*values)[n - 1])) --n;
+            const std::size_t rowStart = parts.cells.size();
+            std::size_t used = rowStart;
+            for (std::size_t j = 0; j < n; ++j) {
+                parts.cells.push_back(_cellOf((*values)[j]));
+                if (!parts.cells.back().empty()) used = parts.cells.size();
+            }
+            parts.cells.resize(used);
+            ValueRow().swap(*values);
+        }
+        parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
+        if (entries != nullptr) {
+            std::size_t n = std::min(colCount, entries->size());
+            while (n > 0 && ((*entries)[n - 1] == nullptr || (*entries)[n - 1] == &CellStyle::defaultStyle())) --n;
+            std::size_t used = parts.styleIds.size();
+            for (std::size_t j = 0; j < n; ++j) {
+                parts.styleIds.push_back(_styleNumber((*entries)[j], *styles, numbers, byEntry));
+                if (parts.styleIds.back() != 0) used = parts.styleIds.size();
+            }
+            parts.styleIds.resize(used);
+            StyleEntryRow().swap(*entries);
+        }
+        parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
     }
     table.rows = {};
     table.styles = {};
-    return Sheet(std::move(data), std::move(style));
+    if (parts.styleIds.empty()) parts.styleRowStarts = {};  // the default style everywhere
+    parts.styles = std::move(styles);
+    return Sheet(std::move(parts));
 }
+
+Sheet tableToSheet(SpreadsheetTable& table) { return TableConverter().toSheet(table); }
 
 std::string readFileBytes(const std::string& path) { return core::platform::readFileToString(path); }
 

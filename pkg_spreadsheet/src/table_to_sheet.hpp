@@ -1,6 +1,12 @@
 #pragma once
 // The hand-over from decoded workbook tables to sheets.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "decoder/models/spreadsheet_table.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
@@ -14,8 +20,46 @@ std::string cellText(const CellValue& value);
 // The cell style of a style entry: the entry's colours, or the default cell style for none.
 Style cellStyle(StyleEntry entry);
 
-// Builds the sheet of a normalised table (maxRows x maxCols). Each row is freed once converted,
-// so the table is left empty; the texts stay where the table's cells point.
+// Builds the sheets of one workbook's normalised tables (maxRows x maxCols). Each decoded text is
+// converted and copied once, however many cells or sheets show it, into texts that the sheets
+// share; each sheet keeps a small table of its distinct styles. A table is left empty, each row
+// freed once converted. The decoder may go once its tables are converted.
+class TableConverter {
+public:
+    TableConverter();
+    Sheet toSheet(SpreadsheetTable& table);
+
+private:
+    CellText _cellOf(const CellValue& value);
+    CellText _converted(std::string_view text);
+    static std::uint32_t _styleNumber(StyleEntry entry, std::vector<Style>& table,
+                                      std::unordered_map<Style, std::uint32_t>& numbers,
+                                      std::unordered_map<StyleEntry, std::uint32_t>& byEntry);
+
+    // Decoded text -> its cell, by address: open addressing, as a workbook may hold millions of
+    // distinct texts.
+    class TextCells {
+    public:
+        template <typename Make>
+        CellText& slot(const std::string* text, Make make);
+
+    private:
+        std::pair<const std::string*, CellText>& _place(const std::string* text);
+
+        std::vector<std::pair<const std::string*, CellText>> _slots;
+        std::size_t _used = 0;
+    };
+
+    std::shared_ptr<TextArena> _arena;
+    TextCells _texts;
+    const std::string* _lastText = nullptr;
+    CellText _lastTextCell;
+    CellValue _lastValue;
+    bool _hasLastValue = false;
+    CellText _lastValueCell;
+};
+
+// The sheet of one normalised table, converted on its own.
 Sheet tableToSheet(SpreadsheetTable& table);
 
 // The whole file as bytes; FileSystemError naming the path and the reason when it cannot be read.

@@ -668,7 +668,7 @@ TEST(OdsDecoder, ColouredWorkbookReadThroughSpreadsheet) {
     spreadsheet.readSync();
     ASSERT_EQ(spreadsheet.getSheets(), (std::vector<std::string>{"Blad1"}));
     const spreadsheet::Sheet& result = spreadsheet.getSheet("Blad1");
-    EXPECT_TABLE_EQ(result.data(), (std::vector<spreadsheet::Row>{{"Titel", "Klant"}, {"a", "b"}}));
+    EXPECT_TABLE_EQ(result.data(), (spreadsheet::TextGrid{{"Titel", "Klant"}, {"a", "b"}}));
     const spreadsheet::Style plain = spreadsheet::Style::defaultStyle();
     EXPECT_TABLE_EQ(result.style(), (std::vector<std::vector<spreadsheet::Style>>{
                                         {spreadsheet::Style::fromColors("FF000000", "FFFFCC00"), plain},

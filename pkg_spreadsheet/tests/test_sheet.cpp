@@ -12,11 +12,11 @@
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 
-using spreadsheet::Row;
 using spreadsheet::Sheet;
 using spreadsheet::Style;
 using spreadsheet::StyleRow;
-using Grid = std::vector<Row>;
+using Grid = spreadsheet::TextGrid;
+using Styles = spreadsheet::StyleGrid;
 
 namespace {
 
@@ -76,16 +76,29 @@ TEST(Sheet, EmptySheetAndZero) {
 
 TEST(Sheet, PadsRowsAndStylesWithTheDefaultStyle) {
     Style red = Style::fromColors("FFFF0000", "FFFFFFFF");
-    Sheet sheet({{"a", "b", "c"}, {"d"}}, {{red, red, red}, {red}});
+    Sheet sheet(Grid{{"a", "b", "c"}, {"d"}}, Styles{{red, red, red}, {red}});
     EXPECT_EQ(sheet.data(), (Grid{{"a", "b", "c"}, {"d", "", ""}}));
-    EXPECT_EQ(sheet.style(), (std::vector<StyleRow>{{red, red, red}, {red, Style::defaultStyle(), Style::defaultStyle()}}));
+    EXPECT_EQ(sheet.style(), (Styles{{red, red, red}, {red, Style::defaultStyle(), Style::defaultStyle()}}));
     EXPECT_EQ(sheet.getColumnCount(), 3u);
+}
+
+// Cells with equal styles share one entry of the sheet's table of distinct styles; a long text
+// is kept whole.
+TEST(Sheet, EqualStylesShareOneEntryAndLongTextsAreKept) {
+    Style red = Style::fromColors("FFFF0000", "FFFFFFFF");
+    const std::string longText(1000, 'x');
+    Sheet sheet(Grid{{"a", longText}, {"c"}}, Styles{{red, Style::fromColors("FFFF0000", "FFFFFFFF")}, {red}});
+    EXPECT_EQ(sheet.data(), (Grid{{"a", longText}, {"c", ""}}));
+    EXPECT_EQ(sheet.style().table().size(), 2u);
+    EXPECT_EQ(&sheet.style()[0][0], &sheet.style()[1][0]);
+    EXPECT_EQ(&sheet.style()[0][1], &sheet.style()[0][0]);
+    EXPECT_EQ(sheet.style()[1][1], Style::defaultStyle());
 }
 
 TEST(Sheet, MissingStyleRowsGetDefaultStyles) {
     Sheet sheet({{"a", "b"}, {"c"}, {"d", "e"}});
     expectStyleShapeMatchesData(sheet);
-    for (const StyleRow& row : sheet.style())
+    for (const StyleRow row : sheet.style())
         for (const Style& style : row) EXPECT_EQ(style, Style::defaultStyle());
 }
 
@@ -157,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Sheet, StylesAreRemovedWithTheirCells) {
     Style red = Style::fromColors("FFFF0000", "FFFFFFFF");
     Style blue = Style::fromColors("FF0000FF", "FFFFFFFF");
-    Sheet sheet({{"a", ""}, {"b", ""}, {"", ""}}, {{red, blue}, {blue, red}, {red, red}});
+    Sheet sheet(Grid{{"a", ""}, {"b", ""}, {"", ""}}, Styles{{red, blue}, {blue, red}, {red, red}});
     EXPECT_EQ(sheet.data(), (Grid{{"a"}, {"b"}}));
-    EXPECT_EQ(sheet.style(), (std::vector<StyleRow>{{red}, {blue}}));
+    EXPECT_EQ(sheet.style(), (Styles{{red}, {blue}}));
 }
 
 TEST(Sheet, AllEmptyCellsIndexAndHeaders) {

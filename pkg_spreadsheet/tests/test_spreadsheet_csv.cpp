@@ -31,7 +31,7 @@ Grid load(const std::string& name, const std::string& bytes) {
     Spreadsheet spreadsheet(writeFile(name, bytes));
     spreadsheet.readSync();
     EXPECT_EQ(spreadsheet.getSheets(), std::vector<std::string>{"Sheet1"});
-    return spreadsheet.getSheet("Sheet1").data();
+    return spreadsheet.getSheet("Sheet1").data().copy();
 }
 
 // The message of the general exception that loading throws, or "" when it loads.
@@ -249,4 +249,60 @@ TEST(SpreadsheetCsv, LargeFilesLoadWholeInEveryPass) {
         ASSERT_GT(text.size(), 2u << 20);  // beyond the release step of 1 MB
         EXPECT_TABLE_EQ(load("large.csv", text), expected);
     }
+}
+
+// Delimited text is held to a full sheet's size: rows appended, cells in a row, and rows times
+// the widest row before any row is padded. The inputs are generated; each is a few MB at most.
+TEST(SpreadsheetCsv, SizeLimits) {
+    auto lines = [](const std::string& line, std::size_t count) {
+        std::string text;
+        text.reserve(line.size() * count);
+        for (std::size_t i = 0; i < count; ++i) text += line;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // a part of the message; "" when it loads
+    };
+    const Case cases[] = {
+        {"FullHeight", lines("a\n", 1'048'576), ""},
+        {"OneRowTooMany", lines("a\n", 1'048'577), "more than 1048576 rows"},
+        {"FullWidth", std::string(16'383, ',') + "x\n", ""},
+        {"OneCellTooWide", std::string(16'384, ',') + "x\n", "more than 16384 cells"},
+        {"WideFirstLineThenShortLines", std::string(20'000, ',') + "\n" + lines("a\n", 20'000), "16384"},
+        // 3,101 rows of the first row's 16,383 cells: the cells are counted before padding.
+        {"CellsBeforePadding", std::string(16'382, ',') + "x\n" + lines("a\n", 3'100),
+         "more than 50000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = loadError("limits.csv", c.bytes);
+        if (c.error.empty())
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// Short rows under a 14-column header read padded to its width; empty rows at the end go.
+TEST(SpreadsheetCsv, ShortRowsUnderAWideHeaderReadPadded) {
+    std::string text = "h1,h2,h3,h4,h5,h6,h7,h8,h9,h10,h11,h12,h13,h14\n";
+    for (int i = 0; i < 200'000; ++i) text += "x,\n";
+    for (int i = 0; i < 1'000; ++i) text += ",\n";
+    Spreadsheet spreadsheet(writeFile("padded.csv", text));
+    const Sheet& sheet = spreadsheet.readSync().getSheet("Sheet1");
+    ASSERT_EQ(sheet.data().size(), 200'001u);
+    std::vector<std::string> row(14);
+    row[0] = "x";
+    EXPECT_EQ(sheet.data()[200'000], row);
+    EXPECT_EQ(sheet.data()[1], row);
+    EXPECT_EQ(sheet.style()[200'000][13], Style::defaultStyle());
+}
+
+// A configuration that the first row rules out is parsed for its errors only: its rows, however
+// wide, are neither kept nor held to the limits.
+TEST(SpreadsheetCsv, ARuledOutConfigurationIsNotHeldToTheLimits) {
+    const std::string wide(20'000, ',');
+    EXPECT_EQ(load("wide.csv", "a\n" + wide + "\n"), (Grid{{"a"}, {wide}}));
 }

@@ -97,12 +97,12 @@ TEST(TableToSheet, ValuesBecomeTextsAndEntriesBecomeStyles) {
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
 
     // Trimming and the line-feed marker are the sheet's own normalisation.
-    const std::vector<spreadsheet::Row> expectedData = {
+    const spreadsheet::TextGrid expectedData = {
         {"name", "3", "true"}, {"padded", "", ""}, {"2.5", "x&hrt;y", "3.0"}};
     EXPECT_EQ(sheet.data(), expectedData);
     const Style redStyle = Style::fromColors("FF000000", "FFFF0000");
     const Style& plain = Style::defaultStyle();
-    const std::vector<spreadsheet::StyleRow> expectedStyle = {
+    const spreadsheet::StyleGrid expectedStyle = {
         {redStyle, plain, redStyle}, {plain, plain, plain}, {plain, redStyle, plain}};
     EXPECT_EQ(sheet.style(), expectedStyle);
     // The table is consumed.
@@ -117,8 +117,33 @@ TEST(TableToSheet, DefaultColoursEverywhereGiveTheDefaultStyleGrid) {
         {{keptText("a"), std::int64_t{1}, keptText("c")}, {std::monostate{}, keptText("b")}},
         {{shared, &sameAsDefault, nullptr}, {nullptr, shared}});
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
-    EXPECT_EQ(sheet.data(), (std::vector<spreadsheet::Row>{{"a", "1", "c"}, {"", "b", ""}}));
-    EXPECT_EQ(sheet.style(), std::vector<spreadsheet::StyleRow>(2, spreadsheet::StyleRow(3, Style::defaultStyle())));
+    EXPECT_EQ(sheet.data(), (spreadsheet::TextGrid{{"a", "1", "c"}, {"", "b", ""}}));
+    EXPECT_EQ(sheet.style(), spreadsheet::StyleGrid(2, std::vector<Style>(3, Style::defaultStyle())));
+}
+
+// Repeated values reuse the cell before them; equal numbers with different texts must not.
+TEST(TableToSheet, RepeatedValuesKeepTheirOwnTexts) {
+    const std::string long1(40, 'a');
+    const std::string long2(40, 'b');
+    SpreadsheetTable table = normalised(
+        {{0.0, -0.0, -0.0, 0.0, std::int64_t{5}, 5.0, true, false, keptText(long1), keptText(long2), keptText(long1)}},
+        {{}});
+    const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
+    EXPECT_EQ(sheet.data(),
+              (spreadsheet::TextGrid{{"0.0", "-0.0", "-0.0", "0.0", "5", "5.0", "true", "false", long1, long2, long1}}));
+}
+
+// One converter per workbook: a text shown on two sheets is converted and kept once.
+TEST(TableToSheet, AWorkbookKeepsATextShownOnSeveralSheetsOnce) {
+    const spreadsheet::CellValue shared = keptText("  a long text\twith a tab  ");
+    SpreadsheetTable first = normalised({{shared, shared}}, {{}});
+    SpreadsheetTable second = normalised({{keptText("x")}, {shared}}, {{}});
+    spreadsheet::TableConverter converter;
+    const spreadsheet::Sheet one = converter.toSheet(first);
+    const spreadsheet::Sheet two = converter.toSheet(second);
+    EXPECT_EQ(one.data()[0][0], "a long text&tab;with a tab");
+    EXPECT_EQ(one.data()[0][0].data(), one.data()[0][1].data());
+    EXPECT_EQ(one.data()[0][0].data(), two.data()[1][0].data());
 }
 
 TEST(TableToSheet, TableWithoutValuesGivesASheetWithoutRows) {
@@ -135,7 +160,7 @@ TEST(TableToSheet, BlankTextsInTheLastColumnAndRowAreDroppedByTheSheet) {
     EXPECT_EQ(table.maxRows, 2);  // counted as values by the decoder
     EXPECT_EQ(table.maxCols, 2);
     const spreadsheet::Sheet sheet = spreadsheet::tableToSheet(table);
-    EXPECT_EQ(sheet.data(), (std::vector<spreadsheet::Row>{{"a"}}));
+    EXPECT_EQ(sheet.data(), (spreadsheet::TextGrid{{"a"}}));
 }
 
 TEST(ReadFileBytes, WholeFileOrAFileSystemErrorNamingPathAndReason) {
@@ -193,9 +218,9 @@ TEST(ParseWorkbook, SheetsInWorkbookOrderReplacedOnRereadKeptOnFailure) {
     workbook.readSync();
     const std::vector<std::string> order = {"Zeta", "Alpha", "Leeg"};
     EXPECT_EQ(workbook.getSheets(), order);
-    const std::vector<spreadsheet::Row> zeta = {{"zeta", "false"}, {"", ""}, {"", "2.5"}};
+    const spreadsheet::TextGrid zeta = {{"zeta", "false"}, {"", ""}, {"", "2.5"}};
     EXPECT_EQ(workbook.getSheet("Zeta").data(), zeta);
-    EXPECT_EQ(workbook.getSheet("Alpha").data(), (std::vector<spreadsheet::Row>{{"alpha"}}));
+    EXPECT_EQ(workbook.getSheet("Alpha").data(), (spreadsheet::TextGrid{{"alpha"}}));
     EXPECT_TRUE(workbook.getSheet("Leeg").data().empty());  // stored, not skipped
 
     workbook.readSync();
