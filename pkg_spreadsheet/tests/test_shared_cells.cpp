@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "pkg_spreadsheet/spreadsheet.hpp"
-#include "support/temp_home.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
 namespace {
