@@ -15,6 +15,7 @@
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pkg_core/errors.hpp"
+#include "pkg_core/file_extension.hpp"
 #include "pkg_core/platform.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
@@ -52,7 +53,7 @@ std::string joined(const std::vector<std::string>& items) {
 // What the run did, for the person at the terminal; stdout keeps only the message.
 void printRunDetails(const briefing::RunDetails& details) {
     std::vector<std::string> names;
-    for (const std::string& path : details.written) names.push_back(path.substr(path.rfind('/') + 1));
+    for (const std::string& path : details.written) names.emplace_back(core::FileExtension::fileNameOf(path));
     const std::size_t count = names.size();
     std::cerr << "Wrote " << (count == 0 ? std::string("no briefing file") : std::to_string(count) +
                                                                                (count == 1 ? " briefing file" : " briefing files"))

@@ -29,6 +29,7 @@
 
 #include "pages/elided_label.hpp"
 #include "pages/theme.hpp"
+#include "pkg_core/file_extension.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
 namespace {
@@ -344,10 +345,8 @@ QString MyHomePage::fileFilter() {
 }
 
 bool MyHomePage::isSupportedFile(const QString& path) {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) return false;
-    return supportedExtensions().contains(name.mid(dot + 1).toLower());
+    const std::string extension(core::FileExtension::extensionOf(path.toStdString()));
+    return supportedExtensions().contains(QString::fromStdString(extension).toLower());
 }
 
 void MyHomePage::setGenerator(BriefingGenerator generator) {
