@@ -110,6 +110,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The constructor's steps, in order.
+    void _useDefaultServices();
+    void _buildChooseSection();
+    void _buildChosenSection();
+    void _buildFinishSection();
+    void _layOutSections();
+    void _connectButtons();
+    void _addShortcuts();
+    void _setUpFinishTimer();
+    void _startWorker();
+
     void _onFilesChosen(const QStringList& paths, const QStringList& leftOut = {});
     void _onFileStarted(int index, int count, const QString& file);
     void _onRunFinished(const briefing::RunDetails& details);
