@@ -337,7 +337,6 @@ void MyHomePage::_startWorker() {
         return briefing::SpreadsheetHandler(files.front()).run(files, observer);
     });
     _worker->moveToThread(_workerThread);
-    connect(this, &MyHomePage::_runRequested, _worker, &BriefingWorker::run);
     connect(_worker, &BriefingWorker::fileStarted, this, &MyHomePage::_onFileStarted);
     connect(_worker, &BriefingWorker::finished, this, &MyHomePage::_onRunFinished);
     connect(_worker, &BriefingWorker::failed, this, &MyHomePage::_onRunFailed);
@@ -421,7 +420,9 @@ void MyHomePage::_on_makeBriefingFiles() {
     _progressBar->setRange(0, count == 1 ? 0 : count);
     _onFileStarted(0, count, _spreadsheet.front());
     _rebuild();
-    emit _runRequested(_spreadsheet);
+    // Queued into the worker's thread, the way a signal would cross it.
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker, files = _spreadsheet] { worker->run(files); }, Qt::QueuedConnection);
 }
 
 void MyHomePage::requestStop() {

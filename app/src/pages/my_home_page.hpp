@@ -101,8 +101,6 @@ public slots:
 signals:
     // The worker reported the end of a run (written, column rule, stopped or failed).
     void runEnded();
-    // Hands the files to the worker thread.
-    void _runRequested(const QStringList& files);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
