@@ -525,10 +525,8 @@ QStringList MyHomePage::_droppedFiles(const QMimeData* mimeData, QStringList* le
     return paths;
 }
 
-void MyHomePage::dragEnterEvent(QDragEnterEvent* event) {
-    if (_acceptsDrops() && !_droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-    else event->ignore();
-}
+// An entering drag is answered as a moving one: both ask whether a drop here would be taken.
+void MyHomePage::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void MyHomePage::dragMoveEvent(QDragMoveEvent* event) {
     if (_acceptsDrops() && !_droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
