@@ -16,6 +16,7 @@
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pkg_core/errors.hpp"
+#include "pkg_core/file_extension.hpp"
 #include "pkg_core/platform.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
@@ -54,7 +55,7 @@ std::string joined(const std::vector<std::string>& items) {
 // What the run did, for the person at the terminal; stdout keeps only the message.
 void printRunDetails(const briefing::RunDetails& details) {
     std::vector<std::string> names;
-    for (const std::string& path : details.written) names.push_back(path.substr(path.rfind('/') + 1));
+    for (const std::string& path : details.written) names.emplace_back(core::FileExtension::fileNameOf(path));
     const std::size_t count = names.size();
     std::cerr << "Wrote " << (count == 0 ? std::string("no briefing file") : std::to_string(count) +
                                                                                (count == 1 ? " briefing file" : " briefing files"))
@@ -203,9 +204,8 @@ int reportError(const std::string& kind, const std::string& message) {
     return kExitError;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Large pages, signal handlers and stdout's buffer, set before anything is read or printed.
+void prepareProcess(char** argv) {
     core::platform::restartWithLargePages(argv);
     core::platform::installSignalHandlers();
     // stdout's buffer up front, with the mode stdio would pick: taken from the heap only at the
@@ -213,46 +213,47 @@ int main(int argc, char** argv) {
     // freed cell block, a tenth of the whole run.
     static char stdoutBuffer[BUFSIZ];
     std::setvbuf(stdout, stdoutBuffer, core::platform::standardOutputIsTerminal() ? _IOLBF : _IOFBF, sizeof stdoutBuffer);
-    CLI::App app{
-        "Turns spreadsheets (xlsx, xlsm, ods, csv, tsv) into tab-separated briefing files,\n"
-        "the same way as the make button of the briefing generator window.\n"
-        "\n"
-        "  briefing make FILE...  Writes briefing_<name>.txt for every FILE, in order, into the\n"
-        "                         folder of the first FILE: the first sheet, which must have\n"
-        "                         exactly 14 columns, header row first, cells joined by tabs.\n"
-        "                         Prints \"Briefingen zijn aangemaakt\" (exit 0), or\n"
-        "                         \"Check of het aantal kollommen kloppen!\" (exit 1) and stops.\n"
-        "                         Which files were written where goes to stderr. Two FILEs\n"
-        "                         with one briefing name are refused before anything is written.\n"
-        "  briefing dump FILE     Prints every sheet of FILE as JSON, after normalisation:\n"
-        "                         {\"sheets\":[{\"name\":...,\"data\":[[...]],\"style\":[[...]]}]}\n"
-        "\n"
-        "An error prints one line \"error: KIND: MESSAGE\" on stderr and exits 2.\n"
-        "The folders $HOME/Documents and $HOME/Downloads must exist.",
-        "briefing"};
-    app.require_subcommand(1);
+}
 
+constexpr const char* kDescription =
+    "Turns spreadsheets (xlsx, xlsm, ods, csv, tsv) into tab-separated briefing files,\n"
+    "the same way as the make button of the briefing generator window.\n"
+    "\n"
+    "  briefing make FILE...  Writes briefing_<name>.txt for every FILE, in order, into the\n"
+    "                         folder of the first FILE: the first sheet, which must have\n"
+    "                         exactly 14 columns, header row first, cells joined by tabs.\n"
+    "                         Prints \"Briefingen zijn aangemaakt\" (exit 0), or\n"
+    "                         \"Check of het aantal kollommen kloppen!\" (exit 1) and stops.\n"
+    "                         Which files were written where goes to stderr. Two FILEs\n"
+    "                         with one briefing name are refused before anything is written.\n"
+    "  briefing dump FILE     Prints every sheet of FILE as JSON, after normalisation:\n"
+    "                         {\"sheets\":[{\"name\":...,\"data\":[[...]],\"style\":[[...]]}]}\n"
+    "\n"
+    "An error prints one line \"error: KIND: MESSAGE\" on stderr and exits 2.\n"
+    "The folders $HOME/Documents and $HOME/Downloads must exist.";
+
+// The two commands and their arguments, filled in by parsing.
+struct Commands {
+    CLI::App* makeCommand = nullptr;
     std::vector<std::string> makeFiles;
-    CLI::App* makeCommand = app.add_subcommand("make", "Write the briefing files of FILE...");
-    makeCommand->add_option("FILE", makeFiles, "Spreadsheet files; the first one's folder gets every briefing file")
-        ->required();
-
+    CLI::App* dumpCommand = nullptr;
     std::string dumpFile;
-    CLI::App* dumpCommand = app.add_subcommand("dump", "Print the sheets of FILE as JSON");
-    dumpCommand->add_option("FILE", dumpFile, "Spreadsheet file")->required();
+};
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return kExitError;
-    }
+void addCommands(CLI::App& app, Commands& commands) {
+    app.require_subcommand(1);
+    commands.makeCommand = app.add_subcommand("make", "Write the briefing files of FILE...");
+    commands.makeCommand->add_option("FILE", commands.makeFiles, "Spreadsheet files; the first one's folder gets every briefing file")
+        ->required();
+    commands.dumpCommand = app.add_subcommand("dump", "Print the sheets of FILE as JSON");
+    commands.dumpCommand->add_option("FILE", commands.dumpFile, "Spreadsheet file")->required();
+}
 
+// Runs the parsed command to its exit; a thrown error is one line on stderr and status 2.
+int runCommand(const Commands& commands) {
     try {
-        if (makeCommand->parsed()) exitNow(make(makeFiles));
-        exitNow(dump(dumpFile));
+        if (commands.makeCommand->parsed()) exitNow(make(commands.makeFiles));
+        exitNow(dump(commands.dumpFile));
     } catch (const core::Error& e) {
         return reportError(e.kind(), e.message());
     } catch (const std::filesystem::filesystem_error& e) {
@@ -263,4 +264,22 @@ int main(int argc, char** argv) {
         // Not one of the library's kinds; still one line and the error status.
         return reportError("Exception", e.what());
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepareProcess(argv);
+    CLI::App app{kDescription, "briefing"};
+    Commands commands;
+    addCommands(app, commands);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kExitError;
+    }
+    return runCommand(commands);
 }

@@ -864,6 +864,8 @@ private slots:
                                          << QStringList{"/d/b.xlsm"}
                                          << "Niet meegenomen, want geen spreadsheet: a.txt, c.xls";
         QTest::newRow("nothing supported") << QStringList{"/d/a.txt", "/d/noext"} << false << QStringList{} << QString();
+        QTest::newRow("extension only in the folder") << QStringList{"/d.csv/notes", "/e.ods/f."} << false
+                                                      << QStringList{} << QString();
         QTest::newRow("no files") << QStringList{} << false << QStringList{} << QString();
     }
 
@@ -882,6 +884,9 @@ private slots:
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &enter);
         QCOMPARE(enter.isAccepted(), accepted);
+        QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &move);
+        QCOMPARE(move.isAccepted(), accepted);
 
         ConsoleCapture console;
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "pkg_core/file_extension.hpp"
@@ -91,5 +92,60 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Spaces", "/x/mijn lijst .csv", "mijn lijst .csv", "csv"},
                       NameCase{"Unicode", "/x/\xC3\xA9t\xC3\xA9.Ods", "\xC3\xA9t\xC3\xA9.Ods", "Ods"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The slash-only helpers: a briefing file goes into the chosen file's folder up to its last "/",
+// named after the text from there to the last ".".
+struct SlashCase {
+    const char* name;
+    const char* path;
+    std::optional<std::string_view> folder;
+    const char* fileName;
+    const char* baseName;
+    const char* extension;
+};
+
+class SlashSplit : public ::testing::TestWithParam<SlashCase> {};
+
+TEST_P(SlashSplit, FolderNameBaseNameAndExtension) {
+    const SlashCase& c = GetParam();
+    EXPECT_EQ(core::FileExtension::folderOf(c.path), c.folder);
+    EXPECT_EQ(core::FileExtension::fileNameOf(c.path), c.fileName);
+    EXPECT_EQ(core::FileExtension::baseNameOf(c.path), c.baseName);
+    EXPECT_EQ(core::FileExtension::extensionOf(c.path), c.extension);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SlashSplit,
+    ::testing::Values(SlashCase{"Plain", "/home/u/lijst.csv", "/home/u", "lijst.csv", "lijst", "csv"},
+                      SlashCase{"SeveralDots", "/x/plan.final.xlsx", "/x", "plan.final.xlsx", "plan.final", "xlsx"},
+                      SlashCase{"NoFolder", "Week 12.CSV", std::nullopt, "Week 12.CSV", "Week 12", "CSV"},
+                      SlashCase{"AtTheRoot", "/a.csv", "", "a.csv", "a", "csv"},
+                      SlashCase{"DoubledSlash", "/x//a.ods", "/x/", "a.ods", "a", "ods"},
+                      SlashCase{"TrailingDot", "/x/a.", "/x", "a.", "a", ""},
+                      SlashCase{"NoDot", "/x/README", "/x", "README", "README", ""},
+                      SlashCase{"DotFile", "/x/.fonts", "/x", ".fonts", "", "fonts"},
+                      SlashCase{"DotInFolderOnly", "/x.y/name", "/x.y", "name", "name", ""},
+                      SlashCase{"TrailingSlash", "/x/folder.d/", "/x/folder.d", "", "", ""},
+                      // A backslash is part of the name here, whatever the platform.
+                      SlashCase{"Backslashes", "C:\\u\\Book.xlsm", std::nullopt, "C:\\u\\Book.xlsm", "C:\\u\\Book",
+                                "xlsm"},
+                      SlashCase{"BackslashAfterSlash", "/data\\x/y\\z.tsv", "/data\\x", "y\\z.tsv", "y\\z", "tsv"},
+                      SlashCase{"Empty", "", std::nullopt, "", "", ""},
+                      SlashCase{"Unicode", "/x/\xC3\xA9t\xC3\xA9.Ods", "/x", "\xC3\xA9t\xC3\xA9.Ods", "\xC3\xA9t\xC3\xA9", "Ods"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SlashSplit, NeedsNoStandardFolders) {
+    // The registry is down and HOME names no folder: the slash-only helpers do not ask for it.
+    const char* old = std::getenv("HOME");
+    const std::string oldHome = old ? old : "";
+    ::setenv("HOME", "/nonexistent-home-for-slash-split", 1);
+    core::KorrPaths::resetForTesting();
+    EXPECT_EQ(core::FileExtension::baseNameOf("/a/b.csv"), "b");
+    EXPECT_EQ(core::FileExtension::folderOf("/a/b.csv"), "/a");
+    EXPECT_EQ(core::FileExtension::extensionOf("/a/b.csv"), "csv");
+    if (old) ::setenv("HOME", oldHome.c_str(), 1);
+    else ::unsetenv("HOME");
+    core::KorrPaths::resetForTesting();
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "handlers/spreadsheet_handler.hpp"
 
 #include "pkg_core/errors.hpp"
+#include "pkg_core/file_extension.hpp"
 #include "pkg_core/platform.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
@@ -163,9 +164,7 @@ void SpreadsheetHandler::writeNewSheet(const std::vector<std::vector<std::string
 }
 
 std::string SpreadsheetHandler::folder() const {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return path.substr(0, slash);
+    return std::string(core::FileExtension::folderOf(path).value_or("."));
 }
 
 std::string SpreadsheetHandler::briefingFilePath(const std::string& baseName) const {
@@ -173,10 +172,7 @@ std::string SpreadsheetHandler::briefingFilePath(const std::string& baseName) co
 }
 
 std::string SpreadsheetHandler::baseNameOf(std::string_view file) {
-    const std::size_t slash = file.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+    return std::string(core::FileExtension::baseNameOf(file));
 }
 
 std::string SpreadsheetHandler::briefingNameOf(std::string_view file) {

@@ -29,6 +29,7 @@
 
 #include "pages/elided_label.hpp"
 #include "pages/theme.hpp"
+#include "pkg_core/file_extension.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
 namespace {
@@ -155,7 +156,20 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homePage"));
     setAcceptDrops(true);
     theme::stylePage(this);
+    _useDefaultServices();
+    _buildChooseSection();
+    _buildChosenSection();
+    _buildFinishSection();
+    _layOutSections();
+    _connectButtons();
+    _addShortcuts();
+    _setUpFinishTimer();
+    _startWorker();
+    _rebuild();
+}
 
+// The platform's dialogs and file manager; tests put their own in through the setters.
+void MyHomePage::_useDefaultServices() {
     _chooser = [](QWidget* dialogParent, const QString& filter) {
         // The platform's dialog; no initial folder, default confirm text. The globs stay out of
         // the file-type box, which shows the label in full.
@@ -164,8 +178,10 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     };
     _warner = showWarning;
     _folderOpener = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+}
 
-    // Choose: the fixed title and button, how else files come in, and the last run.
+// Choose: the fixed title and button, how else files come in, and the last run.
+void MyHomePage::_buildChooseSection() {
     _chooseSection = makeSection(this, kChooseHeight, QStringLiteral("chooseSection"));
     _chooseButton = makePushButton(tr("&Kies"), tr("Kies"), this);
     theme::styleRaised(_chooseButton);
@@ -182,18 +198,18 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     lastRunLine->addWidget(_lastRunLabel);
     lastRunLine->addWidget(_lastRunFolderButton);
     lastRunLine->addStretch(1);
-    {
-        auto* column = static_cast<QVBoxLayout*>(_chooseSection->layout());
-        column->addStretch(1);
-        column->addWidget(makeLabel(tr("Kies de briefingen"), this), 0, Qt::AlignHCenter);
-        column->addWidget(_chooseButton, 0, Qt::AlignHCenter);
-        column->addWidget(_dropHintLabel, 0, Qt::AlignHCenter);
-        column->addWidget(_lastRunRow);
-        column->addStretch(1);
-    }
+    auto* column = static_cast<QVBoxLayout*>(_chooseSection->layout());
+    column->addStretch(1);
+    column->addWidget(makeLabel(tr("Kies de briefingen"), this), 0, Qt::AlignHCenter);
+    column->addWidget(_chooseButton, 0, Qt::AlignHCenter);
+    column->addWidget(_dropHintLabel, 0, Qt::AlignHCenter);
+    column->addWidget(_lastRunRow);
+    column->addStretch(1);
+}
 
-    // Chosen: the list takes the free height; then the make button, the progress of a run, and
-    // the way back.
+// Chosen: the list takes the free height; then the make button, the progress of a run, and
+// the way back.
+void MyHomePage::_buildChosenSection() {
     _chosenSection = makeSection(this, kChosenHeight, QStringLiteral("chosenSection"));
     _chosenSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     _fileList = new QListWidget(this);
@@ -230,18 +246,18 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     progressColumn->addLayout(progressLine);
     _backButton = makePushButton(tr("Andere bestanden kiezen"), tr("Andere bestanden kiezen"), this);
     theme::styleFlat(_backButton);
-    {
-        auto* column = static_cast<QVBoxLayout*>(_chosenSection->layout());
-        column->addWidget(makeLabel(tr("gekozen briefingen:"), this), 0, Qt::AlignHCenter);
-        column->addWidget(_fileList, 1);
-        column->addWidget(_fileCountLabel, 0, Qt::AlignHCenter);
-        column->addWidget(_dropNoteLabel);
-        column->addWidget(_makeButton, 0, Qt::AlignHCenter);
-        column->addWidget(_progressRow);
-        column->addWidget(_backButton, 0, Qt::AlignHCenter);
-    }
+    auto* column = static_cast<QVBoxLayout*>(_chosenSection->layout());
+    column->addWidget(makeLabel(tr("gekozen briefingen:"), this), 0, Qt::AlignHCenter);
+    column->addWidget(_fileList, 1);
+    column->addWidget(_fileCountLabel, 0, Qt::AlignHCenter);
+    column->addWidget(_dropNoteLabel);
+    column->addWidget(_makeButton, 0, Qt::AlignHCenter);
+    column->addWidget(_progressRow);
+    column->addWidget(_backButton, 0, Qt::AlignHCenter);
+}
 
-    // Result: the fixed text, then what was done and where.
+// Result: the fixed text, then what was done and where.
+void MyHomePage::_buildFinishSection() {
     _finishSection = makeSection(this, kFinishHeight, QStringLiteral("finishSection"));
     _finishLabel = makeLabel(QString(), this);
     _finishLabel->setObjectName(QStringLiteral("finishMessage"));
@@ -253,18 +269,18 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     _resultFolderLabel->setAlignment(Qt::AlignCenter);
     _openFolderButton = makePushButton(tr("Map openen"), tr("Map met de briefingen openen"), this);
     theme::styleFlat(_openFolderButton);
-    {
-        auto* column = static_cast<QVBoxLayout*>(_finishSection->layout());
-        column->addStretch(1);
-        column->addWidget(_finishLabel);
-        column->addWidget(_resultDetailsLabel);
-        column->addWidget(_resultFolderLabel);
-        column->addWidget(_openFolderButton, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-    }
+    auto* column = static_cast<QVBoxLayout*>(_finishSection->layout());
+    column->addStretch(1);
+    column->addWidget(_finishLabel);
+    column->addWidget(_resultDetailsLabel);
+    column->addWidget(_resultFolderLabel);
+    column->addWidget(_openFolderButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
 
-    // Centred column of at most kContentMaxWidth; a hidden section takes no space in a box
-    // layout, and the chosen section takes the height the others leave.
+// Centred column of at most kContentMaxWidth; a hidden section takes no space in a box
+// layout, and the chosen section takes the height the others leave.
+void MyHomePage::_layOutSections() {
     auto* content = new QWidget(this);
     content->setMaximumWidth(kContentMaxWidth);
     auto* column = new QVBoxLayout(content);
@@ -278,7 +294,10 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
     row->addWidget(content, 100);
     row->addStretch(1);
+}
 
+// Tab goes through each section's buttons in reading order; each button to its handler.
+void MyHomePage::_connectButtons() {
     setTabOrder(_chooseButton, _lastRunFolderButton);
     setTabOrder(_makeButton, _stopButton);
     setTabOrder(_stopButton, _backButton);
@@ -288,9 +307,11 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     connect(_stopButton, &QPushButton::clicked, this, &MyHomePage::requestStop);
     connect(_openFolderButton, &QPushButton::clicked, this, &MyHomePage::_openFolder);
     connect(_lastRunFolderButton, &QPushButton::clicked, this, &MyHomePage::_openFolder);
+}
 
-    // Mnemonics are hidden on macOS, so choosing also has the platform's Open keys; from the
-    // chosen list they replace it once the dialog is confirmed.
+// Mnemonics are hidden on macOS, so choosing also has the platform's Open keys; from the
+// chosen list they replace it once the dialog is confirmed.
+void MyHomePage::_addShortcuts() {
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] {
         if ((_showChoose || _showChosen) && !_working) _on_SelectSpreadsheet();
@@ -299,26 +320,27 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     connect(back, &QShortcut::activated, this, [this] {
         if (_showChosen && !_working) _on_ChooseOtherFiles();
     });
+}
 
+void MyHomePage::_setUpFinishTimer() {
     _finishTimer = new QTimer(this);  // a child: it dies with the page and never fires into it
     _finishTimer->setSingleShot(true);
     _finishTimer->setInterval(kFinishIntervalMs);
     connect(_finishTimer, &QTimer::timeout, this, &MyHomePage::_onFinishTimeout);
+}
 
-    // The worker lives on its own thread for the page's life; signals cross it queued.
+// The worker lives on its own thread for the page's life; signals cross it queued.
+void MyHomePage::_startWorker() {
     _workerThread = new QThread(this);
     _workerThread->setObjectName(QStringLiteral("briefing worker"));
     _worker = new BriefingWorker([](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
         return briefing::SpreadsheetHandler(files.front()).run(files, observer);
     });
     _worker->moveToThread(_workerThread);
-    connect(this, &MyHomePage::_runRequested, _worker, &BriefingWorker::run);
     connect(_worker, &BriefingWorker::fileStarted, this, &MyHomePage::_onFileStarted);
     connect(_worker, &BriefingWorker::finished, this, &MyHomePage::_onRunFinished);
     connect(_worker, &BriefingWorker::failed, this, &MyHomePage::_onRunFailed);
     _workerThread->start();
-
-    _rebuild();
 }
 
 MyHomePage::~MyHomePage() {
@@ -344,10 +366,8 @@ QString MyHomePage::fileFilter() {
 }
 
 bool MyHomePage::isSupportedFile(const QString& path) {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) return false;
-    return supportedExtensions().contains(name.mid(dot + 1).toLower());
+    const std::string extension(core::FileExtension::extensionOf(path.toStdString()));
+    return supportedExtensions().contains(QString::fromStdString(extension).toLower());
 }
 
 void MyHomePage::setGenerator(BriefingGenerator generator) {
@@ -400,7 +420,9 @@ void MyHomePage::_on_makeBriefingFiles() {
     _progressBar->setRange(0, count == 1 ? 0 : count);
     _onFileStarted(0, count, _spreadsheet.front());
     _rebuild();
-    emit _runRequested(_spreadsheet);
+    // Queued into the worker's thread, the way a signal would cross it.
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker, files = _spreadsheet] { worker->run(files); }, Qt::QueuedConnection);
 }
 
 void MyHomePage::requestStop() {
@@ -503,10 +525,8 @@ QStringList MyHomePage::_droppedFiles(const QMimeData* mimeData, QStringList* le
     return paths;
 }
 
-void MyHomePage::dragEnterEvent(QDragEnterEvent* event) {
-    if (_acceptsDrops() && !_droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-    else event->ignore();
-}
+// An entering drag is answered as a moving one: both ask whether a drop here would be taken.
+void MyHomePage::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void MyHomePage::dragMoveEvent(QDragMoveEvent* event) {
     if (_acceptsDrops() && !_droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();

@@ -101,8 +101,6 @@ public slots:
 signals:
     // The worker reported the end of a run (written, column rule, stopped or failed).
     void runEnded();
-    // Hands the files to the worker thread.
-    void _runRequested(const QStringList& files);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -110,6 +108,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The constructor's steps, in order.
+    void _useDefaultServices();
+    void _buildChooseSection();
+    void _buildChosenSection();
+    void _buildFinishSection();
+    void _layOutSections();
+    void _connectButtons();
+    void _addShortcuts();
+    void _setUpFinishTimer();
+    void _startWorker();
+
     void _onFilesChosen(const QStringList& paths, const QStringList& leftOut = {});
     void _onFileStarted(int index, int count, const QString& file);
     void _onRunFinished(const briefing::RunDetails& details);

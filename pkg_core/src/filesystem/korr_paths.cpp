@@ -1,11 +1,14 @@
 #include "pkg_core/korr_paths.hpp"
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <spdlog/spdlog.h>
 
 #include "pkg_core/errors.hpp"
+#include "pkg_core/file_extension.hpp"
 #include "pkg_core/logging.hpp"
 #include "pkg_core/platform.hpp"
 
@@ -91,8 +94,8 @@ void KorrPaths::_initFonts() {
 
 void KorrPaths::_initExecutable() {
     const std::string exe = platform::executablePath();
-    const std::size_t last = exe.rfind('/');
-    const std::string path = last == std::string::npos ? std::string() : last == 0 ? "/" : exe.substr(0, last);
+    const std::optional<std::string_view> folder = FileExtension::folderOf(exe);
+    const std::string path = !folder ? std::string() : folder->empty() ? "/" : std::string(*folder);
     if (path.empty() || !folderExists(path)) throw GeneralException("Unhandled resolver for 'executable' folder.");
     _executable = path;
     logger()->debug("executable: " + path);
