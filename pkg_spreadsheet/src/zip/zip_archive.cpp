@@ -1,6 +1,7 @@
 #include "zip/zip_archive.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include <zip.h>
@@ -220,7 +221,8 @@ std::optional<std::string> ZipArchive::readPrefix(std::string_view path, std::si
 
 std::optional<std::string> ZipArchive::read(std::string_view path) const {
     const std::uint64_t cap = _impl->maxWholeEntryBytes;
-    std::optional<std::string> out = readPrefix(path, static_cast<std::size_t>(cap + 1));
+    const std::size_t limit = cap >= std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
+    std::optional<std::string> out = readPrefix(path, static_cast<std::size_t>(limit));
     if (out && out->size() > cap)
         throw core::GeneralException(messages::limitExceeded(
             messages::kWholePartBytes, static_cast<std::int64_t>(cap),

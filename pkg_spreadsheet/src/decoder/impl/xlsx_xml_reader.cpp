@@ -114,8 +114,9 @@ XlsxXmlReader::XlsxXmlReader(const std::string& text)
       })) {}
 
 XlsxXmlReader::XlsxXmlReader(Source source) : _source(std::move(source)) {
-    _buffer.resize(kInitialBuffer + 1);
-    _p = _end = _buffer.data();
+    _capacity = kInitialBuffer;
+    _buffer.reset(new char[_capacity + 1]);
+    _p = _end = _buffer.get();
     *_end = '\0';
     while (_end - _p < 3 && _refill()) {
     }
@@ -126,7 +127,7 @@ XlsxXmlReader::XlsxXmlReader(Source source) : _source(std::move(source)) {
 }
 
 std::uint64_t XlsxXmlReader::_offset(const char* at) const {
-    return _base + static_cast<std::uint64_t>(at - _buffer.data());
+    return _base + static_cast<std::uint64_t>(at - _buffer.get());
 }
 
 void XlsxXmlReader::_fail(const char* reason, const char* at) const {
@@ -139,23 +140,34 @@ bool XlsxXmlReader::_refill() {
     if (keep > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
         throw core::GeneralException(messages::limitExceeded(
             messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes, "bytes, at offset " + std::to_string(_offset(_p))));
-    _base += static_cast<std::uint64_t>(_p - _buffer.data());
-    std::memmove(_buffer.data(), _p, keep);
-    std::size_t capacity = _buffer.size() - 1;
-    if (keep * 2 > capacity) {
-        capacity *= 2;
-        _buffer.resize(capacity + 1);
+    _base += static_cast<std::uint64_t>(_p - _buffer.get());
+    if (keep * 2 > _capacity) {
+        // One token fills more than half: double, so that a long token costs linear time.
+        std::unique_ptr<char[]> larger(new char[2 * _capacity + 1]);
+        std::memcpy(larger.get(), _p, keep);
+        _buffer = std::move(larger);
+        _capacity *= 2;
+    } else {
+        std::memmove(_buffer.get(), _p, keep);
     }
-    _p = _buffer.data();
+    const std::size_t capacity = _capacity;
+    _p = _buffer.get();
     _end = _p + keep;
     for (;;) {
         char* region = _end;
         std::memcpy(region, _held.data(), _held.size());
         std::size_t filled = _held.size();
         _held.clear();
-        const std::size_t got = _source(region + filled, capacity - keep - filled);
-        if (got == 0) _exhausted = true;
-        filled += got;
+        // Fill the free room, so that small pieces from the source cost no more than large ones.
+        const std::size_t room = capacity - keep;
+        while (filled < room) {
+            const std::size_t got = _source(region + filled, room - filled);
+            if (got == 0) {
+                _exhausted = true;
+                break;
+            }
+            filled += got;
+        }
         _accept(region, filled);
         if (_end > region) return true;
         if (_exhausted) return false;

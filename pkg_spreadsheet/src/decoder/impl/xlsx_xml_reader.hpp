@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +76,8 @@ private:
     void _finish();
 
     Source _source;
-    std::string _buffer;        // the current piece of the text; _buffer[_end] is always '\0'
+    std::unique_ptr<char[]> _buffer;  // the current piece of the text (not zero-filled); *_end is '\0'
+    std::size_t _capacity = 0;        // bytes of text _buffer holds at most (plus the '\0')
     char* _p = nullptr;         // the next token
     char* _end = nullptr;       // the end of the text read and checked so far
     std::uint64_t _base = 0;    // offset in the text of _buffer[0]
