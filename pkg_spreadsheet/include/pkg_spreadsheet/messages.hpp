@@ -30,15 +30,15 @@ inline std::string limitExceeded(std::string_view what, std::int64_t limit, std:
 
 inline constexpr std::string_view kInflatedBytes = "The workbook's inflated data";
 inline constexpr std::string_view kWholePartBytes = "A part read whole";
-inline constexpr std::string_view kWorkbookCells = "The workbook's cells";
-inline constexpr std::string_view kSharedStrings = "The number of shared strings";
-inline constexpr std::string_view kSharedStringBytes = "The shared strings' text";
+inline constexpr std::string_view kWorkbookCells = "The workbook's cell count";
+inline constexpr std::string_view kSharedStrings = "The shared-string count";
+inline constexpr std::string_view kSharedStringBytes = "The shared strings' text size";
 inline constexpr std::string_view kSharedStringNesting = "Nesting of shared-string items";
 inline constexpr std::string_view kOdsTableNesting = "Nesting of ODS tables";
 inline constexpr std::string_view kOdsRowNesting = "Nesting of ODS rows";
 inline constexpr std::string_view kXmlDepth = "XML element nesting";
-inline constexpr std::string_view kXmlAttributes = "The attributes of one XML element";
-inline constexpr std::string_view kXmlTokenBytes = "One XML tag, text or comment";
+inline constexpr std::string_view kXmlAttributes = "The attribute count of one XML element";
+inline constexpr std::string_view kXmlTokenBytes = "The size of one XML tag, text or comment";
 
 // A character reference to a code point XML does not allow.
 inline constexpr std::string_view kBadCharacterReference = "Character reference to a character XML does not allow";
