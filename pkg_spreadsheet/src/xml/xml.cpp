@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
@@ -136,6 +137,8 @@ std::unique_ptr<Document> parse(std::string text, unsigned extraOptions) {
     const pugi::xml_parse_result result =
         document->doc.load_buffer_inplace(buffer.data(), buffer.size() + 1, kParseOptions | extraOptions,
                                           pugi::encoding_utf8);
+    // Running out of memory says nothing about the text's form.
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!result) fail(result.description(), result.offset);
     checkShape(document->doc);
     return document;

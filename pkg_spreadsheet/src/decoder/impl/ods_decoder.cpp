@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <new>
 #include <limits>
 #include <utility>
 
@@ -212,6 +213,10 @@ struct OdsDecoder::Reading {
                     break;
                 default: break;  // CDATA, comments and processing instructions contribute nothing
                 }
+            } catch (const core::GeneralException&) {
+                throw;  // a spent budget ends the reading at once
+            } catch (const std::bad_alloc&) {
+                throw;
             } catch (...) {
                 ruleError = std::current_exception();
             }

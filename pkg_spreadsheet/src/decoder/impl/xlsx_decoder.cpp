@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <new>
 
 #include "decoder/impl/xlsx_xml_reader.hpp"
 #include "pkg_core/date_time.hpp"
@@ -103,6 +104,10 @@ void forEachStartElement(XlsxXmlReader& reader, Fn&& fn) {
         if (token != Token::StartElement || ruleError) continue;
         try {
             fn();
+        } catch (const core::GeneralException&) {
+            throw;  // a spent budget ends the reading at once
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (...) {
             ruleError = std::current_exception();
         }
@@ -578,6 +583,10 @@ void XlsxDecoder::_parseRows(XlsxXmlReader& reader, const std::string& path, Spr
             case Token::End:
                 break;
             }
+        } catch (const core::GeneralException&) {
+            throw;  // a spent budget ends the reading at once
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (...) {
             ruleError = std::current_exception();
         }
