@@ -436,9 +436,20 @@ struct OdsDecoder::Reading {
         }
         if (type == "boolean")
             return CellValue(core::toLowerCase(requiredAttribute(reader, "office:boolean-value")) == "true");
-        if (type == "date") return CellValue(decoder._texts.keep(ods::dateValueText(requiredAttribute(reader, "office:date-value"))));
-        if (type == "time") return CellValue(decoder._texts.keep(ods::timeValueText(requiredAttribute(reader, "office:time-value"))));
+        if (type == "date") return CellValue(dateOrTime(dates, requiredAttribute(reader, "office:date-value"), ods::dateValueText));
+        if (type == "time") return CellValue(dateOrTime(times, requiredAttribute(reader, "office:time-value"), ods::timeValueText));
         return std::nullopt;
+    }
+
+    // Dates and times repeat down a column: each distinct value is converted and kept once.
+    using Converted = std::unordered_map<std::string, Text, NameHash, std::equal_to<>>;
+    Converted dates;
+    Converted times;
+    Text dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view)) {
+        if (const auto found = known.find(raw); found != known.end()) return found->second;
+        const Text text = decoder._texts.keep(convert(raw));
+        known.emplace(std::string(raw), text);
+        return text;
     }
 
     void endCell() {

@@ -672,9 +672,14 @@ CellValue XlsxDecoder::_numberValue(const XlsxCell& c) {
     case NumberForm::Text:
         return _texts.keep(std::string(x));
     case NumberForm::Date:
-        return _texts.keep(_dateText(x));
-    case NumberForm::Time:
-        return _texts.keep(_timeText(x));
+    case NumberForm::Time: {
+        // Dates and times repeat down a column: each distinct value is converted and kept once.
+        auto& known = form == NumberForm::Date ? _dates : _times;
+        if (const auto found = known.find(x); found != known.end()) return found->second;
+        const Text text = _texts.keep(form == NumberForm::Date ? _dateText(x) : _timeText(x));
+        known.emplace(std::string(x), text);
+        return text;
+    }
     }
     return std::monostate();
 }

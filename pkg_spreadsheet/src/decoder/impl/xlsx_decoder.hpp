@@ -107,6 +107,13 @@ private:
     enum class NumberForm : std::uint8_t { Number, OneDecimal, Text, Date, Time };
     std::vector<NumberForm> _numberForms;
     std::int64_t _cellsInTable = 0;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    // Converted date and time texts by the number text they came from.
+    std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _dates;
+    std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _times;
 };
 
 }  // namespace spreadsheet
