@@ -10,8 +10,10 @@
 namespace spreadsheet {
 namespace {
 
-// The first piece of the buffer; it doubles whenever one token needs more than half of it.
-constexpr std::size_t kInitialBuffer = 256 * 1024;
+// The buffer starts small, since most parts are; it doubles while a large part has filled it a
+// few times (up to kSteadyBuffer), and whenever one token needs more than half of it.
+constexpr std::size_t kInitialBuffer = 16 * 1024;
+constexpr std::size_t kSteadyBuffer = 256 * 1024;
 
 // pugixml's character classes: names start with a letter, "_", ":" or any byte above 127 and
 // continue with those, digits, "-" and "."; white space is tab, LF, CR and space only.
@@ -141,8 +143,8 @@ bool XlsxXmlReader::_refill() {
         throw core::GeneralException(messages::limitExceeded(
             messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes, "bytes, at offset " + std::to_string(_offset(_p))));
     _base += static_cast<std::uint64_t>(_p - _buffer.get());
-    if (keep * 2 > _capacity) {
-        // One token fills more than half: double, so that a long token costs linear time.
+    if (keep * 2 > _capacity || (_capacity < kSteadyBuffer && _base >= 4 * _capacity)) {
+        // Double: a long token then costs linear time, a long part few refills.
         std::unique_ptr<char[]> larger(new char[2 * _capacity + 1]);
         std::memcpy(larger.get(), _p, keep);
         _buffer = std::move(larger);
