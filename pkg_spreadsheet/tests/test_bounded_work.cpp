@@ -78,7 +78,7 @@ std::string repeated(const std::string& piece, std::size_t count) {
 
 TEST(BoundedWork, RowsAllNumberedOneStopAtTheRowLimit) {
     const std::string sheet = "<worksheet><sheetData>" +
-                              repeated("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", 1'100'000) +
+                              repeated("<row r=\"1\"/>", 1'100'000) +
                               "</sheetData></worksheet>";
     const std::string message = generalError(xlsx(oneSheet(), sheet));
     EXPECT_NE(message.find("1048576"), std::string::npos) << message;
