@@ -93,18 +93,39 @@ TEST(BoundedWork, CellsOfOneRowStopAtTheColumnLimit) {
 
 // ---- item: every read of every entry counts ------------------------------------------------------
 
-TEST(BoundedWork, SheetsPointingAtOneWorksheetSpendTheInflateBudget) {
+TEST(BoundedWork, SheetsPointingAtOneWorksheetReadItOnce) {
     const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" +
                               repeated("<!-- padding padding padding -->", 30'000) + "</worksheet>";
     std::string sheets;
     for (int i = 0; i < 2000; ++i) sheets += "<sheet name=\"S" + std::to_string(i) + "\" r:id=\"rId1\"/>";
     const std::string bytes = xlsx(sheets, sheet);
+    // An inflate budget of twice the worksheet is enough: the other sheets get copies.
+    const auto decoder =
+        SpreadsheetDecoder::_newSpreadsheetDecoder(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
+    ASSERT_EQ(decoder->tables().size(), 2000u);
+    for (const auto& [name, table] : decoder->tables()) EXPECT_EQ(table->maxRows * table->maxCols, 1) << name;
+}
+
+TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
+    const std::string sheet = "<worksheet><sheetData/>" + repeated("<!-- padding padding padding -->", 30'000) + "</worksheet>";
+    std::string rels = "<Relationships>";
+    std::string sheets;
+    std::vector<testsupport::ZipEntry> entries;
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(i);
+        rels += "<Relationship Id=\"r" + n + "\" Type=\"" + kRelationships + "/worksheet\" Target=\"w" + n + ".xml\"/>";
+        sheets += "<sheet name=\"S" + n + "\" r:id=\"r" + n + "\"/>";
+        entries.push_back({"xl/w" + n + ".xml", sheet});
+    }
+    entries.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+    entries.push_back({"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + sheets + "</sheets></workbook>"});
+    const std::string bytes = testsupport::buildZip(entries);
     // A budget of 100 MB stands in for the real one, which is reached the same way.
     const std::string message = generalError([&] {
         SpreadsheetDecoder::_newSpreadsheetDecoder(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));
     });
     EXPECT_NE(message.find("100000000"), std::string::npos) << message;
-    EXPECT_NE(message.find("xl/worksheets/sheet1.xml"), std::string::npos) << message;
+    EXPECT_NE(message.find(".xml"), std::string::npos) << message;
 }
 
 // ---- item: unbounded parts -----------------------------------------------------------------------

@@ -472,9 +472,22 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     const auto target = _worksheetTargets.find(std::string(id));
     if (target == _worksheetTargets.end())
         throw core::MissingValueError("No worksheet relationship with id \"" + std::string(id) + "\"");
-    SpreadsheetTable& table = _tables.store(name);
     const std::string& t = target->second;
     const std::string path = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
+    // A worksheet is read once per workbook: another sheet naming it gets a copy of its table,
+    // which the cell budget counts like any other.
+    if (const auto decoded = _sheetOfPath.find(path); decoded != _sheetOfPath.end()) {
+        const auto source = _pathOfSheet.find(decoded->second);
+        if (source != _pathOfSheet.end() && source->second == path) {
+            SpreadsheetTable copy = *_tables.find(decoded->second);
+            _budget.addCells(copy.maxRows * copy.maxCols, path);
+            _tables.store(name) = std::move(copy);
+            _pathOfSheet[name] = path;
+            return;
+        }
+    }
+    _pathOfSheet.erase(name);
+    SpreadsheetTable& table = _tables.store(name);
     {
         const auto reader = _streamPart(path);
         if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
@@ -485,6 +498,8 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
                                      std::to_string(table.maxCols) + " cells, more than the limit of " +
                                      std::to_string(limits::kMaxCells));
     _finishTable(table, _cellsInTable, path);
+    _pathOfSheet[name] = path;
+    _sheetOfPath[path] = name;
 }
 
 // The worksheet as a stream: the root must be "worksheet", its first direct child "sheetData"

@@ -111,6 +111,9 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
+    // Which worksheet each sheet's table was read from, and the sheet that holds each one read.
+    std::unordered_map<std::string, std::string> _pathOfSheet;
+    std::unordered_map<std::string, std::string> _sheetOfPath;
     // Converted date and time texts by the number text they came from.
     std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _dates;
     std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _times;
