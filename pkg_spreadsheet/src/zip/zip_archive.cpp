@@ -16,7 +16,8 @@ constexpr zip_uint16_t kStored = 0;
 constexpr zip_uint16_t kDeflated = 8;
 // Compressed bytes taken from the archive at a time.
 constexpr std::size_t kRawChunk = 256 * 1024;
-// Inflated bytes produced at a time by read() and readPrefix().
+// Inflated bytes produced at a time by read() and readPrefix(): from the first to the largest.
+constexpr std::size_t kFirstOutChunk = 4 * 1024;
 constexpr std::size_t kOutChunk = 1024 * 1024;
 
 struct ZipCloser {
@@ -123,7 +124,7 @@ struct ZipEntryReader::State {
         constexpr std::size_t kMaxZlibChunk = 1u << 30;  // zlib counts in 32 bits
         for (;;) {
             if (stream.avail_in == 0 && rawLeft > 0) {
-                raw.resize(kRawChunk);
+                raw.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kRawChunk, rawLeft)));
                 raw.resize(takeRaw(raw.data(), raw.size()));
                 stream.next_in = reinterpret_cast<Bytef*>(raw.data());
                 stream.avail_in = static_cast<uInt>(raw.size());
@@ -208,7 +209,8 @@ std::optional<std::string> ZipArchive::readPrefix(std::string_view path, std::si
     try {
         while (out.size() < limit) {
             const std::size_t start = out.size();
-            out.resize(start + std::min(limit - start, kOutChunk));
+            // Small entries are the rule: start small and grow with what the entry has given.
+            out.resize(start + std::min({limit - start, std::max(kFirstOutChunk, start), kOutChunk}));
             const std::size_t got = reader->read(out.data() + start, out.size() - start);
             out.resize(start + got);
             if (got == 0) break;
