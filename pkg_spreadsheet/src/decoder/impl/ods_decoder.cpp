@@ -356,7 +356,8 @@ struct OdsDecoder::Reading {
             table.badEmptyRepeat = repeat;
             return;
         }
-        if (count > 0) table.emptyRows = std::min(table.emptyRows + count, limits::kMaxRows + 1);
+        // Counted up to one past the limit, which fails when the rows are added; never beyond.
+        if (count > 0) table.emptyRows = std::min(table.emptyRows + std::min(count, limits::kMaxRows + 1), limits::kMaxRows + 1);
     }
 
     void addEmptyRowsBefore(Table& table) {

@@ -389,7 +389,9 @@ XlsxXmlReader::Token XlsxXmlReader::next() {
         }
         char* tokenEnd = _markupEnd(_p);
         if (tokenEnd == nullptr && _refill()) continue;
-        const auto length = static_cast<std::size_t>((tokenEnd != nullptr ? tokenEnd + 1 : _end) - _p);
+        // Decoded texts never outgrow what they were decoded from, all of which lies in the text
+        // read so far (the XML declaration's values may run past its "?>", as in pugixml).
+        const auto length = static_cast<std::size_t>(_end - _p);
         if (_scratch.size() < length) _scratch.resize(length);
         char* s = _p + 1;
         const char c = *s;
