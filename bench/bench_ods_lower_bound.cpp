@@ -3,6 +3,7 @@
 //   bench_ods_lower_bound dom FILE     the bare lower bound: inflate "content.xml" and parse it
 //                                      into a pugixml DOM
 //   bench_ods_lower_bound decode FILE  the library's decoder alone (bytes to finished tables)
+//   bench_ods_lower_bound inflate FILE inflating "content.xml" alone, in pieces
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -15,7 +16,7 @@
 namespace {
 
 int dom(const char* path) {
-    spreadsheet::ZipArchive archive(probe::readFile(path));
+    const spreadsheet::ZipArchive archive = probe::uncappedArchive(path);
     std::string content = archive.read("content.xml").value_or("");
     pugi::xml_document document;
     if (!document.load_buffer_inplace(content.data(), content.size(), probe::kDomOptions, pugi::encoding_utf8)) {
@@ -29,6 +30,8 @@ int dom(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return probe::timedMain(argc, argv, "bench_ods_lower_bound dom|decode FILE",
-                            {{"dom", dom}, {"decode", probe::decode}});
+    return probe::timedMain(argc, argv, "bench_ods_lower_bound dom|decode|inflate FILE",
+                            {{"dom", dom},
+                             {"decode", probe::decode},
+                             {"inflate", [](const char* path) { return probe::inflateEntries(path, {"content.xml"}); }}});
 }

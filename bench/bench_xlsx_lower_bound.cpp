@@ -3,7 +3,7 @@
 //   bench_xlsx_lower_bound dom FILE     the bare lower bound: inflate the worksheet and the shared
 //                                       strings and parse both into pugixml DOMs, kept alive together
 //   bench_xlsx_lower_bound decode FILE  the library's decoder alone (bytes to finished tables)
-//   bench_xlsx_lower_bound inflate FILE inflating the two entries alone
+//   bench_xlsx_lower_bound inflate FILE inflating the two entries alone, in pieces
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,7 +16,7 @@
 namespace {
 
 int dom(const char* path) {
-    spreadsheet::ZipArchive archive(probe::readFile(path));
+    const spreadsheet::ZipArchive archive = probe::uncappedArchive(path);
     std::string sheet = archive.read("xl/worksheets/sheet1.xml").value_or("");
     std::string strings = archive.read("xl/sharedStrings.xml").value_or("");
     pugi::xml_document sheetDoc;
@@ -30,13 +30,9 @@ int dom(const char* path) {
     return 0;
 }
 
-// Inflating alone, for the share of the lower bound that is not parsing.
+// Inflating alone, in pieces as the decoder does: the share of the lower bound that is not parsing.
 int inflate(const char* path) {
-    spreadsheet::ZipArchive archive(probe::readFile(path));
-    const std::size_t sheet = archive.read("xl/worksheets/sheet1.xml").value_or("").size();
-    const std::size_t strings = archive.read("xl/sharedStrings.xml").value_or("").size();
-    std::printf("sheet %zu bytes, shared strings %zu bytes\n", sheet, strings);
-    return 0;
+    return probe::inflateEntries(path, {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"});
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # ODS decoding measured as whole processes, side by side in one run, under /usr/bin/time -v:
-#   dom     the bare lower bound: inflate "content.xml" and parse it into a pugixml DOM
+#   inflate inflating "content.xml" in pieces, nothing else: the floor of a streaming decoder
+#   dom     inflate "content.xml" and parse it into a pugixml DOM
 #   decode  the library's ODS decoder alone (bytes to finished tables)
 #   make    the whole `briefing make FILE` process (decode, sheet, briefing file)
 # Workbooks of 10,000 and 100,000 rows come from gen_ods.py into bench/data/ (git-ignored).
 #
 #   bench/ods_timing.sh BUILD_DIR [RUNS]     e.g. bench/ods_timing.sh build-ods 3
+#   ODS_ROWS="1000000" bench/ods_timing.sh build 1   the full-size workbook (no DOM: it would not fit)
 # Prints, per workbook and step, the best of RUNS by CPU time: wall seconds, CPU seconds
 # (user + system) and peak resident memory.
 set -euo pipefail
@@ -44,16 +46,17 @@ best() {  # best of $runs by CPU time
 }
 
 printf '%-8s %-7s %8s %8s %10s\n' rows step wall_s cpu_s peak_MB
-for rows in 10000 100000; do
+for rows in ${ODS_ROWS:-10000 100000}; do
     file="$data/briefing_ods_$rows.ods"
     [[ -f $file ]] || python3 "$here/gen_ods.py" "$rows" "$file"
     declare -A result=()
-    result[dom]=$(best "$lower" dom "$file")
+    result[inflate]=$(best "$lower" inflate "$file")
+    if [[ $rows -le 100000 ]]; then result[dom]=$(best "$lower" dom "$file"); fi
     result[decode]=$(best "$lower" decode "$file")
     if [[ -x $briefing ]]; then
         result[make]=$(best env HOME="$home" "$briefing" make "$file")
     fi
-    for step in dom decode make; do
+    for step in inflate dom decode make; do
         [[ -n ${result[$step]:-} ]] || continue
         read -r wall cpu rss <<<"${result[$step]}"
         printf '%-8s %-7s %8s %8s %10.1f\n' "$rows" "$step" "$wall" "$cpu" "$(echo "$rss / 1024" | bc -l)"

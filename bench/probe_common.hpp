@@ -2,6 +2,8 @@
 // What the whole-process probes (bench_*_lower_bound) share: reading the file, the DOM options
 // of the lower bound, the library's decoder as a mode, and a timed main over named modes.
 #include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "decoder/spreadsheet_decoder.hpp"
+#include "zip/zip_archive.hpp"
 
 namespace probe {
 
@@ -27,6 +30,24 @@ inline std::string readFile(const char* path) {
 inline constexpr unsigned kDomOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata |
                                         pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
                                         pugi::parse_doctype;
+
+// An archive without the library's caps, for the DOM lower bounds that hold whole entries.
+inline spreadsheet::ZipArchive uncappedArchive(const char* path) {
+    return spreadsheet::ZipArchive(readFile(path), ~std::uint64_t{0}, ~std::uint64_t{0});
+}
+
+// Inflating alone, piece by piece as the decoders do: the floor of any streaming decoder.
+inline int inflateEntries(const char* path, std::initializer_list<const char*> entries) {
+    const spreadsheet::ZipArchive archive(readFile(path));
+    std::string buffer(1 << 20, '\0');
+    for (const char* entry : entries) {
+        std::uint64_t total = 0;
+        if (auto reader = archive.open(entry))
+            while (const std::size_t got = reader->read(buffer.data(), buffer.size())) total += got;
+        std::printf("%s %llu bytes\n", entry, static_cast<unsigned long long>(total));
+    }
+    return 0;
+}
 
 // The library's decoder alone: bytes to finished tables.
 inline int decode(const char* path) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process time and peak memory of XLSX decoding, beside the bare lower bound, in one run:
+#   inflate        inflate the worksheet and shared strings in pieces, nothing else
 #   lower bound    inflate the worksheet and shared strings, parse both into pugixml DOMs
 #   decode         the library's XLSX decoder alone (bytes to finished tables)
 #   briefing make  the whole command-line tool: decode, sheet, briefing file
@@ -33,6 +34,7 @@ for rows in "${sizes[@]}"; do
     file=$data/briefing_$rows.xlsx
     [ -f "$file" ] || python3 "$here/gen_xlsx.py" "$rows" "$file"
     echo "$rows rows ($(du -h "$file" | cut -f1) xlsx)"
+    label="inflate" measure "$bench" inflate "$file"
     label="lower bound" measure "$bench" dom "$file"
     label="decode" measure "$bench" decode "$file"
     if [ -n "$briefing" ]; then

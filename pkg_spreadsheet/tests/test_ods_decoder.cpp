@@ -189,16 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "'<&>\"'AB'"},
         CellCase{"CommentsAndCdataContributeNothing",
                  typed("string", "", "<text:p>a<!-- note -->b<![CDATA[c]]><?pi x?>d</text:p>"), "'abd'"},
-        CellCase{"CarriageReturnLineFeedBecomesLineFeed", typed("string", "", "<text:p>a\r\nb&#13;&#10;c\rd</text:p>"),
-                 "'a\nb\nc\rd'"},
+        // Raw CR LF and CR are LF before parsing (XML 1.0); referenced ones meet the CR LF rule.
+        CellCase{"CarriageReturnLineFeedBecomesLineFeed",
+                 typed("string", "", "<text:p>a\r\nb&#13;&#10;c\rd&#13;e</text:p>"), "'a\nb\nc\nd\re'"},
         // Each level of nesting normalises its contributions once more.
         CellCase{"NestedTextNormalisedPerLevel",
-                 typed("string", "", "<text:p><text:span><text:span>a\r\r\r\n</text:span></text:span>b\r\r\n</text:p>"),
+                 typed("string", "", "<text:p><text:span><text:span>a&#13;&#13;&#13;\n</text:span></text:span>b&#13;&#13;\n</text:p>"),
                  "'a\nb\r\n'"},
         CellCase{"CarriageReturnAndLineFeedInSeparateContributions",
-                 typed("string", "", "<text:p><text:span>a\r</text:span>\nb</text:p>"), "'a\r\nb'"},
+                 typed("string", "", "<text:p><text:span>a&#13;</text:span>\nb</text:p>"), "'a\r\nb'"},
         CellCase{"CarriageReturnAndLineFeedMeetOneLevelUp",
-                 typed("string", "", "<text:p><text:span><text:span>a\r</text:span>\nb</text:span></text:p>"),
+                 typed("string", "", "<text:p><text:span><text:span>a&#13;</text:span>\nb</text:span></text:p>"),
                  "'a\nb'"},
         CellCase{"CoveredCell",
                  "<table:covered-table-cell office:value-type=\"float\" office:value=\"5\"/>", "i5"}),
@@ -224,9 +225,10 @@ TEST(OdsDecoder, CarriageReturnsInDeepNestingTakeOnePassPerLevel) {
     const std::string tail(200000, 'y');
     std::string inner;
     for (int i = 0; i < kDepth; ++i) inner += "<text:span>";
-    inner += std::string(kReturns, '\r') + "\n" + tail;
+    for (int i = 0; i < kReturns; ++i) inner += "&#13;";
+    inner += "\n" + tail;
     for (int i = 0; i < kDepth; ++i) inner += "</text:span>";
-    const std::string cell = typed("string", "", "<text:p>a\r" + inner + "\nb</text:p><text:p>\r\n</text:p>");
+    const std::string cell = typed("string", "", "<text:p>a&#13;" + inner + "\nb</text:p><text:p>&#13;\n</text:p>");
     const Grid grid = decodeOne(row(cell));
     ASSERT_EQ(grid.size(), 1u);
     // The carriage return before the spans meets the line feed only at the paragraph, which is
@@ -247,7 +249,7 @@ TEST(OdsDecoder, ParagraphTextMatchesARecursiveReading) {
         Built built;
         std::string run;  // adjacent text is one text node
         const auto flush = [&] {
-            built.xml += run;
+            built.xml += core::replaceAll(run, "\r", "&#13;");  // raw CRs would be LFs before parsing
             built.text += normalise(run);
             run.clear();
         };
@@ -540,7 +542,7 @@ TEST(OdsDecoder, TablesNestedTwoLevelsDeep) {
     EXPECT_EQ(values(*decoder->tables().find("D")), (Grid{{"'d'"}}));
 }
 
-TEST(OdsDecoder, TableInsideRemovedRowIsListedOnlyWhenTheScanHadTakenTheRowIn) {
+TEST(OdsDecoder, TableInsideLeftOutRowIsListedWithoutRows) {
     const std::string nested = sheet("Inner", row(emptyCell()) + row(emptyCell()));
     const std::string removedRow = row("<table:table-cell>" + nested + "</table:table-cell>");
     // A direct child of the sheet: taken in with the sheet's children before the rows went.
@@ -550,11 +552,12 @@ TEST(OdsDecoder, TableInsideRemovedRowIsListedOnlyWhenTheScanHadTakenTheRowIn) {
         EXPECT_EQ(values(*decoder->tables().find("Outer")), (Grid{{"'a'"}}));
         EXPECT_EQ(decoder->tables().find("Inner")->rows.size(), 0u);
     }
-    // Inside a row group, which the scan only reaches after the rows went.
+    // Inside a row group: the document is read once, in order, so every table is listed.
     {
         auto decoder = decode(content(sheet(
             "Outer", row(textCell("a")) + "<table:table-row-group>" + removedRow + "</table:table-row-group>")));
-        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer"}));
+        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer", "Inner"}));
+        EXPECT_EQ(decoder->tables().find("Inner")->rows.size(), 0u);
         EXPECT_EQ(values(*decoder->tables().find("Outer")), (Grid{{"'a'"}}));
     }
     // A nested table whose own rows were trailing in the outer sheet keeps no rows either.

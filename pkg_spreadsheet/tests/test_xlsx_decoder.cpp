@@ -168,10 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ErrorText", {}, "", " t=\"e\"><v>#DIV/0!</v>", text("#DIV/0!")},
         ValueCase{"FormulaString", {}, "", " t=\"str\"><f>A2</f><v>x</v>", text("x")},
         ValueCase{"InlineFirstRunOnly", {}, "", " t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is>", text("a")},
-        ValueCase{"ValueLineEnds", {}, "", " t=\"str\"><v>a\r\nb\rc&#13;&#10;d</v>", text("a\nb\rc\nd")},
+        // Raw CR LF and CR are LF before parsing (XML 1.0); referenced ones meet the CR LF rule.
+        ValueCase{"ValueLineEnds", {}, "", " t=\"str\"><v>a\r\nb\rc&#13;&#10;d&#13;e</v>", text("a\nb\nc\nd\re")},
         ValueCase{"ValueEntities", {}, "", " t=\"str\"><v>&lt;&amp;&#x41;&#66;&foo;</v>", text("<&AB&foo;")},
         ValueCase{"ValueTextNodesJoined", {}, "", " t=\"str\"><v>a<!--x-->b<x>no</x>c<![CDATA[no]]></v>", text("abc")},
-        ValueCase{"LineEndSplitByCommentStays", {}, "", " t=\"str\"><v>a\r<!---->\nb</v>", text("a\r\nb")},
+        ValueCase{"LineEndSplitByCommentStays", {}, "", " t=\"str\"><v>a&#13;<!---->\nb</v>", text("a\r\nb")},
         ValueCase{"SecondVIgnored", {}, "", " t=\"str\"><v>one</v><v>two</v>", text("one")},
         ValueCase{"OneDecimalIntegral", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)", " s=\"0\"><v>5</v>", text("5")},
         ValueCase{"OneDecimalFraction", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)", " s=\"0\"><v>5.25</v>", 5.25},

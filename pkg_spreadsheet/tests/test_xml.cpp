@@ -75,12 +75,12 @@ TEST(XmlParse, AcceptedDocumentShapes) {
     EXPECT_EQ(doc->root().first_child().type(), pugi::node_pcdata);
 }
 
-TEST(XmlParse, TextKeepsWhiteSpaceAndLineEndsAsWritten) {
-    const auto doc = xml::parse("<r><t>  </t><t>a\r\nb\rc\n</t><t xml:space=\"preserve\"> x </t>\n</r>");
+TEST(XmlParse, TextKeepsWhiteSpaceLineEndsBecomeLineFeeds) {
+    const auto doc = xml::parse("<r><t>  </t><t>a\r\nb\rc\n&#13;</t><t xml:space=\"preserve\"> x </t>\n</r>");
     std::vector<std::string> texts;
     for (pugi::xml_node t = doc->root().first_child(); t; t = t.next_sibling())
         if (t.type() == pugi::node_element) texts.emplace_back(t.first_child().value());
-    EXPECT_EQ(texts, (std::vector<std::string>{"  ", "a\r\nb\rc\n", " x "}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"  ", "a\nb\nc\n\r", " x "}));
     // The white space between elements is a text node as well.
     EXPECT_EQ(doc->root().last_child().type(), pugi::node_pcdata);
     EXPECT_STREQ(doc->root().last_child().value(), "\n");

@@ -1,5 +1,7 @@
 #pragma once
 // Every message text of the library, in one place; tests compare against these.
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace spreadsheet::messages {
@@ -12,5 +14,33 @@ inline constexpr std::string_view kTimeOutOfRange = "Time out of range";
 inline constexpr std::string_view kNoElement = "No element";
 inline constexpr std::string_view kNoRootElement = "Expected a single root element";
 inline constexpr std::string_view kNotUniqueHeaders = "Not all headers are unique. ";
+
+// The workbook budget: "<what> <where> exceeds the limit of <limit> (<detail>)".
+inline std::string limitExceeded(std::string_view what, std::int64_t limit, std::string_view detail) {
+    std::string text(what);
+    text += " exceeds the limit of ";
+    text += std::to_string(limit);
+    if (!detail.empty()) {
+        text += " (";
+        text += detail;
+        text += ")";
+    }
+    return text;
+}
+
+inline constexpr std::string_view kInflatedBytes = "The workbook's inflated data";
+inline constexpr std::string_view kWholePartBytes = "A part read whole";
+inline constexpr std::string_view kWorkbookCells = "The workbook's cell count";
+inline constexpr std::string_view kSharedStrings = "The shared-string count";
+inline constexpr std::string_view kSharedStringBytes = "The shared strings' text size";
+inline constexpr std::string_view kSharedStringNesting = "Nesting of shared-string items";
+inline constexpr std::string_view kOdsTableNesting = "Nesting of ODS tables";
+inline constexpr std::string_view kOdsRowNesting = "Nesting of ODS rows";
+inline constexpr std::string_view kXmlDepth = "XML element nesting";
+inline constexpr std::string_view kXmlAttributes = "The attribute count of one XML element";
+inline constexpr std::string_view kXmlTokenBytes = "The size of one XML tag, text or comment";
+
+// A character reference to a code point XML does not allow.
+inline constexpr std::string_view kBadCharacterReference = "Character reference to a character XML does not allow";
 
 }  // namespace spreadsheet::messages

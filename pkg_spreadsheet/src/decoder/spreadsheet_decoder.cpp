@@ -8,6 +8,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
 #include "pkg_core/text.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 
 namespace spreadsheet {
@@ -23,7 +24,10 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive) {
     // A "mimetype" entry decides on its own: an XLSX part beside a foreign media type is not tried.
     if (archive->has("mimetype")) {
-        const std::string mimetype = archive->read("mimetype").value_or(std::string());
+        // Only its start is read: a media type longer than any known one decides nothing more.
+        constexpr std::size_t kLongest = 4096;
+        const std::string mimetype = archive->readPrefix("mimetype", kLongest + 1).value_or(std::string());
+        if (mimetype.size() > kLongest) throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
         core::requireUtf8(mimetype);
         if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive));
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
@@ -57,6 +61,27 @@ void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable& table) {
     for (ValueRow& row : table.rows) row.resize(colCount);
     table.styles.resize(rowCount);
     for (StyleEntryRow& row : table.styles) row.resize(colCount, nullptr);
+}
+
+std::unique_ptr<XlsxXmlReader> SpreadsheetDecoder::_streamPart(const std::string& path) const {
+    std::shared_ptr<ZipEntryReader> entry = _archive->open(path);
+    if (!entry) return nullptr;
+    return std::make_unique<XlsxXmlReader>([entry](char* out, std::size_t capacity) {
+        try {
+            return entry->read(out, capacity);
+        } catch (const ZipEntryDamaged&) {
+            throw core::FormatError(std::string(messages::kNoRootElement));
+        }
+    });
+}
+
+void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where) {
+    const __int128 cells = static_cast<__int128>(std::max<std::int64_t>(table.maxRows, 0)) *
+                           std::max<std::int64_t>(table.maxCols, 0);
+    // Far beyond the limit the product itself could not be counted; the limit fails either way.
+    const auto after = static_cast<std::int64_t>(std::min<__int128>(cells, limits::kMaxCells + 1));
+    _budget.replaceCells(countedCells, after, where);
+    _normalizeTable(table);
 }
 
 TableMap SpreadsheetDecoder::takeTables() {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "decoder/models/cell_style.hpp"
+#include "decoder/impl/xlsx_xml_reader.hpp"
 #include "decoder/models/spreadsheet_table.hpp"
+#include "decoder/workbook_budget.hpp"
 #include "zip/zip_archive.hpp"
 
 namespace spreadsheet {
@@ -41,10 +43,18 @@ public:
 protected:
     explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
 
+    // A pull reader over the part as it is inflated, or null when the package has no such
+    // entry. A damaged entry reads as empty, which has no root element.
+    std::unique_ptr<XlsxXmlReader> _streamPart(const std::string& path) const;
+    // _normalizeTable after the workbook budget has taken the table's final size, given the
+    // cells counted for it while it was read; `where` names the table in an error.
+    void _finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where);
+
     std::unique_ptr<ZipArchive> _archive;
     TableMap _tables;
     // The texts of the tables' cells (besides shared strings), which live as long as the decoder.
     TextStore _texts;
+    WorkbookBudget _budget;
 };
 
 // Media types by package kind; only "ods" takes part in detection.

@@ -1,6 +1,9 @@
 #include "xml/xml.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
@@ -8,12 +11,12 @@
 namespace spreadsheet::xml {
 namespace {
 
-// Whitespace text, CDATA, comments and PIs are kept; entities resolved; line ends left as
-// written (no parse_eol); attribute values not normalised. As a fragment, so that text outside
+// Whitespace text, CDATA, comments and PIs are kept; entities resolved; line ends made LF as
+// XML 1.0 says (parse_eol); attribute values not normalised otherwise. As a fragment, so that text outside
 // the root element becomes visible and can be rejected (pugixml would skip it silently).
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata |
                                    pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
-                                   pugi::parse_doctype | pugi::parse_fragment;
+                                   pugi::parse_doctype | pugi::parse_fragment | pugi::parse_eol;
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
@@ -28,6 +31,55 @@ bool isBlank(const char* text) {
 
 [[noreturn]] void fail(const std::string& reason, std::ptrdiff_t offset) {
     throw core::FormatError(reason + " at offset " + std::to_string(offset));
+}
+
+// XML 1.0's Char production.
+constexpr bool isXmlChar(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// pugixml decodes a character reference to any code point (and wraps values beyond 32 bits);
+// XML allows references to legal characters only. Read as pugixml reads them, outside
+// comments, CDATA sections and processing instructions, where nothing is decoded.
+void checkCharacterReferences(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t at = text.find_first_of("<&", pos);
+        if (at == std::string_view::npos) return;
+        if (text[at] == '<') {
+            std::string_view close;
+            if (text.substr(at, 4) == "<!--") close = "-->";
+            else if (text.substr(at, 9) == "<![CDATA[") close = "]]>";
+            else if (text.substr(at, 2) == "<?") close = "?>";
+            if (close.empty()) {
+                pos = at + 1;
+                continue;
+            }
+            const std::size_t end = text.find(close, at + 2);
+            if (end == std::string_view::npos) return;  // the parser reports it
+            pos = end + close.size();
+            continue;
+        }
+        std::size_t q = at + 1;
+        pos = q;
+        if (q >= text.size() || text[q] != '#') continue;
+        const bool hex = q + 1 < text.size() && text[q + 1] == 'x';
+        q += hex ? 2 : 1;
+        std::uint32_t code = 0;
+        bool digits = false;
+        for (; q < text.size(); ++q) {
+            const char c = text[q];
+            std::uint32_t digit;
+            if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+            else if (hex && (c | ' ') >= 'a' && (c | ' ') <= 'f') digit = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+            else break;
+            code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + digit, 0x110000);
+            digits = true;
+        }
+        if (digits && q < text.size() && text[q] == ';' && !isXmlChar(code))
+            fail(std::string(messages::kBadCharacterReference), static_cast<std::ptrdiff_t>(at));
+    }
 }
 
 // The document shape: [declaration] misc* [doctype misc*] element misc*, where misc is a
@@ -79,11 +131,14 @@ std::unique_ptr<Document> parse(std::string text, unsigned extraOptions) {
     if (const void* nul = std::memchr(buffer.data(), '\0', buffer.size()); nul != nullptr)
         fail("Invalid character U+0000", static_cast<const char*>(nul) - buffer.data());
     if (buffer.empty()) throw core::FormatError(std::string(messages::kNoRootElement));
+    checkCharacterReferences(buffer);
     // pugixml takes the last byte of an in-place buffer as its end marker, so the string's own
     // terminating NUL goes in too; otherwise a single stray byte after the root would vanish.
     const pugi::xml_parse_result result =
         document->doc.load_buffer_inplace(buffer.data(), buffer.size() + 1, kParseOptions | extraOptions,
                                           pugi::encoding_utf8);
+    // Running out of memory says nothing about the text's form.
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!result) fail(result.description(), result.offset);
     checkShape(document->doc);
     return document;

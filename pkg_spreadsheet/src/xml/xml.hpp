@@ -1,6 +1,6 @@
 #pragma once
 // The XML rules of the decoders, over pugixml: names compared exactly as written (prefix
-// included), text nodes keep all white space and line ends, the five entities and character
+// included), text nodes keep all white space, line ends are LF (XML 1.0), the five entities and character
 // references resolved, no DTD entities expanded. Walks are iterative, never recursive.
 #include <memory>
 #include <optional>

@@ -1,24 +1,24 @@
 #include "zip/zip_archive.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
-#include <libdeflate.h>
 #include <zip.h>
 #include <zlib.h>
 
-#include "pkg_core/errors.hpp"
-#include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/messages.hpp"
 
 namespace spreadsheet {
 namespace {
 
 constexpr zip_uint16_t kStored = 0;
 constexpr zip_uint16_t kDeflated = 8;
-// Deflate cannot expand data by more than about 1032:1, so a declared size above that is a lie
-// and must not decide how much memory is reserved.
-constexpr std::uint64_t kMaxDeflateRatio = 1033;
-constexpr std::uint64_t kMinInflateBuffer = 64 * 1024;
+// Compressed bytes taken from the archive at a time.
+constexpr std::size_t kRawChunk = 256 * 1024;
+// Inflated bytes produced at a time by read() and readPrefix(): from the first to the largest.
+constexpr std::size_t kFirstOutChunk = 4 * 1024;
+constexpr std::size_t kOutChunk = 1024 * 1024;
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -27,20 +27,19 @@ struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-[[noreturn]] void throwTooLarge(std::string_view path, std::uint64_t cap, std::uint64_t declared) {
-    throw core::GeneralException("ZIP entry '" + std::string(path) + "' inflates to more than " +
-                                 std::to_string(cap) + " bytes, the limit per entry (declared size " +
-                                 std::to_string(declared) + " bytes)");
-}
-
 }  // namespace
+
+ZipEntryDamaged::ZipEntryDamaged(std::string path)
+    : core::FormatError("ZIP entry '" + path + "' cannot be decompressed"), _path(std::move(path)) {}
 
 struct ZipArchive::Impl {
     std::string bytes;
     std::unique_ptr<zip_t, ZipCloser> archive;
     std::vector<std::string> names;
     std::unordered_map<std::string_view, zip_uint64_t> indexByName;  // keys view into names
-    std::uint64_t maxEntryBytes = limits::kMaxEntryBytes;
+    std::uint64_t maxWholeEntryBytes = limits::kMaxWholePartBytes;
+    std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes;
+    std::uint64_t inflated = 0;
 
     void open() {
         zip_error_t error;
@@ -69,105 +68,98 @@ struct ZipArchive::Impl {
         for (std::size_t i = 0; i < names.size(); ++i) indexByName[names[i]] = i;  // later wins
     }
 
-    // The entry's raw (still compressed) data, or nothing when libzip cannot deliver it.
-    std::optional<std::string> rawData(zip_uint64_t index, zip_uint64_t compressedSize) const {
-        // ZIP_FL_COMPRESSED skips the decompression layer and with it the checksum check.
-        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), index, ZIP_FL_COMPRESSED));
-        if (!file) return std::nullopt;
-        // The compressed size lies within the archive's bytes, so it bounds the allocation.
-        std::string raw(static_cast<std::size_t>(std::min<zip_uint64_t>(compressedSize, bytes.size())), '\0');
-        std::size_t filled = 0;
-        while (filled < raw.size()) {
-            const zip_int64_t got = zip_fread(file.get(), raw.data() + filled, raw.size() - filled);
-            if (got < 0) return std::nullopt;
-            if (got == 0) break;
-            filled += static_cast<std::size_t>(got);
-        }
-        raw.resize(filled);
-        return raw;
-    }
-
-    // The declared size is right in any sound file: one libdeflate pass into a buffer of that size.
-    // When it is wrong, a single streaming zlib pass takes over, growing the buffer geometrically.
-    std::string inflate(std::string_view path, const std::string& raw, std::uint64_t declaredSize) const {
-        const std::uint64_t cap = maxEntryBytes;
-        const std::uint64_t plausible = raw.size() * kMaxDeflateRatio + kMinInflateBuffer;
-        const std::uint64_t guess = std::min({declaredSize, plausible, cap});
-        std::string out;
-        if (guess > 0) {
-            std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
-                libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-            if (!decompressor) throw std::bad_alloc();
-            out.resize(static_cast<std::size_t>(guess));
-            std::size_t produced = 0;
-            const libdeflate_result result = libdeflate_deflate_decompress(
-                decompressor.get(), raw.data(), raw.size(), out.data(), out.size(), &produced);
-            if (result == LIBDEFLATE_SUCCESS) {
-                out.resize(produced);
-                if (out.capacity() > 2 * out.size() + kMinInflateBuffer) out.shrink_to_fit();
-                return out;
-            }
-            if (result != LIBDEFLATE_INSUFFICIENT_SPACE) return {};  // damaged data reads as empty
-            if (guess >= cap) throwTooLarge(path, cap, declaredSize);
-        }
-        return inflateStreaming(path, raw, declaredSize, std::move(out));
-    }
-
-    std::string inflateStreaming(std::string_view path, const std::string& raw, std::uint64_t declaredSize,
-                                 std::string out) const {
-        const std::uint64_t cap = maxEntryBytes;
-        z_stream stream{};
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-        const std::unique_ptr<z_stream, int (*)(z_stream*)> closer(&stream, inflateEnd);
-        constexpr std::size_t kChunk = 1u << 30;  // zlib counts in 32 bits
-        std::size_t consumed = 0;
-        std::size_t produced = 0;
-        // Worksheet XML deflates about 10:1, so start near that rather than doubling up from nothing.
-        const std::uint64_t start = std::max({std::uint64_t{out.size()} * 2, std::uint64_t{raw.size()} * 8, kMinInflateBuffer});
-        out.resize(static_cast<std::size_t>(std::min(cap, start)));
-        for (;;) {
-            if (stream.avail_in == 0 && consumed < raw.size()) {
-                const std::size_t take = std::min(kChunk, raw.size() - consumed);
-                stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data() + consumed));
-                stream.avail_in = static_cast<uInt>(take);
-                consumed += take;
-            }
-            if (produced == out.size()) {
-                if (out.size() >= cap) {
-                    // Full at the cap: the entry is too large if the stream has even one more byte.
-                    char probe = 0;
-                    stream.next_out = reinterpret_cast<Bytef*>(&probe);
-                    stream.avail_out = 1;
-                    const int result = ::inflate(&stream, Z_NO_FLUSH);
-                    if (stream.avail_out == 0) throwTooLarge(path, cap, declaredSize);
-                    if (result == Z_STREAM_END) break;
-                    if (result == Z_OK && (stream.avail_in > 0 || consumed < raw.size())) continue;
-                    return {};
-                }
-                out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, out.size() * 2)));
-            }
-            stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-            stream.avail_out = static_cast<uInt>(std::min(kChunk, out.size() - produced));
-            const uInt before = stream.avail_out;
-            const int result = ::inflate(&stream, Z_NO_FLUSH);
-            produced += before - stream.avail_out;
-            if (result == Z_STREAM_END) break;
-            if (result == Z_MEM_ERROR) throw std::bad_alloc();
-            if (result != Z_OK && result != Z_BUF_ERROR) return {};  // damaged data reads as empty
-            // No output room left is handled above; otherwise running out of input means a cut stream.
-            if (stream.avail_out > 0 && stream.avail_in == 0 && consumed == raw.size()) return {};
-        }
-        out.resize(produced);
-        if (out.capacity() > 2 * out.size() + kMinInflateBuffer) out.shrink_to_fit();
-        return out;
+    void count(std::string_view path, std::size_t produced) {
+        inflated += produced;
+        if (inflated > maxInflatedBytes)
+            throw core::GeneralException(messages::limitExceeded(
+                messages::kInflatedBytes, static_cast<std::int64_t>(maxInflatedBytes),
+                "bytes, reached while reading '" + std::string(path) + "'"));
     }
 };
 
-ZipArchive::ZipArchive(std::string bytes) : ZipArchive(std::move(bytes), limits::kMaxEntryBytes) {}
+struct ZipEntryReader::State {
+    ZipArchive::Impl* archive = nullptr;
+    std::string path;
+    std::unique_ptr<zip_file_t, FileCloser> file;
+    bool damaged = false;  // known before the first byte: every read fails
+    bool deflated = false;
+    bool done = false;
+    std::uint64_t rawLeft = 0;  // compressed bytes not yet taken from the archive
+    std::string raw;            // compressed bytes taken, not yet inflated (from rawAt)
+    z_stream stream{};
+    bool streamOpen = false;
 
-ZipArchive::ZipArchive(std::string bytes, std::uint64_t maxEntryBytes) : _impl(std::make_unique<Impl>()) {
+    ~State() {
+        if (streamOpen) inflateEnd(&stream);
+    }
+
+    [[noreturn]] void fail() {
+        done = true;
+        throw ZipEntryDamaged(path);
+    }
+
+    // Compressed bytes into out; fails the entry when the archive holds fewer than it declared.
+    std::size_t takeRaw(char* out, std::size_t capacity) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, rawLeft));
+        std::size_t filled = 0;
+        while (filled < want) {
+            const zip_int64_t got = zip_fread(file.get(), out + filled, want - filled);
+            if (got <= 0) fail();
+            filled += static_cast<std::size_t>(got);
+        }
+        rawLeft -= filled;
+        return filled;
+    }
+
+    std::size_t read(char* out, std::size_t capacity) {
+        if (damaged) fail();
+        if (done || capacity == 0) return 0;
+        std::size_t produced = deflated ? inflateInto(out, capacity) : takeRaw(out, capacity);
+        if (!deflated && produced == 0) done = true;
+        archive->count(path, produced);
+        return produced;
+    }
+
+    std::size_t inflateInto(char* out, std::size_t capacity) {
+        constexpr std::size_t kMaxZlibChunk = 1u << 30;  // zlib counts in 32 bits
+        for (;;) {
+            if (stream.avail_in == 0 && rawLeft > 0) {
+                raw.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kRawChunk, rawLeft)));
+                raw.resize(takeRaw(raw.data(), raw.size()));
+                stream.next_in = reinterpret_cast<Bytef*>(raw.data());
+                stream.avail_in = static_cast<uInt>(raw.size());
+            }
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = static_cast<uInt>(std::min(capacity, kMaxZlibChunk));
+            const uInt before = stream.avail_out;
+            const int result = ::inflate(&stream, Z_NO_FLUSH);
+            const std::size_t produced = before - stream.avail_out;
+            if (result == Z_STREAM_END) {
+                done = true;
+                return produced;
+            }
+            if (result == Z_MEM_ERROR) throw std::bad_alloc();
+            if (result != Z_OK && result != Z_BUF_ERROR) fail();
+            // Out of input without the stream's end: the data was cut short.
+            if (stream.avail_in == 0 && rawLeft == 0 && stream.avail_out > 0) fail();
+            if (produced > 0) return produced;
+        }
+    }
+};
+
+ZipEntryReader::ZipEntryReader(std::unique_ptr<State> state) : _state(std::move(state)) {}
+ZipEntryReader::~ZipEntryReader() = default;
+
+std::size_t ZipEntryReader::read(char* out, std::size_t capacity) { return _state->read(out, capacity); }
+
+ZipArchive::ZipArchive(std::string bytes)
+    : ZipArchive(std::move(bytes), limits::kMaxWholePartBytes, limits::kMaxInflatedBytes) {}
+
+ZipArchive::ZipArchive(std::string bytes, std::uint64_t maxWholeEntryBytes, std::uint64_t maxInflatedBytes)
+    : _impl(std::make_unique<Impl>()) {
     _impl->bytes = std::move(bytes);
-    _impl->maxEntryBytes = maxEntryBytes;
+    _impl->maxWholeEntryBytes = maxWholeEntryBytes;
+    _impl->maxInflatedBytes = maxInflatedBytes;
     _impl->open();
 }
 
@@ -177,30 +169,72 @@ bool ZipArchive::has(std::string_view path) const {
     return _impl->indexByName.find(path) != _impl->indexByName.end();
 }
 
-std::optional<std::string> ZipArchive::read(std::string_view path) const {
+std::unique_ptr<ZipEntryReader> ZipArchive::open(std::string_view path) const {
     const auto it = _impl->indexByName.find(path);
-    if (it == _impl->indexByName.end()) return std::nullopt;
+    if (it == _impl->indexByName.end()) return nullptr;
     const zip_uint64_t index = it->second;
+    auto state = std::make_unique<ZipEntryReader::State>();
+    state->archive = _impl.get();
+    state->path = std::string(path);
+    state->damaged = true;
 
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(_impl->archive.get(), index, ZIP_FL_UNCHANGED, &stat) != 0) return std::string();
-    // No password is ever supplied.
-    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) return std::string();
-    if (!(stat.valid & ZIP_STAT_COMP_METHOD) || !(stat.valid & ZIP_STAT_COMP_SIZE)) return std::string();
-    if (stat.comp_method != kStored && stat.comp_method != kDeflated) return std::string();
-
-    std::optional<std::string> raw = _impl->rawData(index, stat.comp_size);
-    if (!raw) return std::string();
-    if (stat.comp_method == kStored) {
-        if (raw->size() != stat.comp_size) return std::string();  // cut short: damaged
-        if (raw->size() > _impl->maxEntryBytes) throwTooLarge(path, _impl->maxEntryBytes, stat.size);
-        return raw;
+    const bool usable =
+        zip_stat_index(_impl->archive.get(), index, ZIP_FL_UNCHANGED, &stat) == 0 &&
+        // No password is ever supplied.
+        !((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) &&
+        (stat.valid & ZIP_STAT_COMP_METHOD) && (stat.valid & ZIP_STAT_COMP_SIZE) &&
+        (stat.comp_method == kStored || stat.comp_method == kDeflated);
+    if (usable) {
+        // ZIP_FL_COMPRESSED skips the decompression layer and with it the checksum check.
+        state->file.reset(zip_fopen_index(_impl->archive.get(), index, ZIP_FL_COMPRESSED));
+        if (state->file) {
+            state->rawLeft = stat.comp_size;
+            state->deflated = stat.comp_method == kDeflated;
+            state->damaged = false;
+            if (state->deflated) {
+                if (inflateInit2(&state->stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+                state->streamOpen = true;
+            }
+        }
     }
-    const std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-    return _impl->inflate(path, *raw, declared);
+    return std::unique_ptr<ZipEntryReader>(new ZipEntryReader(std::move(state)));
+}
+
+std::optional<std::string> ZipArchive::readPrefix(std::string_view path, std::size_t limit) const {
+    std::unique_ptr<ZipEntryReader> reader = open(path);
+    if (!reader) return std::nullopt;
+    std::string out;
+    try {
+        while (out.size() < limit) {
+            const std::size_t start = out.size();
+            // Small entries are the rule: start small and grow with what the entry has given.
+            out.resize(start + std::min({limit - start, std::max(kFirstOutChunk, start), kOutChunk}));
+            const std::size_t got = reader->read(out.data() + start, out.size() - start);
+            out.resize(start + got);
+            if (got == 0) break;
+        }
+    } catch (const ZipEntryDamaged&) {
+        return std::string();
+    }
+    return out;
+}
+
+std::optional<std::string> ZipArchive::read(std::string_view path) const {
+    const std::uint64_t cap = _impl->maxWholeEntryBytes;
+    const std::size_t limit = cap >= std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
+    std::optional<std::string> out = readPrefix(path, static_cast<std::size_t>(limit));
+    if (out && out->size() > cap)
+        throw core::GeneralException(messages::limitExceeded(
+            messages::kWholePartBytes, static_cast<std::int64_t>(cap),
+            "bytes, ZIP entry '" + std::string(path) + "' inflates to more"));
+    if (out && out->capacity() > 2 * out->size() + kOutChunk) out->shrink_to_fit();
+    return out;
 }
 
 std::vector<std::string> ZipArchive::names() const { return _impl->names; }
+
+std::uint64_t ZipArchive::inflatedBytes() const { return _impl->inflated; }
 
 }  // namespace spreadsheet

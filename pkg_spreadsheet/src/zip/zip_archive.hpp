@@ -2,6 +2,8 @@
 // A tolerant, read-only ZIP archive opened from bytes in memory: no password, no checksum
 // check, damage never raises (bytes that are not an archive give no entries, an entry that
 // cannot be decompressed reads as empty), the later entry wins when a path occurs twice.
+// Entries are inflated in pieces as they are read; every byte inflated, over every read of
+// every entry, counts against one budget per archive (limits::kMaxInflatedBytes).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,29 +11,70 @@
 #include <string_view>
 #include <vector>
 
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+
 namespace spreadsheet {
+
+// An entry's data turned out damaged while it was being streamed: it reads as empty, which a
+// reader that already took some of its bytes can only report as a failure.
+class ZipEntryDamaged : public core::FormatError {
+public:
+    explicit ZipEntryDamaged(std::string path);
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+// The inflated bytes of one entry, piece by piece.
+class ZipEntryReader {
+public:
+    ~ZipEntryReader();
+    ZipEntryReader(const ZipEntryReader&) = delete;
+    ZipEntryReader& operator=(const ZipEntryReader&) = delete;
+
+    // Up to `capacity` inflated bytes into `out`; 0 only at the end of the entry. Throws
+    // ZipEntryDamaged when the data cannot be decompressed, GeneralException when the archive's
+    // inflate budget is spent.
+    std::size_t read(char* out, std::size_t capacity);
+
+private:
+    friend class ZipArchive;
+    struct State;
+    explicit ZipEntryReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> _state;
+};
 
 class ZipArchive {
 public:
     // Takes the bytes over; never throws for damaged input.
     explicit ZipArchive(std::string bytes);
-    // As above with another cap on the inflated bytes per entry (tests lower it).
-    ZipArchive(std::string bytes, std::uint64_t maxEntryBytes);
+    // As above with other caps on a part read whole and on all inflated bytes (tests lower them).
+    ZipArchive(std::string bytes, std::uint64_t maxWholeEntryBytes,
+               std::uint64_t maxInflatedBytes = static_cast<std::uint64_t>(limits::kMaxInflatedBytes));
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     // Exact, case-sensitive path.
     bool has(std::string_view path) const;
-    // The entry's decompressed bytes; empty optional when there is no such entry, an empty
-    // text when it cannot be decompressed. Throws GeneralException when the entry inflates
-    // beyond limits::kMaxEntryBytes.
+    // The entry's decompressed bytes, for small parts; empty optional when there is no such
+    // entry, an empty text when it cannot be decompressed. Throws GeneralException when the
+    // entry inflates beyond limits::kMaxWholePartBytes or the inflate budget is spent.
     std::optional<std::string> read(std::string_view path) const;
+    // At most `limit` bytes from the start of the entry (an empty text when it is damaged there).
+    std::optional<std::string> readPrefix(std::string_view path, std::size_t limit) const;
+    // The entry as a stream, or null when there is no such entry. The archive must outlive it.
+    std::unique_ptr<ZipEntryReader> open(std::string_view path) const;
     // Entry paths in archive order (duplicates included).
     std::vector<std::string> names() const;
+    // Bytes inflated so far over all reads.
+    std::uint64_t inflatedBytes() const;
+
+    struct Impl;
 
 private:
-    struct Impl;
     std::unique_ptr<Impl> _impl;
 };
 

@@ -1,6 +1,8 @@
 #include "decoder/impl/ods_decoder.hpp"
 
 #include <cstring>
+#include <exception>
+#include <new>
 #include <limits>
 #include <utility>
 
@@ -10,27 +12,41 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
-#include "xml/xml.hpp"
 
 namespace spreadsheet {
 namespace {
 
-bool isNamed(pugi::xml_node node, const char* name) {
-    return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
-}
+using Token = XlsxXmlReader::Token;
 
-// The attribute's value; MissingValueError naming it when the element does not have it.
-const char* requiredAttribute(pugi::xml_node element, const char* name) {
-    const pugi::xml_attribute attribute = element.attribute(name);
-    if (!attribute)
+constexpr std::string_view kTable = "table:table";
+constexpr std::string_view kRow = "table:table-row";
+constexpr std::string_view kCell = "table:table-cell";
+constexpr std::string_view kCoveredCell = "table:covered-table-cell";
+constexpr std::string_view kParagraph = "text:p";
+constexpr std::string_view kStyle = "style:style";
+constexpr std::string_view kCellProperties = "style:table-cell-properties";
+
+// The attribute's value; MissingValueError naming it when the current element does not have it.
+std::string_view requiredAttribute(const XlsxXmlReader& reader, std::string_view name) {
+    const auto value = reader.attribute(name);
+    if (!value)
         throw core::MissingValueError("Missing attribute \"" + std::string(name) + "\" on element \"" +
-                                      element.name() + "\"");
-    return attribute.value();
+                                      std::string(reader.name()) + "\"");
+    return *value;
 }
 
-std::int64_t repeatCount(pugi::xml_node element, const char* name) {
-    const pugi::xml_attribute attribute = element.attribute(name);
-    return attribute ? core::parseInt(attribute.value()) : 1;
+std::optional<std::string> copied(std::optional<std::string_view> value) {
+    return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
+}
+
+std::int64_t repeatCount(const std::optional<std::string>& raw) { return raw ? core::parseInt(*raw) : 1; }
+
+[[noreturn]] void tooLarge(const std::string& sheet, const std::string& what) {
+    throw core::GeneralException("Sheet \"" + sheet + "\" is too large: " + what);
+}
+
+[[noreturn]] void tooDeep(std::string_view what) {
+    throw core::GeneralException(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"));
 }
 
 // The text of one paragraph, built from contributions: a contribution has each "\r\n" replaced
@@ -42,8 +58,11 @@ class TextBuilder {
 public:
     explicit TextBuilder(std::string& out) : _out(out), _base(out.size()) {}
 
-    void appendContribution(const char* text) {
-        std::size_t length = std::strlen(text);
+    std::size_t size() const { return _out.size(); }
+
+    void appendContribution(std::string_view piece) {
+        const char* text = piece.data();
+        const std::size_t length = piece.size();
         if (length == 0) return;
         const std::size_t start = _out.size();
         if (std::memchr(text, '\r', length) == nullptr) {
@@ -113,304 +132,408 @@ private:
     std::vector<std::size_t> _live;  // the runs with carriage returns left, by position
 };
 
-// The text of an element appended to out: text nodes and the text of child elements, each
-// contribution with its "\r\n" turned into "\n" (so text nested deeper is normalised once
-// per level, exactly as a recursive reading would). Iterative, so deep nesting is safe.
-void appendText(pugi::xml_node element, std::string& out) {
-    TextBuilder builder(out);
-    struct Frame {
-        pugi::xml_node resume;  // the next sibling of the element being read
-        std::size_t start;      // where its text starts in out
-    };
-    std::vector<Frame> frames;
-    // pugixml may hold an element's leading text as the element's value.
-    builder.appendContribution(element.value());
-    pugi::xml_node node = element.first_child();
-    for (;;) {
-        if (!node) {
-            if (frames.empty()) break;
-            const Frame frame = frames.back();
-            frames.pop_back();
-            builder.normalizeFrom(frame.start);
-            node = frame.resume;
-            continue;
-        }
-        switch (node.type()) {
-        case pugi::node_pcdata:
-            builder.appendContribution(node.value());
-            node = node.next_sibling();
-            break;
-        case pugi::node_element:
-            frames.push_back({node.next_sibling(), out.size()});
-            builder.appendContribution(node.value());
-            node = node.first_child();
-            break;
-        default:  // comments, CDATA sections and processing instructions contribute nothing
-            node = node.next_sibling();
-            break;
-        }
-    }
-    builder.finish();
-}
-
-[[noreturn]] void tooLarge(const std::string& sheet, const std::string& what) {
-    throw core::GeneralException("Sheet \"" + sheet + "\" is too large: " + what);
-}
-
 }  // namespace
 
-OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
-    _parseContent();
-}
-
-void OdsDecoder::_parseContent() {
-    std::optional<std::string> bytes = _archive->read("content.xml");
-    std::string text = bytes ? std::move(*bytes) : std::string();
-    bytes.reset();
-    core::requireUtf8(text);
-    // An element's leading text is kept as the element's value instead of a child node, which
-    // saves a node per paragraph; reading text takes the value first (see appendText).
-    const std::unique_ptr<xml::Document> document = xml::parse(std::move(text), pugi::parse_embed_pcdata);
-    const pugi::xml_node root = document->root();
-    _parseStyles(root);
-
-    _removedRows = document->doc.append_child(pugi::node_element);
-    // Document order, depth first; an element's children are taken as they stand when the scan
-    // reaches it, before its sheet is decoded (which may take rows out of the document).
-    std::vector<pugi::xml_node> pending{root};
-    while (!pending.empty()) {
-        const pugi::xml_node node = pending.back();
-        pending.pop_back();
-        const std::size_t children = pending.size();
-        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
-            if (child.type() == pugi::node_element) pending.push_back(child);
-        if (std::strcmp(node.name(), "table:table") == 0) {
-            const std::string name = core::trim(requiredAttribute(node, "table:name"));
-            // A sheet without tables below it has nothing left for the scan; its rows may
-            // already be gone from the document.
-            if (!_parseTable(node, name)) pending.resize(children);
-        }
-    }
-}
-
-void OdsDecoder::_parseStyles(pugi::xml_node root) {
-    _cellStylesByName.clear();
-    auto parseStyle = [this](pugi::xml_node style) {
-        const char* name = requiredAttribute(style, "style:name");
-        requiredAttribute(style, "style:family");
-        const pugi::xml_node properties = xml::firstDescendant(style, "style:table-cell-properties");
-        if (!properties) return;
-        const pugi::xml_attribute background = properties.attribute("fo:background-color");
-        CellStyle cellStyle = CellStyle::defaultStyle();
-        if (background) {
-            std::string colour = background.value();
-            if (const std::size_t hash = colour.find('#'); hash != std::string::npos) colour.erase(hash, 1);
-            cellStyle.background = "FF" + core::toUpperCase(colour);
-        }
-        _cellStylesByName.insert_or_assign(name, std::move(cellStyle));
+// The state of the one pass over content.xml.
+struct OdsDecoder::Reading {
+    // A row as it is read; applied to each of its tables once it and every row begun before it
+    // in that table are complete (rows nested in rows complete first but come later).
+    struct Row {
+        std::size_t depth = 0;
+        std::size_t tables = 0;  // it belongs to the open tables [0, tables)
+        std::optional<std::string> repeat;
+        ValueRow values;
+        StyleEntryRow styles;
+        std::int64_t filledWidth = 0;  // the row's length right after its last value
+        // Empty cells not yet followed by a value: left out if none follows, so their repeat
+        // counts are read only then. Runs of one style are kept as one entry.
+        struct EmptyRun {
+            std::int64_t repeat;
+            const CellStyle* style;
+        };
+        std::vector<EmptyRun> emptyCells;
+        std::int64_t emptyCellCount = 0;
+        std::optional<std::string> badEmptyRepeat;  // stops the runs: reading it fails
+        bool done = false;
     };
-    if (isNamed(root, "style:style")) parseStyle(root);
-    xml::forEachDescendant(root, "style:style", parseStyle);
-    _stylesByView.clear();
-    for (const auto& [name, style] : _cellStylesByName) _stylesByView.emplace(name, &style);
-}
+    struct Table {
+        std::unique_ptr<SpreadsheetTable> table = std::make_unique<SpreadsheetTable>();
+        std::string name;
+        std::size_t depth = 0;
+        std::size_t serial = 0;
+        std::int64_t cells = 0;
+        // Empty rows not yet followed by a row with values, counted; left out at the end.
+        std::int64_t emptyRows = 0;
+        std::optional<std::string> badEmptyRepeat;
+        std::deque<std::shared_ptr<Row>> queue;
+    };
+    struct Cell {
+        std::size_t depth = 0;
+        Row* row = nullptr;
+        std::optional<std::string> repeat;
+        const CellStyle* style = nullptr;
+        std::optional<CellValue> typed;  // the value of a typed cell, known from its attributes
+        std::string text;                // the paragraphs of a text cell, joined with "\n"
+        bool anyParagraph = false;
+    };
+    struct Paragraph {
+        std::size_t depth;
+        TextBuilder builder;
+        std::vector<std::size_t> frames;  // where the text of each open element inside it starts
+    };
+    struct OpenStyle {
+        std::size_t depth;
+        std::string name;
+    };
 
-bool OdsDecoder::_parseTable(pugi::xml_node sheet, const std::string& name) {
-    SpreadsheetTable& table = _tables.store(name);
-    TableState state{table, name};
-    SheetShape shape;
-    const std::vector<pugi::xml_node> rows = _findRows(sheet, shape);
-    // Without tables (or rows) below its rows nothing else reads a row once it is in the table,
-    // so each row's part of the document is freed at once: the table then grows into memory the
-    // document gives back. pugixml frees a subtree recursively, hence only for shallow sheets.
-    const bool freeRows = !shape.hasTables && !shape.hasNestedRows && shape.depth <= kMaxFreedDepth;
+    OdsDecoder& decoder;
+    XlsxXmlReader& reader;
+    std::vector<std::unique_ptr<Table>> tables;
+    std::vector<std::shared_ptr<Row>> rows;
+    std::vector<std::unique_ptr<Cell>> cells;
+    std::vector<std::unique_ptr<Paragraph>> paragraphs;
+    std::vector<OpenStyle> stylesWithoutProperties;
+    std::unordered_map<std::string, std::size_t> latestTable;  // name -> serial of the last begun
+    std::size_t serial = 0;
 
-    // Trailing empty rows leave the document before their repeat counts are read, so a sheet
-    // ending in an empty row repeated to the last row of the sheet costs nothing.
-    std::size_t kept = rows.size();
-    while (kept > 0 && _isEmptyRowElement(rows[kept - 1])) {
-        _removedRows.append_move(rows[kept - 1]);
-        --kept;
-    }
-    for (std::size_t i = 0; i < kept; ++i) {
-        _parseRow(rows[i], state);
-        if (freeRows) rows[i].parent().remove_child(rows[i]);
-    }
-
-    const auto cells = static_cast<__int128>(table.maxRows) * table.maxCols;
-    if (cells > limits::kMaxCells)
-        tooLarge(name, std::to_string(table.maxRows) + " rows by " + std::to_string(table.maxCols) +
-                           " columns would make " + std::to_string(static_cast<std::int64_t>(cells)) +
-                           " cells, more than " + std::to_string(limits::kMaxCells));
-    _normalizeTable(table);
-    return shape.hasTables;
-}
-
-std::vector<pugi::xml_node> OdsDecoder::_findRows(pugi::xml_node sheet, SheetShape& shape) const {
-    std::vector<pugi::xml_node> rows;
-    // Document order, depth first, iterative; the depth is counted below the sheet, openRows
-    // is the number of rows around the current node.
-    std::size_t depth = 1;
-    std::size_t openRows = 0;
-    pugi::xml_node node = sheet.first_child();
-    while (node) {
-        bool isRow = false;
-        if (node.type() == pugi::node_element) {
-            const char* name = node.name();
-            if (std::strcmp(name, "table:table-row") == 0) {
-                rows.push_back(node);
-                isRow = true;
-                if (openRows > 0) shape.hasNestedRows = true;
-            } else if (std::strcmp(name, "table:table") == 0) {
-                shape.hasTables = true;
+    void run() {
+        // xml::parse rejected a malformed document before any rule ran, so a rule's error is kept
+        // until the rest of the text has proved well formed.
+        std::exception_ptr ruleError;
+        for (;;) {
+            const Token token = reader.next();
+            if (token == Token::End) break;
+            if (ruleError) continue;
+            try {
+                switch (token) {
+                case Token::StartElement: startElement(); break;
+                case Token::EndElement: endElement(); break;
+                case Token::Text:
+                    for (const auto& paragraph : paragraphs) paragraph->builder.appendContribution(reader.text());
+                    break;
+                default: break;  // CDATA, comments and processing instructions contribute nothing
+                }
+            } catch (const core::GeneralException&) {
+                throw;  // a spent budget ends the reading at once
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (...) {
+                ruleError = std::current_exception();
             }
         }
-        if (depth > shape.depth) shape.depth = depth;
-        if (pugi::xml_node child = node.first_child()) {
-            node = child;
-            ++depth;
-            if (isRow) ++openRows;
-            continue;
+        if (ruleError) std::rethrow_exception(ruleError);
+    }
+
+    void startElement() {
+        const std::size_t depth = reader.depth();
+        const std::string_view name = reader.name();
+        for (const auto& paragraph : paragraphs) paragraph->frames.push_back(paragraph->builder.size());
+        if (name == kStyle) {
+            const std::string_view styleName = requiredAttribute(reader, "style:name");
+            requiredAttribute(reader, "style:family");
+            stylesWithoutProperties.push_back({depth, std::string(styleName)});
+        } else if (name == kCellProperties) {
+            // The first such element below a style gives its colours; it is the first for every
+            // open style that has none yet.
+            if (!stylesWithoutProperties.empty()) {
+                CellStyle style = CellStyle::defaultStyle();
+                if (const auto background = reader.attribute("fo:background-color")) {
+                    std::string colour(*background);
+                    if (const std::size_t hash = colour.find('#'); hash != std::string::npos) colour.erase(hash, 1);
+                    style.background = "FF" + core::toUpperCase(colour);
+                }
+                for (const OpenStyle& open : stylesWithoutProperties) decoder._defineStyle(open.name, style);
+                stylesWithoutProperties.clear();
+            }
+        } else if (name == kTable) {
+            startTable(depth);
+        } else if (name == kRow) {
+            if (!tables.empty()) startRow(depth);
+        } else if (name == kCell || name == kCoveredCell) {
+            if (!rows.empty() && rows.back()->depth + 1 == depth) startCell(depth);
+        } else if (name == kParagraph) {
+            if (!cells.empty() && cells.back()->depth + 1 == depth && !cells.back()->typed) {
+                Cell& cell = *cells.back();
+                if (cell.anyParagraph) cell.text.push_back('\n');
+                cell.anyParagraph = true;
+                paragraphs.push_back(std::make_unique<Paragraph>(Paragraph{depth, TextBuilder(cell.text), {}}));
+            }
         }
-        while (node != sheet && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-            if (isNamed(node, "table:table-row")) --openRows;
+    }
+
+    void endElement() {
+        const std::size_t depth = reader.depth() + 1;  // of the element that ends
+        const std::string_view name = reader.name();
+        // Each element inside a paragraph normalises its own text once more; the paragraph
+        // itself does not.
+        for (const auto& open : paragraphs) {
+            if (open->depth < depth) {
+                open->builder.normalizeFrom(open->frames.back());
+                open->frames.pop_back();
+            }
         }
-        node = node == sheet ? pugi::xml_node() : node.next_sibling();
-    }
-    return rows;
-}
-
-bool OdsDecoder::_isEmptyRowElement(pugi::xml_node row) {
-    _findCells(row, _cellBuffer);
-    for (const pugi::xml_node cell : _cellBuffer)
-        if (!std::holds_alternative<std::monostate>(_readCell(cell))) return false;
-    return true;
-}
-
-void OdsDecoder::_parseRow(pugi::xml_node row, TableState& state) {
-    _findCells(row, _cellBuffer);
-    const std::vector<pugi::xml_node>& cells = _cellBuffer;
-
-    // Trailing empty cells are left out before their repeat counts and styles are read.
-    std::size_t kept = cells.size();
-    CellValue lastValue;
-    while (kept > 0) {
-        lastValue = _readCell(cells[kept - 1]);
-        if (!std::holds_alternative<std::monostate>(lastValue)) break;
-        --kept;
-    }
-    ValueRow values;
-    StyleEntryRow styles;
-    values.reserve(kept);
-    styles.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i)
-        _parseCell(cells[i], i + 1 == kept ? std::move(lastValue) : _readCell(cells[i]), state, values, styles);
-
-    const std::int64_t repeat = _getRowRepeated(row);
-    SpreadsheetTable& table = state.table;
-    if (repeat <= 0) {
-        _countFilledRow(table, values);
-        return;
-    }
-    const auto rowCount = static_cast<std::int64_t>(table.rows.size());
-    if (repeat > limits::kMaxRows - rowCount)
-        tooLarge(state.name, "a row repeated " + std::to_string(repeat) + " times after " +
-                                 std::to_string(rowCount) + " rows would make more than " +
-                                 std::to_string(limits::kMaxRows) + " rows");
-    const auto width = static_cast<std::int64_t>(values.size());
-    const __int128 cells128 = static_cast<__int128>(repeat) * width + state.cells;
-    if (cells128 > limits::kMaxCells)
-        tooLarge(state.name, "a row of " + std::to_string(width) + " cells repeated " + std::to_string(repeat) +
-                                 " times after " + std::to_string(state.cells) + " cells would make more than " +
-                                 std::to_string(limits::kMaxCells) + " cells");
-    state.cells = static_cast<std::int64_t>(cells128);
-    for (std::int64_t i = 1; i < repeat; ++i) {
-        table.rows.push_back(values);
-        table.styles.push_back(styles);
-    }
-    table.rows.push_back(std::move(values));
-    table.styles.push_back(std::move(styles));
-    _countFilledRow(table, table.rows.back());
-}
-
-std::int64_t OdsDecoder::_getRowRepeated(pugi::xml_node row) {
-    return repeatCount(row, "table:number-rows-repeated");
-}
-
-void OdsDecoder::_findCells(pugi::xml_node row, std::vector<pugi::xml_node>& cells) const {
-    cells.clear();
-    for (pugi::xml_node child = row.first_child(); child; child = child.next_sibling())
-        if (isNamed(child, "table:table-cell") || isNamed(child, "table:covered-table-cell")) cells.push_back(child);
-}
-
-void OdsDecoder::_parseCell(pugi::xml_node cell, CellValue value, TableState& state, ValueRow& values,
-                            StyleEntryRow& styles) const {
-    const std::int64_t repeat = _getCellRepeated(cell);
-    const CellStyle* style = _styleOf(cell);
-    SpreadsheetTable& table = state.table;
-    if (repeat <= 0) {
-        _countFilledColumn(table, values, value);
-        return;
-    }
-    const auto length = static_cast<std::int64_t>(values.size());
-    if (repeat > limits::kMaxColumns - length)
-        tooLarge(state.name, "a cell repeated " + std::to_string(repeat) + " times after " + std::to_string(length) +
-                                 " cells would make a row wider than " + std::to_string(limits::kMaxColumns) +
-                                 " columns");
-    values.insert(values.end(), repeat - 1, value);
-    values.push_back(std::move(value));
-    styles.insert(styles.end(), repeat, style);
-    _countFilledColumn(table, values, values.back());
-}
-
-std::int64_t OdsDecoder::_getCellRepeated(pugi::xml_node cell) {
-    return repeatCount(cell, "table:number-columns-repeated");
-}
-
-const CellStyle* OdsDecoder::_styleOf(pugi::xml_node cell) const {
-    const pugi::xml_attribute name = cell.attribute("table:style-name");
-    if (name) {
-        const auto found = _stylesByView.find(std::string_view(name.value()));
-        if (found != _stylesByView.end()) return found->second;
-    }
-    return &CellStyle::defaultStyle();
-}
-
-CellValue OdsDecoder::_readCell(pugi::xml_node cell) {
-    const pugi::xml_attribute typeAttribute = cell.attribute("office:value-type");
-    const std::string_view type = typeAttribute ? typeAttribute.value() : std::string_view();
-    if (typeAttribute && (type == "float" || type == "percentage" || type == "currency")) {
-        const core::Number number = core::parseNum(requiredAttribute(cell, "office:value"));
-        const pugi::xml_attribute formula = cell.attribute("table:formula");
-        if (formula && std::strcmp(formula.value(), "of:=TRUE()") == 0) {
-            if (const auto* integer = std::get_if<std::int64_t>(&number)) return *integer == 1;
-            return std::get<double>(number) == 1.0;
+        if (!paragraphs.empty() && paragraphs.back()->depth == depth) {
+            paragraphs.back()->builder.finish();
+            paragraphs.pop_back();
         }
-        if (const auto* integer = std::get_if<std::int64_t>(&number)) return *integer;
-        return std::get<double>(number);
+        if (name == kStyle) {
+            if (!stylesWithoutProperties.empty() && stylesWithoutProperties.back().depth == depth)
+                stylesWithoutProperties.pop_back();
+        } else if (name == kCell || name == kCoveredCell) {
+            if (!cells.empty() && cells.back()->depth == depth) endCell();
+        } else if (name == kRow) {
+            if (!rows.empty() && rows.back()->depth == depth) endRow();
+        } else if (name == kTable) {
+            if (!tables.empty() && tables.back()->depth == depth) endTable();
+        }
     }
-    if (typeAttribute && type == "boolean")
-        return core::toLowerCase(requiredAttribute(cell, "office:boolean-value")) == "true";
-    if (typeAttribute && type == "date")
-        return _texts.keep(ods::dateValueText(requiredAttribute(cell, "office:date-value")));
-    if (typeAttribute && type == "time")
-        return _texts.keep(ods::timeValueText(requiredAttribute(cell, "office:time-value")));
 
-    // Text: the direct paragraphs, joined with "\n"; no paragraph at all reads as nothing.
-    std::string text;
-    bool any = false;
-    for (pugi::xml_node child = cell.first_child(); child; child = child.next_sibling()) {
-        if (!isNamed(child, "text:p")) continue;
-        if (any) text.push_back('\n');
-        _readString(child, text);
-        any = true;
+    // ---- tables --------------------------------------------------------------------------------
+
+    void startTable(std::size_t depth) {
+        if (tables.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting)) tooDeep(messages::kOdsTableNesting);
+        auto table = std::make_unique<Table>();
+        table->name = core::trim(requiredAttribute(reader, "table:name"));
+        table->depth = depth;
+        table->serial = ++serial;
+        latestTable[table->name] = table->serial;
+        decoder._tables.store(table->name);  // its place in the order is where it begins
+        tables.push_back(std::move(table));
     }
-    if (!any) return std::monostate();
-    return _texts.keep(std::move(text));
+
+    void endTable() {
+        std::unique_ptr<Table> open = std::move(tables.back());
+        tables.pop_back();
+        drain(*open);  // every row inside is complete now; trailing empty rows stay out
+        SpreadsheetTable& table = *open->table;
+        const auto cells128 = static_cast<__int128>(table.maxRows) * table.maxCols;
+        if (cells128 > limits::kMaxCells)
+            tooLarge(open->name, std::to_string(table.maxRows) + " rows by " + std::to_string(table.maxCols) +
+                                     " columns would make " + std::to_string(static_cast<std::int64_t>(cells128)) +
+                                     " cells, more than " + std::to_string(limits::kMaxCells));
+        decoder._finishTable(table, open->cells, "sheet \"" + open->name + "\"");
+        // A table begun later under the same name (inside this one) replaces it.
+        if (latestTable[open->name] == open->serial) decoder._tables.store(open->name) = std::move(table);
+    }
+
+    // ---- rows ----------------------------------------------------------------------------------
+
+    void startRow(std::size_t depth) {
+        if (rows.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting)) tooDeep(messages::kOdsRowNesting);
+        auto row = std::make_shared<Row>();
+        row->depth = depth;
+        row->tables = tables.size();
+        row->repeat = copied(reader.attribute("table:number-rows-repeated"));
+        for (const auto& table : tables) table->queue.push_back(row);
+        rows.push_back(std::move(row));
+    }
+
+    void endRow() {
+        const std::shared_ptr<Row> row = std::move(rows.back());
+        rows.pop_back();
+        row->done = true;
+        row->emptyCells.clear();  // trailing empty cells are left out
+        for (std::size_t i = 0; i < row->tables; ++i) drain(*tables[i]);
+    }
+
+    void drain(Table& table) {
+        while (!table.queue.empty() && table.queue.front()->done) {
+            const std::shared_ptr<Row> row = std::move(table.queue.front());
+            table.queue.pop_front();
+            if (row->values.empty())
+                addEmptyRow(table, row->repeat);
+            else
+                addRow(table, *row);
+        }
+    }
+
+    void addEmptyRow(Table& table, const std::optional<std::string>& repeat) {
+        if (table.badEmptyRepeat) return;
+        std::int64_t count = 0;
+        try {
+            count = repeatCount(repeat);
+        } catch (const core::Error&) {
+            table.badEmptyRepeat = repeat;
+            return;
+        }
+        // Counted up to one past the limit, which fails when the rows are added; never beyond.
+        if (count > 0) table.emptyRows = std::min(table.emptyRows + std::min(count, limits::kMaxRows + 1), limits::kMaxRows + 1);
+    }
+
+    void addEmptyRowsBefore(Table& table) {
+        SpreadsheetTable& t = *table.table;
+        if (table.emptyRows > 0) {
+            const auto rowCount = static_cast<std::int64_t>(t.rows.size());
+            if (table.emptyRows > limits::kMaxRows - rowCount)
+                tooLarge(table.name, "a row repeated " + std::to_string(table.emptyRows) + " times after " +
+                                         std::to_string(rowCount) + " rows would make more than " +
+                                         std::to_string(limits::kMaxRows) + " rows");
+            t.rows.resize(t.rows.size() + static_cast<std::size_t>(table.emptyRows));
+            t.styles.resize(t.rows.size());
+            table.emptyRows = 0;
+        }
+        if (table.badEmptyRepeat) {
+            const std::string bad = *table.badEmptyRepeat;
+            table.badEmptyRepeat.reset();
+            core::parseInt(bad);
+        }
+    }
+
+    void addRow(Table& table, const Row& row) {
+        addEmptyRowsBefore(table);
+        SpreadsheetTable& t = *table.table;
+        t.maxCols = std::max(t.maxCols, row.filledWidth);
+        const std::int64_t repeat = repeatCount(row.repeat);
+        if (repeat <= 0) {
+            _countFilledRow(t, row.values);
+            return;
+        }
+        const auto rowCount = static_cast<std::int64_t>(t.rows.size());
+        if (repeat > limits::kMaxRows - rowCount)
+            tooLarge(table.name, "a row repeated " + std::to_string(repeat) + " times after " +
+                                     std::to_string(rowCount) + " rows would make more than " +
+                                     std::to_string(limits::kMaxRows) + " rows");
+        const auto width = static_cast<std::int64_t>(row.values.size());
+        const __int128 cells128 = static_cast<__int128>(repeat) * width + table.cells;
+        if (cells128 > limits::kMaxCells)
+            tooLarge(table.name, "a row of " + std::to_string(width) + " cells repeated " + std::to_string(repeat) +
+                                     " times after " + std::to_string(table.cells) + " cells would make more than " +
+                                     std::to_string(limits::kMaxCells) + " cells");
+        decoder._budget.addCells(repeat * width, "sheet \"" + table.name + "\"");
+        table.cells = static_cast<std::int64_t>(cells128);
+        for (std::int64_t i = 0; i < repeat; ++i) {
+            t.rows.push_back(row.values);
+            t.styles.push_back(row.styles);
+        }
+        _countFilledRow(t, t.rows.back());
+    }
+
+    // ---- cells ---------------------------------------------------------------------------------
+
+    void startCell(std::size_t depth) {
+        auto cell = std::make_unique<Cell>();
+        cell->depth = depth;
+        cell->row = rows.back().get();
+        cell->repeat = copied(reader.attribute("table:number-columns-repeated"));
+        const auto styleName = reader.attribute("table:style-name");
+        cell->style = styleName ? decoder._styleSlot(*styleName) : &CellStyle::defaultStyle();
+        cell->typed = typedValue();
+        cells.push_back(std::move(cell));
+    }
+
+    // The value of a cell whose type is not text, from its attributes; nothing for text.
+    std::optional<CellValue> typedValue() {
+        const auto typeAttribute = reader.attribute("office:value-type");
+        if (!typeAttribute) return std::nullopt;
+        const std::string_view type = *typeAttribute;
+        if (type == "float" || type == "percentage" || type == "currency") {
+            const core::Number number = core::parseNum(requiredAttribute(reader, "office:value"));
+            if (reader.attribute("table:formula") == std::optional<std::string_view>("of:=TRUE()")) {
+                if (const auto* integer = std::get_if<std::int64_t>(&number)) return CellValue(*integer == 1);
+                return CellValue(std::get<double>(number) == 1.0);
+            }
+            if (const auto* integer = std::get_if<std::int64_t>(&number)) return CellValue(*integer);
+            return CellValue(std::get<double>(number));
+        }
+        if (type == "boolean")
+            return CellValue(core::toLowerCase(requiredAttribute(reader, "office:boolean-value")) == "true");
+        if (type == "date") return CellValue(dateOrTime(dates, requiredAttribute(reader, "office:date-value"), ods::dateValueText));
+        if (type == "time") return CellValue(dateOrTime(times, requiredAttribute(reader, "office:time-value"), ods::timeValueText));
+        return std::nullopt;
+    }
+
+    // Dates and times repeat down a column: each distinct value is converted and kept once.
+    using Converted = std::unordered_map<std::string, Text, NameHash, std::equal_to<>>;
+    Converted dates;
+    Converted times;
+    Text dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view)) {
+        if (const auto found = known.find(raw); found != known.end()) return found->second;
+        const Text text = decoder._texts.keep(convert(raw));
+        known.emplace(std::string(raw), text);
+        return text;
+    }
+
+    void endCell() {
+        std::unique_ptr<Cell> cell = std::move(cells.back());
+        cells.pop_back();
+        CellValue value;
+        if (cell->typed) value = *cell->typed;
+        else if (cell->anyParagraph) value = decoder._texts.keep(std::move(cell->text));
+        addCell(*cell->row, value, cell->repeat, cell->style);
+    }
+
+    // Errors in a row name its outermost table, which meets the row first.
+    const std::string& rowTableName(const Row&) const { return tables.front()->name; }
+
+    void addCell(Row& row, CellValue value, const std::optional<std::string>& rawRepeat, const CellStyle* style) {
+        const bool empty = std::holds_alternative<std::monostate>(value);
+        if (empty) {
+            if (row.badEmptyRepeat || row.emptyCellCount > limits::kMaxColumns) return;  // reading them fails
+            std::int64_t repeat = 0;
+            try {
+                repeat = repeatCount(rawRepeat);
+            } catch (const core::Error&) {
+                row.badEmptyRepeat = rawRepeat;
+                return;
+            }
+            if (repeat <= 0) return;
+            repeat = std::min(repeat, limits::kMaxColumns + 1);
+            row.emptyCellCount += repeat;
+            if (!row.emptyCells.empty() && row.emptyCells.back().style == style)
+                row.emptyCells.back().repeat += repeat;
+            else
+                row.emptyCells.push_back({repeat, style});
+            return;
+        }
+        const std::string& sheet = rowTableName(row);
+        for (const Row::EmptyRun& run : row.emptyCells) appendCells(row, sheet, std::monostate(), run.repeat, run.style);
+        row.emptyCells.clear();
+        row.emptyCellCount = 0;
+        if (row.badEmptyRepeat) {
+            const std::string bad = *row.badEmptyRepeat;
+            row.badEmptyRepeat.reset();
+            core::parseInt(bad);
+        }
+        const std::int64_t repeat = repeatCount(rawRepeat);
+        if (repeat <= 0) {
+            row.filledWidth = std::max(row.filledWidth, static_cast<std::int64_t>(row.values.size()));
+            return;
+        }
+        appendCells(row, sheet, value, repeat, style);
+        row.filledWidth = std::max(row.filledWidth, static_cast<std::int64_t>(row.values.size()));
+    }
+
+    static void appendCells(Row& row, const std::string& sheet, CellValue value, std::int64_t repeat,
+                            const CellStyle* style) {
+        const auto length = static_cast<std::int64_t>(row.values.size());
+        if (repeat > limits::kMaxColumns - length)
+            tooLarge(sheet, "a cell repeated " + std::to_string(repeat) + " times after " + std::to_string(length) +
+                                " cells would make a row wider than " + std::to_string(limits::kMaxColumns) +
+                                " columns");
+        row.values.insert(row.values.end(), static_cast<std::size_t>(repeat), value);
+        row.styles.insert(row.styles.end(), static_cast<std::size_t>(repeat), style);
+    }
+};
+
+OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
+    const auto reader = _streamPart("content.xml");
+    if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
+    Reading reading{*this, *reader};
+    reading.run();
 }
 
-void OdsDecoder::_readString(pugi::xml_node element, std::string& out) { appendText(element, out); }
+OdsDecoder::~OdsDecoder() = default;
+
+const CellStyle* OdsDecoder::_styleSlot(std::string_view name) {
+    if (const auto found = _styleSlots.find(name); found != _styleSlots.end()) return found->second;
+    CellStyle* slot = &_styleStore.emplace_back(CellStyle::defaultStyle());
+    _styleSlots.emplace(std::string(name), slot);
+    return slot;
+}
+
+void OdsDecoder::_defineStyle(const std::string& name, const CellStyle& style) {
+    _cellStylesByName.insert_or_assign(name, style);
+    *const_cast<CellStyle*>(_styleSlot(name)) = style;
+}
 
 }  // namespace spreadsheet

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <new>
 
 #include "decoder/impl/xlsx_xml_reader.hpp"
 #include "pkg_core/date_time.hpp"
@@ -45,34 +46,21 @@ std::string_view required(std::optional<std::string_view> value, const char* att
 bool needsNewLineFix(std::string_view text) { return text.find('\r') != std::string_view::npos; }
 
 // _parseValue while streaming: the text nodes of one element joined, each with "\r\n" made
-// "\n". Most elements have one plain text node, which stays a view into the part's text.
+// "\n". Owned, since the reader's views last only until its next token.
 class ValueText {
 public:
-    void reset() {
-        _view = {};
-        _owned.clear();
-        _usingOwned = false;
-    }
+    void reset() { _text.clear(); }
     void add(std::string_view piece) {
-        if (!_usingOwned && _view.empty() && !needsNewLineFix(piece)) {
-            _view = piece;
-            return;
-        }
-        if (!_usingOwned) {
-            _owned.assign(_view);
-            _usingOwned = true;
-        }
         if (needsNewLineFix(piece))
-            _owned += core::replaceAll(piece, "\r\n", "\n");
+            _text += core::replaceAll(piece, "\r\n", "\n");
         else
-            _owned += piece;
+            _text += piece;
     }
-    std::string_view view() const { return _usingOwned ? std::string_view(_owned) : _view; }
+    std::string_view view() const { return _text; }
+    std::string take() { return std::move(_text); }
 
 private:
-    std::string_view _view;
-    std::string _owned;
-    bool _usingOwned = false;
+    std::string _text;
 };
 
 constexpr std::int64_t kMillisPerDay = 86'400'000;
@@ -102,6 +90,92 @@ std::int64_t momentMicros(std::int64_t baseYear, unsigned baseMonth, unsigned ba
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+using Token = XlsxXmlReader::Token;
+
+// Calls fn() for every start element while reading the whole part. The DOM this replaces
+// rejected a malformed part before any rule ran, so a rule's error is kept until the rest of
+// the part has proved well formed.
+template <class Fn>
+void forEachStartElement(XlsxXmlReader& reader, Fn&& fn) {
+    std::exception_ptr ruleError;
+    for (;;) {
+        const Token token = reader.next();
+        if (token == Token::End) break;
+        if (token != Token::StartElement || ruleError) continue;
+        try {
+            fn();
+        } catch (const core::GeneralException&) {
+            throw;  // a spent budget ends the reading at once
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            ruleError = std::current_exception();
+        }
+    }
+    if (ruleError) std::rethrow_exception(ruleError);
+}
+
+std::optional<std::string> copied(std::optional<std::string_view> value) {
+    return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
+}
+
+// The namespace bindings in scope while a part is streamed: xmlns attributes push a binding
+// for their element, its end pops it again. A look-up is one hash probe, whatever the nesting.
+class NamespaceScope {
+public:
+    void startElement(const XlsxXmlReader& reader) {
+        std::size_t declared = 0;
+        for (const auto& [name, value] : reader.attributes()) {
+            std::string_view prefix;
+            if (name == "xmlns") prefix = {};
+            else if (name.starts_with("xmlns:")) prefix = name.substr(6);
+            else continue;
+            // The element's first declaration of a prefix is the one that counts.
+            bool again = false;
+            for (std::size_t i = _declared.size() - declared; i < _declared.size(); ++i)
+                if (_declared[i] == prefix) again = true;
+            if (again) continue;
+            _declared.emplace_back(prefix);
+            _bindings[std::string(prefix)].emplace_back(value);
+            ++declared;
+        }
+        _counts.push_back(declared);
+    }
+    void endElement() {
+        for (std::size_t n = _counts.back(); n > 0; --n) {
+            auto binding = _bindings.find(_declared.back());
+            binding->second.pop_back();
+            if (binding->second.empty()) _bindings.erase(binding);
+            _declared.pop_back();
+        }
+        _counts.pop_back();
+    }
+    // The URI bound to `prefix` (empty: the default namespace), empty when unbound.
+    std::string_view uri(std::string_view prefix) const {
+        if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+        if (prefix == "xmlns") return "http://www.w3.org/2000/xmlns/";
+        const auto found = _bindings.find(std::string(prefix));
+        return found == _bindings.end() ? std::string_view() : std::string_view(found->second.back());
+    }
+    // The first attribute of the current element with this local name in namespace `uri`
+    // (an unprefixed attribute takes the default namespace).
+    std::optional<std::string_view> attribute(const XlsxXmlReader& reader, std::string_view localName,
+                                              std::string_view uri) const {
+        for (const auto& [name, value] : reader.attributes()) {
+            const std::size_t colon = name.find(':');
+            const bool prefixed = colon != std::string_view::npos && colon != 0;
+            if ((prefixed ? name.substr(colon + 1) : name) != localName) continue;
+            if (this->uri(prefixed ? name.substr(0, colon) : std::string_view()) == uri) return value;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<std::string>> _bindings;
+    std::vector<std::string> _declared;  // prefixes declared by the open elements, innermost last
+    std::vector<std::size_t> _counts;    // how many each open element declared
+};
+
 }  // namespace
 
 const std::vector<std::string>& XlsxDecoder::defaultPalette() {
@@ -130,15 +204,10 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecod
     _parseContent();
 }
 
-std::optional<std::string> XlsxDecoder::_readText(const std::string& path) const {
-    std::optional<std::string> text = _archive->read(path);
-    if (text) core::requireUtf8(*text);
-    return text;
-}
-
 std::unique_ptr<xml::Document> XlsxDecoder::_readPart(const std::string& path) const {
-    std::optional<std::string> text = _readText(path);
+    std::optional<std::string> text = _archive->read(path);
     if (!text) return nullptr;
+    core::requireUtf8(*text);
     return xml::parse(std::move(*text));
 }
 
@@ -150,25 +219,26 @@ const xml::Document* XlsxDecoder::_styles() {
     return _stylesDocument.get();
 }
 
-// Step 1: the workbook's relationships.
+// The workbook's relationships: every "Relationship" element, at any depth.
 void XlsxDecoder::_parseRelations() {
-    const auto document = _readPart("xl/_rels/workbook.xml.rels");
-    if (!document) return;
-    xml::forEachDescendant(document->doc, "Relationship", [&](pugi::xml_node relationship) {
-        const auto target = xml::attribute(relationship, "Target");
-        const auto type = xml::attribute(relationship, "Type");
+    const auto reader = _streamPart("xl/_rels/workbook.xml.rels");
+    if (!reader) return;
+    forEachStartElement(*reader, [&] {
+        if (reader->name() != "Relationship") return;
+        const auto target = reader->attribute("Target");
+        const auto type = reader->attribute("Type");
         if (type == kStylesRelationshipType) {
-            _stylesTarget = target ? std::optional<std::string>(std::string(*target)) : std::nullopt;
+            _stylesTarget = copied(target);
         } else if (type == kWorksheetRelationshipType) {
-            const std::string_view id = required(xml::attribute(relationship, "Id"), "Id", "Relationship");
+            const std::string_view id = required(reader->attribute("Id"), "Id", "Relationship");
             _worksheetTargets[std::string(id)] = std::string(required(target, "Target", "Relationship"));
         } else if (type == kSharedStringsRelationshipType) {
-            _sharedStringsTarget = target ? std::optional<std::string>(std::string(*target)) : std::nullopt;
+            _sharedStringsTarget = copied(target);
         }
     });
 }
 
-// Step 2: the number-format id of every cell format.
+// The number-format id of every cell format.
 void XlsxDecoder::_parseFormattingIndexes() {
     const xml::Document* styles = _styles();
     if (styles == nullptr) return;
@@ -181,7 +251,7 @@ void XlsxDecoder::_parseFormattingIndexes() {
     }
 }
 
-// Step 3: the custom number-format codes.
+// The custom number-format codes.
 void XlsxDecoder::_parseNumberFormatting() {
     const xml::Document* styles = _styles();
     if (styles == nullptr) return;
@@ -195,7 +265,7 @@ void XlsxDecoder::_parseNumberFormatting() {
     }
 }
 
-// Step 4: the indexed palette, custom colours after the defaults unless there are 64 or more.
+// The indexed palette, custom colours after the defaults unless there are 64 or more.
 void XlsxDecoder::_parseColors() {
     std::vector<std::string> custom;
     if (const xml::Document* styles = _styles()) {
@@ -225,7 +295,7 @@ std::string_view XlsxDecoder::_bgColor(pugi::xml_node bgColor) const {
     return indexedText;
 }
 
-// Step 5: the background colour of every pattern fill, in document order.
+// The background colour of every pattern fill, in document order.
 void XlsxDecoder::_parsePatternFills() {
     const xml::Document* styles = _styles();
     if (styles == nullptr) return;
@@ -248,7 +318,7 @@ std::int64_t XlsxDecoder::_getColorIndex(pugi::xml_node xf) {
     return core::toLowerCase(text) == "true" ? 1 : 0;
 }
 
-// Step 6: the colours of every cell format.
+// The colours of every cell format.
 void XlsxDecoder::_parseCellStyleDefinitions() {
     const xml::Document* styles = _styles();
     if (styles == nullptr) return;
@@ -272,14 +342,15 @@ void XlsxDecoder::_parseCellStyleDefinitions() {
     }
 }
 
-// Step 7: the shared strings, read as a stream. Every "si" at any depth gives one entry (in the
+// The shared strings, read as a stream. Every "si" at any depth gives one entry (in the
 // order the entries begin), joining the direct text of every "t" at any depth below it in
-// document order: rich-text runs and phonetic runs alike.
+// document order: rich-text runs and phonetic runs alike. An entry nested in another is part
+// of it as well; nesting is bounded, so no text is copied into more than a few entries.
 void XlsxDecoder::_parseSharedStrings() {
     if (!_sharedStringsTarget) return;
-    std::optional<std::string> text = _readText("xl/" + *_sharedStringsTarget);
-    if (!text) return;
-    XlsxXmlReader reader(*text);
+    const std::string path = "xl/" + *_sharedStringsTarget;
+    const auto reader = _streamPart(path);
+    if (!reader) return;
 
     struct OpenSi {
         std::size_t depth;
@@ -293,43 +364,45 @@ void XlsxDecoder::_parseSharedStrings() {
     };
     std::vector<OpenSi> openSi;
     std::vector<OpenT> openT;
-    std::vector<std::string_view> runs;  // one per "t", in document order (start tags)
-    std::deque<std::string> joinedRuns;  // storage for runs made of several text nodes
+    std::vector<std::string> runs;  // one per "t" of the outermost open "si", in start-tag order
     std::vector<std::string> entries;
     for (;;) {
-        const XlsxXmlReader::Token token = reader.next();
-        if (token == XlsxXmlReader::Token::End) break;
+        const Token token = reader->next();
+        if (token == Token::End) break;
         switch (token) {
-        case XlsxXmlReader::Token::StartElement:
-            if (reader.name() == "si") {
-                openSi.push_back({reader.depth(), entries.size(), runs.size()});
+        case Token::StartElement:
+            if (reader->name() == "si") {
+                if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
+                    throw core::GeneralException(messages::limitExceeded(
+                        messages::kSharedStringNesting, limits::kMaxSharedStringNesting, "levels in " + path));
+                _budget.addSharedString();
+                openSi.push_back({reader->depth(), entries.size(), runs.size()});
                 entries.emplace_back();
-            } else if (reader.name() == "t" && !openSi.empty()) {
-                openT.push_back({reader.depth(), runs.size(), {}});
+            } else if (reader->name() == "t" && !openSi.empty()) {
+                openT.push_back({reader->depth(), runs.size(), {}});
                 runs.emplace_back();
             }
             break;
-        case XlsxXmlReader::Token::Text:
-            if (!openT.empty() && openT.back().depth == reader.depth()) openT.back().value.add(reader.text());
+        case Token::Text:
+            if (!openT.empty() && openT.back().depth == reader->depth()) openT.back().value.add(reader->text());
             break;
-        case XlsxXmlReader::Token::EndElement:
-            if (!openT.empty() && openT.back().depth == reader.depth() + 1) {
-                OpenT& t = openT.back();
-                const std::string_view value = t.value.view();
-                // A view into the part's text stays valid; a joined text needs storage.
-                runs[t.run] = value.data() >= text->data() && value.data() <= text->data() + text->size()
-                                  ? value
-                                  : std::string_view(joinedRuns.emplace_back(value));
+        case Token::EndElement:
+            if (!openT.empty() && openT.back().depth == reader->depth() + 1) {
+                runs[openT.back().run] = openT.back().value.take();
                 openT.pop_back();
             }
-            if (!openSi.empty() && openSi.back().depth == reader.depth() + 1) {
+            if (!openSi.empty() && openSi.back().depth == reader->depth() + 1) {
                 const OpenSi si = openSi.back();
                 openSi.pop_back();
-                entries[si.entry] = _parseSharedString(std::span(runs).subspan(si.firstRun));
-                if (openSi.empty()) {
-                    runs.clear();
-                    joinedRuns.clear();
-                }
+                const std::span<std::string> own = std::span(runs).subspan(si.firstRun);
+                std::size_t size = 0;
+                for (const std::string& run : own) size += run.size();
+                _budget.addSharedStringBytes(static_cast<std::int64_t>(size));
+                if (own.size() == 1 && openSi.empty())
+                    entries[si.entry] = std::move(own.front());
+                else
+                    entries[si.entry] = _parseSharedString(std::vector<std::string_view>(own.begin(), own.end()));
+                if (openSi.empty()) runs.clear();
             }
             break;
         default:
@@ -348,7 +421,7 @@ std::string XlsxDecoder::_parseSharedString(std::span<const std::string_view> ru
     return joined;
 }
 
-// Step 8: one table per "sheet" element of the workbook part, in document order.
+// One table per "sheet" element of the workbook part, in document order.
 void XlsxDecoder::_parseContent() {
     // How a numeric cell reads under each cell format, decided once rather than per cell.
     _numberForms.clear();
@@ -374,47 +447,75 @@ void XlsxDecoder::_parseContent() {
         _numberForms.push_back(form);
     }
 
-    const auto workbook = _readPart("xl/workbook.xml");
-    if (!workbook) throw core::FormatError(std::string(messages::kNoRootElement));
-    xml::forEachDescendant(workbook->doc, "sheet", [&](pugi::xml_node sheet) { _parseTable(sheet); });
+    // Every "sheet" element at any depth, in document order; the workbook part is read whole
+    // (and so proved well formed) before the first sheet is decoded.
+    const auto reader = _streamPart("xl/workbook.xml");
+    if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
+    std::vector<SheetEntry> sheets;
+    NamespaceScope scope;
+    for (;;) {
+        const Token token = reader->next();
+        if (token == Token::End) break;
+        if (token == Token::EndElement) scope.endElement();
+        if (token != Token::StartElement) continue;
+        scope.startElement(*reader);
+        if (reader->name() == "sheet")
+            sheets.push_back({copied(reader->attribute("name")),
+                              copied(scope.attribute(*reader, "id", kRelationshipsNamespace))});
+    }
+    for (const SheetEntry& sheet : sheets) _parseTable(sheet);
 }
 
-void XlsxDecoder::_parseTable(pugi::xml_node sheet) {
-    const std::string name = core::trim(required(xml::attribute(sheet, "name"), "name", "sheet"));
-    const std::string_view id =
-        required(xml::attributeNs(sheet, "id", kRelationshipsNamespace), "r:id", "sheet");
+void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
+    const std::string name = core::trim(required(sheet.name, "name", "sheet"));
+    const std::string_view id = required(sheet.id, "r:id", "sheet");
     const auto target = _worksheetTargets.find(std::string(id));
     if (target == _worksheetTargets.end())
         throw core::MissingValueError("No worksheet relationship with id \"" + std::string(id) + "\"");
-    SpreadsheetTable& table = _tables.store(name);
     const std::string& t = target->second;
     const std::string path = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
+    // A worksheet is read once per workbook: another sheet naming it gets a copy of its table,
+    // which the cell budget counts like any other.
+    if (const auto decoded = _sheetOfPath.find(path); decoded != _sheetOfPath.end()) {
+        const auto source = _pathOfSheet.find(decoded->second);
+        if (source != _pathOfSheet.end() && source->second == path) {
+            SpreadsheetTable copy = *_tables.find(decoded->second);
+            _budget.addCells(copy.maxRows * copy.maxCols, path);
+            _tables.store(name) = std::move(copy);
+            _pathOfSheet[name] = path;
+            return;
+        }
+    }
+    _pathOfSheet.erase(name);
+    SpreadsheetTable& table = _tables.store(name);
     {
-        // The worksheet's text is the largest thing held; it goes before the table is squared.
-        std::string text = _readText(path).value_or(std::string());
-        _parseRows(text, path, table);
+        const auto reader = _streamPart(path);
+        if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
+        _parseRows(*reader, path, table);
     }
     if (table.maxRows * table.maxCols > limits::kMaxCells)
         throw core::GeneralException("Sheet " + path + " would hold " + std::to_string(table.maxRows) + " x " +
                                      std::to_string(table.maxCols) + " cells, more than the limit of " +
                                      std::to_string(limits::kMaxCells));
-    _normalizeTable(table);
+    _finishTable(table, _cellsInTable, path);
+    _pathOfSheet[name] = path;
+    _sheetOfPath[path] = name;
 }
 
 // The worksheet as a stream: the root must be "worksheet", its first direct child "sheetData"
 // holds the rows, and every direct child "row" of it is one row with its direct "c" children.
 // xml::parse would reject a malformed text before any rule ran, so a rule's error found while
 // streaming is kept until the rest of the text has proved well formed.
-void XlsxDecoder::_parseRows(std::string& text, const std::string& path, SpreadsheetTable& table) {
-    XlsxXmlReader reader(text);
-    using Token = XlsxXmlReader::Token;
+void XlsxDecoder::_parseRows(XlsxXmlReader& reader, const std::string& path, SpreadsheetTable& table) {
     std::exception_ptr ruleError;
     bool rootIsWorksheet = false;
     bool sheetDataFound = false;
     bool inSheetData = false;
     bool inRow = false;
     bool inCell = false;
-    std::optional<std::string_view> rowNumber;
+    // The reader's views last one token: what a row or cell needs at its end is copied.
+    std::optional<std::string> rowNumber;
+    std::optional<std::string> cellR, cellT, cellS;
     XlsxCell cell;
     ValueText value;
     std::size_t captureDepth = 0;  // depth of the element whose text the cell needs, 0 if none
@@ -448,7 +549,7 @@ void XlsxDecoder::_parseRows(std::string& text, const std::string& path, Spreads
                     sheetDataFound = inSheetData = true;
                 } else if (depth == 3 && inSheetData && reader.name() == "row") {
                     inRow = true;
-                    rowNumber = reader.attribute("r");
+                    rowNumber = copied(reader.attribute("r"));
                     values = ValueRow();
                     styles = StyleEntryRow();
                     values.reserve(rowWidth);
@@ -456,9 +557,12 @@ void XlsxDecoder::_parseRows(std::string& text, const std::string& path, Spreads
                 } else if (depth == 4 && inRow && reader.name() == "c") {
                     inCell = true;
                     cell = XlsxCell();
-                    cell.r = reader.attribute("r");
-                    cell.t = reader.attribute("t");
-                    cell.s = reader.attribute("s");
+                    cellR = copied(reader.attribute("r"));
+                    cellT = copied(reader.attribute("t"));
+                    cellS = copied(reader.attribute("s"));
+                    if (cellR) cell.r = *cellR;
+                    if (cellT) cell.t = *cellT;
+                    if (cellS) cell.s = *cellS;
                     wantInline = cell.t == "inlineStr";
                     captureDepth = 0;
                 }
@@ -475,7 +579,8 @@ void XlsxDecoder::_parseRows(std::string& text, const std::string& path, Spreads
                 } else if (inRow && depth == 2) {
                     inRow = false;
                     rowWidth = values.size();
-                    _parseRow(rowNumber, path, table, values, styles);
+                    _parseRow(rowNumber ? std::optional<std::string_view>(*rowNumber) : std::nullopt, path, table, values,
+                              styles);
                 } else if (inSheetData && depth == 1) {
                     inSheetData = false;
                 }
@@ -493,6 +598,10 @@ void XlsxDecoder::_parseRows(std::string& text, const std::string& path, Spreads
             case Token::End:
                 break;
             }
+        } catch (const core::GeneralException&) {
+            throw;  // a spent budget ends the reading at once
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (...) {
             ruleError = std::current_exception();
         }
@@ -512,6 +621,11 @@ std::int64_t XlsxDecoder::_getRowNumber(std::optional<std::string_view> r, const
 void XlsxDecoder::_parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
                             ValueRow& values, StyleEntryRow& styles) {
     const std::int64_t n = _getRowNumber(r, path);
+    // Rows are counted as they are appended, whatever their numbers say.
+    if (static_cast<std::int64_t>(table.rows.size()) >= limits::kMaxRows)
+        throw core::GeneralException("Rows of " + path + " exceed the limit of " + std::to_string(limits::kMaxRows) +
+                                     " (row element number " + std::to_string(table.rows.size() + 1) +
+                                     " has row number " + std::to_string(n) + ")");
     if (_isNotEmptyRow(values)) {
         while (static_cast<std::int64_t>(table.rows.size()) < n - 1) {
             table.rows.emplace_back();
@@ -573,9 +687,14 @@ CellValue XlsxDecoder::_numberValue(const XlsxCell& c) {
     case NumberForm::Text:
         return _texts.keep(std::string(x));
     case NumberForm::Date:
-        return _texts.keep(_dateText(x));
-    case NumberForm::Time:
-        return _texts.keep(_timeText(x));
+    case NumberForm::Time: {
+        // Dates and times repeat down a column: each distinct value is converted and kept once.
+        auto& known = form == NumberForm::Date ? _dates : _times;
+        if (const auto found = known.find(x); found != known.end()) return found->second;
+        const Text text = _texts.keep(form == NumberForm::Date ? _dateText(x) : _timeText(x));
+        known.emplace(std::string(x), text);
+        return text;
+    }
     }
     return std::monostate();
 }
@@ -585,13 +704,18 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
     const std::int64_t k = _getCellNumber(c, path);
     if (k - 1 > static_cast<std::int64_t>(values.size())) {
         const auto gap = static_cast<std::size_t>(k - 1) - values.size();
-        if (_cellsInTable + static_cast<std::int64_t>(gap) > limits::kMaxCells)
-            throw core::GeneralException("Sheet " + path + " would hold more than " +
-                                         std::to_string(limits::kMaxCells) + " cells");
+        _budget.addCells(static_cast<std::int64_t>(gap), path);
         _cellsInTable += static_cast<std::int64_t>(gap);
         values.resize(values.size() + gap);
         styles.resize(styles.size() + gap, nullptr);
     }
+    if (!c.hasChildNodes) return;
+    // Cells are counted as they are appended, whatever their references say.
+    if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
+        throw core::GeneralException("Cells of one row of " + path + " exceed the limit of " +
+                                     std::to_string(limits::kMaxColumns) + " columns (cell " +
+                                     std::to_string(values.size() + 1) + " has reference " + std::string(*c.r) + ")");
+    _budget.addCells(1, path);
     if (!c.hasChildNodes) return;
 
     CellValue cellValue;

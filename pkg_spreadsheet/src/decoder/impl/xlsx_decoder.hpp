@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decoder/spreadsheet_decoder.hpp"
+#include "decoder/impl/xlsx_xml_reader.hpp"
 #include "xml/xml.hpp"
 
 namespace spreadsheet {
@@ -36,7 +37,9 @@ struct XlsxCell {
     std::string_view value;  // _parseValue of that element
 };
 
-// Office Open XML workbooks (XLSX, XLSM), decoded in eight fixed steps in the constructor.
+// Office Open XML workbooks (XLSX, XLSM), decoded in fixed steps in the constructor: the
+// relationships, the style tables, the shared strings, then every sheet. Every part but the
+// styles is streamed.
 class XlsxDecoder : public SpreadsheetDecoder {
 public:
     explicit XlsxDecoder(std::unique_ptr<ZipArchive> archive);
@@ -77,8 +80,13 @@ private:
     // One shared string: the texts of its "t" elements joined without a separator.
     static std::string _parseSharedString(std::span<const std::string_view> runs);
     void _parseContent();
-    void _parseTable(pugi::xml_node sheet);
-    void _parseRows(std::string& text, const std::string& path, SpreadsheetTable& table);
+    // A "sheet" element of the workbook part: its name and its relationship id.
+    struct SheetEntry {
+        std::optional<std::string> name;
+        std::optional<std::string> id;
+    };
+    void _parseTable(const SheetEntry& sheet);
+    void _parseRows(XlsxXmlReader& reader, const std::string& path, SpreadsheetTable& table);
     void _parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
                    ValueRow& values, StyleEntryRow& styles);
     void _parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table, ValueRow& values,
@@ -88,11 +96,9 @@ private:
     CellValue _numberValue(const XlsxCell& c);
     std::string_view _bgColor(pugi::xml_node bgColor) const;
 
-    // The part's text, UTF-8 checked; empty optional when the package has no such entry.
-    std::optional<std::string> _readText(const std::string& path) const;
-    // The parsed part, or null when the package has no such entry.
+    // The parsed part (read whole), or null when the package has no such entry.
     std::unique_ptr<xml::Document> _readPart(const std::string& path) const;
-    // The styles part, read once for steps 2 to 6; null when there is none.
+    // The styles part, read once for the style tables; null when there is none.
     const xml::Document* _styles();
 
     std::unique_ptr<xml::Document> _stylesDocument;
@@ -101,6 +107,16 @@ private:
     enum class NumberForm : std::uint8_t { Number, OneDecimal, Text, Date, Time };
     std::vector<NumberForm> _numberForms;
     std::int64_t _cellsInTable = 0;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    // Which worksheet each sheet's table was read from, and the sheet that holds each one read.
+    std::unordered_map<std::string, std::string> _pathOfSheet;
+    std::unordered_map<std::string, std::string> _sheetOfPath;
+    // Converted date and time texts by the number text they came from.
+    std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _dates;
+    std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _times;
 };
 
 }  // namespace spreadsheet

@@ -1,13 +1,19 @@
 #include "decoder/impl/xlsx_xml_reader.hpp"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 
 namespace spreadsheet {
 namespace {
+
+// The buffer starts small, since most parts are; it doubles while a large part has filled it a
+// few times (up to kSteadyBuffer), and whenever one token needs more than half of it.
+constexpr std::size_t kInitialBuffer = 16 * 1024;
+constexpr std::size_t kSteadyBuffer = 256 * 1024;
 
 // pugixml's character classes: names start with a letter, "_", ":" or any byte above 127 and
 // continue with those, digits, "-" and "."; white space is tab, LF, CR and space only.
@@ -20,12 +26,17 @@ constexpr bool isSymbol(char c) {
     return isStartSymbol(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// XML 1.0's Char production.
+constexpr bool isXmlChar(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 char* skipSpace(char* s) {
     while (isSpace(*s)) ++s;
     return s;
 }
 
-// pugixml's UTF-8 writer: no check for surrogates or values above U+10FFFF.
 char* writeCodePoint(char* out, std::uint32_t ch) {
     if (ch < 0x80) {
         *out++ = static_cast<char>(ch);
@@ -59,6 +70,30 @@ char* find(char* s, char* end, std::string_view what) {
     return at == std::string_view::npos ? nullptr : s + at;
 }
 
+// The length of the well-formed UTF-8 sequence at s[pos], 0 when it is malformed, and
+// kIncomplete when it is a sound start cut off by the end of the bytes.
+constexpr std::size_t kIncomplete = static_cast<std::size_t>(-1);
+std::size_t utf8Sequence(const unsigned char* s, std::size_t pos, std::size_t size) {
+    const unsigned char b0 = s[pos];
+    if (b0 < 0x80) return 1;
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+    else if (b0 == 0xE0) { n = 3; lo = 0xA0; }
+    else if (b0 == 0xED) { n = 3; hi = 0x9F; }
+    else if (b0 >= 0xE1 && b0 <= 0xEF) n = 3;
+    else if (b0 == 0xF0) { n = 4; lo = 0x90; }
+    else if (b0 == 0xF4) { n = 4; hi = 0x8F; }
+    else if (b0 >= 0xF1 && b0 <= 0xF3) n = 4;
+    else return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (pos + i >= size) return kIncomplete;
+        const unsigned char b = s[pos + i];
+        if (i == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
+    }
+    return n;
+}
+
 constexpr const char* kBadPi = "Error parsing document declaration/processing instruction";
 constexpr const char* kBadComment = "Error parsing comment";
 constexpr const char* kBadCdata = "Error parsing CDATA section";
@@ -71,26 +106,133 @@ constexpr const char* kUnrecognizedTag = "Unrecognized tag";
 
 }  // namespace
 
-XlsxXmlReader::XlsxXmlReader(std::string& text)
-    : _begin(text.data()), _p(text.data()), _end(text.data() + text.size()) {
-    if (const void* nul = std::memchr(_begin, '\0', text.size()); nul != nullptr)
-        _fail("Invalid character U+0000", static_cast<const char*>(nul));
-    if (text.empty()) throw core::FormatError(std::string(messages::kNoRootElement));
+XlsxXmlReader::XlsxXmlReader(const std::string& text)
+    : XlsxXmlReader(Source([data = text.data(), size = text.size(), pos = std::size_t{0}](
+                               char* out, std::size_t capacity) mutable {
+          const std::size_t take = std::min(capacity, size - pos);
+          std::memcpy(out, data + pos, take);
+          pos += take;
+          return take;
+      })) {}
+
+XlsxXmlReader::XlsxXmlReader(Source source) : _source(std::move(source)) {
+    _capacity = kInitialBuffer;
+    _buffer.reset(new char[_capacity + 1]);
+    _p = _end = _buffer.get();
+    *_end = '\0';
+    while (_end - _p < 3 && _refill()) {
+    }
+    if (_p == _end) throw core::FormatError(std::string(messages::kNoRootElement));
     if (matches(_p, "\xEF\xBB\xBF")) _p += 3;
     _stack.reserve(16);
     _attributes.reserve(8);
 }
 
-void XlsxXmlReader::_fail(const char* reason, const char* at) const {
-    throw core::FormatError(std::string(reason) + " at offset " + std::to_string(at - _begin));
+std::uint64_t XlsxXmlReader::_offset(const char* at) const {
+    return _base + static_cast<std::uint64_t>(at - _buffer.get());
 }
 
-// Decodes the five entities and character references in place, leaving anything else that
-// starts with "&" as written; the text ends at a decoded U+0000.
+void XlsxXmlReader::_fail(const char* reason, const char* at) const {
+    throw core::FormatError(std::string(reason) + " at offset " + std::to_string(_offset(at)));
+}
+
+bool XlsxXmlReader::_refill() {
+    if (_exhausted) return false;
+    const auto keep = static_cast<std::size_t>(_end - _p);
+    if (keep > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
+        throw core::GeneralException(messages::limitExceeded(
+            messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes, "bytes, at offset " + std::to_string(_offset(_p))));
+    _base += static_cast<std::uint64_t>(_p - _buffer.get());
+    if (keep * 2 > _capacity || (_capacity < kSteadyBuffer && _base >= 4 * _capacity)) {
+        // Double: a long token then costs linear time, a long part few refills.
+        std::unique_ptr<char[]> larger(new char[2 * _capacity + 1]);
+        std::memcpy(larger.get(), _p, keep);
+        _buffer = std::move(larger);
+        _capacity *= 2;
+    } else {
+        std::memmove(_buffer.get(), _p, keep);
+    }
+    const std::size_t capacity = _capacity;
+    _p = _buffer.get();
+    _end = _p + keep;
+    for (;;) {
+        char* region = _end;
+        std::memcpy(region, _held.data(), _held.size());
+        std::size_t filled = _held.size();
+        _held.clear();
+        // Fill the free room, so that small pieces from the source cost no more than large ones.
+        const std::size_t room = capacity - keep;
+        while (filled < room) {
+            const std::size_t got = _source(region + filled, room - filled);
+            if (got == 0) {
+                _exhausted = true;
+                break;
+            }
+            filled += got;
+        }
+        _accept(region, filled);
+        if (_end > region) return true;
+        if (_exhausted) return false;
+    }
+}
+
+// Checks and normalises newly read bytes at `from` (which is _end) and makes them visible.
+void XlsxXmlReader::_accept(char* from, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(from);
+    std::size_t pos = 0;
+    while (pos < count) {
+        while (pos + 8 <= count) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + pos, 8);
+            if (word & 0x8080808080808080ULL) break;
+            pos += 8;
+        }
+        if (pos >= count) break;
+        const std::size_t n = utf8Sequence(bytes, pos, count);
+        if (n == kIncomplete && !_exhausted) {
+            _held.assign(from + pos, count - pos);
+            count = pos;
+            break;
+        }
+        if (n == 0 || n == kIncomplete)
+            throw core::FormatError("Invalid UTF-8 byte (at offset " + std::to_string(_offset(from + pos)) + ")");
+        pos += n;
+    }
+    if (const void* nul = std::memchr(from, '\0', count); nul != nullptr)
+        _fail("Invalid character U+0000", static_cast<const char*>(nul));
+    // XML 1.0 end-of-line handling: CR LF and a lone CR become LF, also across pieces.
+    const bool endsWithCr = count > 0 && from[count - 1] == '\r';
+    std::size_t read = 0;
+    if (_afterCr && count > 0 && from[0] == '\n') read = 1;
+    char* cr = static_cast<char*>(std::memchr(from + read, '\r', count - read));
+    std::size_t write = 0;
+    if (cr == nullptr) {
+        if (read > 0) std::memmove(from, from + read, count - read);
+        write = count - read;
+    } else {
+        for (; read < count; ++read) {
+            const char c = from[read];
+            if (c == '\r') {
+                from[write++] = '\n';
+                if (read + 1 < count && from[read + 1] == '\n') ++read;
+            } else {
+                from[write++] = c;
+            }
+        }
+    }
+    if (count > 0) _afterCr = endsWithCr;
+    _end = from + write;
+    *_end = '\0';
+}
+
+// Decodes the five entities and character references, leaving anything else that starts
+// with "&" as written. Decoded texts go to the scratch buffer, never over the text itself.
 std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
     char* amp = static_cast<char*>(std::memchr(begin, '&', static_cast<std::size_t>(end - begin)));
     if (amp == nullptr) return {begin, static_cast<std::size_t>(end - begin)};
-    char* w = amp;
+    char* const out = _scratch.data() + _scratchUsed;
+    std::memcpy(out, begin, static_cast<std::size_t>(amp - begin));
+    char* w = out + (amp - begin);
     char* r = amp;
     while (r < end) {
         if (*r != '&') {
@@ -99,6 +241,7 @@ std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
         }
         char* q = r + 1;
         if (*q == '#') {
+            // Values beyond U+10FFFF stick there, so that no digit count can wrap them round.
             std::uint32_t code = 0;
             bool ok = false;
             if (q[1] == 'x') {
@@ -106,11 +249,13 @@ std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
                 if (*q != ';') {
                     for (;; ++q) {
                         const char c = *q;
-                        if (c >= '0' && c <= '9') code = 16 * code + static_cast<std::uint32_t>(c - '0');
+                        std::uint32_t digit;
+                        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
                         else if (((c | ' ') >= 'a') && ((c | ' ') <= 'f'))
-                            code = 16 * code + static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+                            digit = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
                         else if (c == ';') { ok = true; break; }
                         else break;
+                        code = std::min<std::uint32_t>(16 * code + digit, 0x110000);
                     }
                 }
             } else {
@@ -118,14 +263,15 @@ std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
                 if (*q != ';') {
                     for (;; ++q) {
                         const char c = *q;
-                        if (c >= '0' && c <= '9') code = 10 * code + static_cast<std::uint32_t>(c - '0');
+                        if (c >= '0' && c <= '9')
+                            code = std::min<std::uint32_t>(10 * code + static_cast<std::uint32_t>(c - '0'), 0x110000);
                         else if (c == ';') { ok = true; break; }
                         else break;
                     }
                 }
             }
             if (ok) {
-                if (code == 0) return {begin, static_cast<std::size_t>(w - begin)};
+                if (!isXmlChar(code)) _fail(messages::kBadCharacterReference.data(), r);
                 w = writeCodePoint(w, code);
                 r = q + 1;
                 continue;
@@ -149,25 +295,87 @@ std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
         // A cancelled reference stays as written; scanning goes on after the "&".
         *w++ = *r++;
     }
-    return {begin, static_cast<std::size_t>(w - begin)};
+    const auto length = static_cast<std::size_t>(w - out);
+    _scratchUsed += length;
+    return {out, length};
+}
+
+// Where the markup at s (a "<") ends (its last character), or null when the text read so far
+// stops inside it. Exact for every construct the parser accepts, so an accepted token is always
+// whole; a malformed one fails either way.
+char* XlsxXmlReader::_markupEnd(char* s) {
+    const char c = s[1];
+    if (c == '\0') return nullptr;
+    if (c == '?') {
+        char* close = find(s + 2, _end, "?>");
+        return close != nullptr ? close + 1 : nullptr;
+    }
+    if (c == '/') return static_cast<char*>(std::memchr(s + 2, '>', static_cast<std::size_t>(_end - (s + 2))));
+    if (c == '!') {
+        for (int i = 2; i < 9; ++i)
+            if (s[i] == '\0') return nullptr;  // too short to tell which kind yet
+        if (s[2] == '-' && s[3] == '-') {
+            char* close = find(s + 4, _end, "-->");
+            return close != nullptr ? close + 2 : nullptr;
+        }
+        if (matches(s + 2, "[CDATA[")) {
+            char* close = find(s + 9, _end, "]]>");
+            return close != nullptr ? close + 2 : nullptr;
+        }
+        if (matches(s + 2, "DOCTYPE")) {
+            // The internal subset's syntax decides where it ends: try it on what is there.
+            try {
+                return _doctypeGroup(s);
+            } catch (const core::FormatError&) {
+                if (!_exhausted) return nullptr;
+                throw;
+            }
+        }
+        return s;
+    }
+    if (!isStartSymbol(c)) return s;
+    char quote = 0;
+    for (char* q = s + 1; q < _end; ++q) {
+        const char ch = *q;
+        if (quote != 0) {
+            if (ch == quote) quote = 0;
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>') {
+            return q;
+        }
+    }
+    return nullptr;
 }
 
 XlsxXmlReader::Token XlsxXmlReader::next() {
+    if (_namesKeep != std::string::npos) {
+        _openNames.resize(_namesKeep);
+        _namesKeep = std::string::npos;
+    }
     if (_pendingEnd) {
         _pendingEnd = false;
-        _name = _stack.back();
+        const std::size_t start = _stack.back();
+        _name = std::string_view(_openNames.data() + start, _openNames.size() - start);
+        _namesKeep = start;
         _stack.pop_back();
         return Token::EndElement;
     }
     for (;;) {
         if (_p >= _end) {
+            if (_refill()) continue;
             _finish();
             return Token::End;
         }
+        _scratchUsed = 0;
         if (*_p != '<') {
-            char* start = _p;
             char* lt = static_cast<char*>(std::memchr(_p, '<', static_cast<std::size_t>(_end - _p)));
-            if (lt == nullptr) lt = _end;
+            if (lt == nullptr) {
+                if (_refill()) continue;
+                lt = _end;
+            }
+            char* start = _p;
+            if (_scratch.size() < static_cast<std::size_t>(lt - start)) _scratch.resize(static_cast<std::size_t>(lt - start));
             _p = lt;
             _text = _decode(start, lt);
             if (!_stack.empty()) return Token::Text;
@@ -179,6 +387,12 @@ XlsxXmlReader::Token XlsxXmlReader::next() {
             ++_topNodes;
             continue;
         }
+        char* tokenEnd = _markupEnd(_p);
+        if (tokenEnd == nullptr && _refill()) continue;
+        // Decoded texts never outgrow what they were decoded from, all of which lies in the text
+        // read so far (the XML declaration's values may run past its "?>", as in pugixml).
+        const auto length = static_cast<std::size_t>(_end - _p);
+        if (_scratch.size() < length) _scratch.resize(length);
         char* s = _p + 1;
         const char c = *s;
         if (isStartSymbol(c)) return _startElement(s);
@@ -220,11 +434,17 @@ char* XlsxXmlReader::_parseAttributes(char* s, bool declaration, bool& selfClosi
             char* close = static_cast<char*>(std::memchr(s, quote, static_cast<std::size_t>(_end - s)));
             if (close == nullptr) _fail(kBadAttribute, s);
             const std::string_view value = _decode(s, close);
-            if (!declaration)
+            if (!declaration) {
+                if (_attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes))
+                    throw core::GeneralException(
+                        messages::limitExceeded(messages::kXmlAttributes, limits::kMaxXmlAttributes,
+                                                "at offset " + std::to_string(_offset(name))));
                 _attributes.emplace_back(std::string_view(name, static_cast<std::size_t>(nameEnd - name)), value);
+            }
             s = close + 1;
             if (isStartSymbol(*s)) _fail(kBadAttribute, s);
-        } else if (*s == '/') {
+        } else if (*s == '/' || s == _declarationEnd) {
+            // The declaration's "?>" ends it as "/>" ends an empty element.
             ++s;
             if (*s != '>') _fail(kBadStartElement, s);
             selfClosing = true;
@@ -255,13 +475,17 @@ XlsxXmlReader::Token XlsxXmlReader::_startElement(char* s) {
     } else {
         _fail(kBadStartElement, s);
     }
+    if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth))
+        throw core::GeneralException(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
+                                                             "levels, at offset " + std::to_string(_offset(name - 1))));
     _p = s;
     if (_stack.empty()) {
         if (_seenRoot && _shape.empty()) _shape = messages::kNoRootElement;
         _seenRoot = true;
         ++_topNodes;
     }
-    _stack.push_back(_name);
+    _stack.push_back(_openNames.size());
+    _openNames.append(_name);
     _pendingEnd = selfClosing;
     return Token::StartElement;
 }
@@ -270,11 +494,15 @@ XlsxXmlReader::Token XlsxXmlReader::_endElement(char* s) {
     char* name = s;
     while (isSymbol(*s)) ++s;
     const std::string_view closing(name, static_cast<std::size_t>(s - name));
-    if (_stack.empty() || closing != _stack.back()) _fail(kMismatch, name);
+    if (_stack.empty()) _fail(kMismatch, name);
+    const std::size_t start = _stack.back();
+    const std::string_view open(_openNames.data() + start, _openNames.size() - start);
+    if (closing != open) _fail(kMismatch, name);
     s = skipSpace(s);
     if (*s != '>') _fail(kBadEndElement, s);
     _p = s + 1;
-    _name = _stack.back();
+    _name = open;
+    _namesKeep = start;
     _stack.pop_back();
     return Token::EndElement;
 }
@@ -300,10 +528,11 @@ bool XlsxXmlReader::_processingInstruction(char* s) {
         char* close = find(s, _end, "?>");
         if (close == nullptr) _fail(kBadPi, _end);
         if (declaration) {
-            // The declaration's pseudo-attributes follow the attribute syntax; "?>" ends it as "/>".
-            *close = '/';
+            // The declaration's pseudo-attributes follow the attribute syntax.
+            _declarationEnd = close;
             bool selfClosing = false;
             s = _parseAttributes(s, true, selfClosing);
+            _declarationEnd = nullptr;
         } else {
             s = close + 2;
         }
@@ -318,7 +547,8 @@ bool XlsxXmlReader::_processingInstruction(char* s) {
     return true;
 }
 
-// DOCTYPE internal subsets, skipped the way pugixml skips them.
+// DOCTYPE internal subsets, skipped the way pugixml skips them; s is the "<". Returns the
+// final ">".
 char* XlsxXmlReader::_doctypeGroup(char* s) {
     std::size_t depth = 0;
     s += 2;
@@ -413,7 +643,7 @@ bool XlsxXmlReader::_exclamation(char* s, Token& token) {
 // Shape faults are found by xml::parse only after the whole text parsed, so a later syntax
 // error wins over them; they are kept until the end.
 void XlsxXmlReader::_shapeError(const char* reason, const char* at) {
-    if (_shape.empty()) _shape = std::string(reason) + " at offset " + std::to_string(at - _begin);
+    if (_shape.empty()) _shape = std::string(reason) + " at offset " + std::to_string(_offset(at));
 }
 
 void XlsxXmlReader::_finish() {

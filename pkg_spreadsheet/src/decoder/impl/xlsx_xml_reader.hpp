@@ -1,12 +1,19 @@
 #pragma once
-// A pull reader over the inflated text of a large workbook part (worksheets, shared strings).
-// A DOM of a worksheet costs about five times its text, so these parts are read token by token
-// instead. The reader accepts and rejects exactly what xml::parse does (the same pugixml options
-// and the same document-shape checks), and gives the same node texts: entities and character
-// references decoded, white-space text kept, line ends as written, a node's text ending at a
-// decoded U+0000 as pugixml's texts do. Entities are decoded in place, so the reader needs the
-// text as a mutable buffer that outlives every view it hands out.
+// A pull reader over a workbook part as it is inflated (worksheets, shared strings, ODS
+// content, workbook, relationships): the text arrives in pieces from a source and only the
+// current token is held, so memory does not grow with the part. The reader accepts and rejects
+// exactly what xml::parse does (the same pugixml options and the same document-shape checks),
+// and gives the same node texts: entities and character references decoded, white-space text
+// kept. As XML 1.0 says, CR LF and a lone CR are read as LF (a "&#13;" reference still gives a
+// CR), and a character reference to a code point XML does not allow is a format error. The
+// text must be UTF-8; invalid bytes are a format error.
+//
+// Views handed out (names, attributes, texts) stay valid until the next call of next().
+// Nesting, attributes per element and the size of one token are bounded (limits.hpp).
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +33,13 @@ public:
         End,           // the whole text was read and is a well-formed document with one root
     };
 
-    // FormatError at once for an empty text or a U+0000 anywhere, like xml::parse.
-    explicit XlsxXmlReader(std::string& text);
+    // Fills `out` with up to `capacity` bytes of the text; 0 only at its end.
+    using Source = std::function<std::size_t(char* out, std::size_t capacity)>;
+
+    // FormatError at once for an empty text, like xml::parse.
+    explicit XlsxXmlReader(Source source);
+    // A whole text in memory (tests, benchmarks).
+    explicit XlsxXmlReader(const std::string& text);
 
     // The next node; FormatError when the text is not well formed or has no single root.
     Token next();
@@ -48,6 +60,11 @@ public:
 
 private:
     [[noreturn]] void _fail(const char* reason, const char* at) const;
+    std::uint64_t _offset(const char* at) const;
+    // Reads more of the text, keeping [_p, _end); false when the text has ended.
+    bool _refill();
+    void _accept(char* from, std::size_t count);
+    char* _markupEnd(char* s);
     std::string_view _decode(char* begin, char* end);
     char* _parseAttributes(char* s, bool declaration, bool& selfClosing);
     Token _startElement(char* s);
@@ -58,10 +75,22 @@ private:
     void _shapeError(const char* reason, const char* at);
     void _finish();
 
-    char* _begin;
-    char* _p;
-    char* _end;  // *_end is always '\0'
-    std::vector<std::string_view> _stack;
+    Source _source;
+    std::unique_ptr<char[]> _buffer;  // the current piece of the text (not zero-filled); *_end is '\0'
+    std::size_t _capacity = 0;        // bytes of text _buffer holds at most (plus the '\0')
+    char* _p = nullptr;         // the next token
+    char* _end = nullptr;       // the end of the text read and checked so far
+    std::uint64_t _base = 0;    // offset in the text of _buffer[0]
+    bool _exhausted = false;    // the source has ended
+    std::string _held;          // bytes of an incomplete UTF-8 sequence at the end of a piece
+    bool _afterCr = false;      // the last byte read was a CR (made LF): a LF right after it goes
+    std::string _scratch;       // decoded texts of the current token
+    std::size_t _scratchUsed = 0;
+    const char* _declarationEnd = nullptr;  // "?>" of the XML declaration being read
+
+    std::string _openNames;                  // names of the open elements, one after another
+    std::vector<std::size_t> _stack;         // where each open element's name starts
+    std::size_t _namesKeep = std::string::npos;  // _openNames is cut here on the next call
     std::vector<std::pair<std::string_view, std::string_view>> _attributes;
     std::string_view _name;
     std::string_view _text;

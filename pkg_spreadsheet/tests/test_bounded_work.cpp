@@ -1,0 +1,241 @@
+// Crafted workbooks of a few bytes to a few MB that once took gigabytes or minutes: each now ends
+// in the right tables or a clear error naming the limit, with work bounded per workbook. The
+// inputs are generated here; the ones that reach the cell limit (about a gigabyte of cells) are
+// heavy regression inputs of the fuzz targets instead.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "decoder/spreadsheet_decoder.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "support/zip_builder.hpp"
+#include "xml/xml.hpp"
+#include "zip/zip_archive.hpp"
+
+using spreadsheet::SpreadsheetDecoder;
+using spreadsheet::XlsxXmlReader;
+using spreadsheet::ZipArchive;
+
+namespace {
+
+const std::string kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string xlsx(const std::string& sheets, const std::string& sheetXml,
+                 std::vector<testsupport::ZipEntry> extra = {}) {
+    std::vector<testsupport::ZipEntry> entries{
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Type=\"" + kRelationships +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRelationships +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + sheets + "</sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", sheetXml},
+    };
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return testsupport::buildZip(entries);
+}
+
+std::string oneSheet() { return "<sheet name=\"S\" r:id=\"rId1\"/>"; }
+
+std::string ods(const std::string& body) {
+    return testsupport::buildZip({
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
+        {"content.xml",
+         "<office:document-content><office:body><office:spreadsheet>" + body +
+             "</office:spreadsheet></office:body></office:document-content>"},
+    });
+}
+
+// The message of the GeneralException the decoding ends in ("" when it does not).
+std::string generalError(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const core::GeneralException& error) {
+        return error.message();
+    } catch (const core::Error& error) {
+        ADD_FAILURE() << "other error: " << error.kind() << ": " << error.message();
+    }
+    return "";
+}
+
+std::string generalError(const std::string& bytes) {
+    return generalError([&] { SpreadsheetDecoder::decodeBytes(bytes); });
+}
+
+std::string repeated(const std::string& piece, std::size_t count) {
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+// ---- item: rows are counted as appended, not by their numbers ------------------------------------
+
+TEST(BoundedWork, RowsAllNumberedOneStopAtTheRowLimit) {
+    const std::string sheet = "<worksheet><sheetData>" +
+                              repeated("<row r=\"1\"/>", 1'100'000) +
+                              "</sheetData></worksheet>";
+    const std::string message = generalError(xlsx(oneSheet(), sheet));
+    EXPECT_NE(message.find("1048576"), std::string::npos) << message;
+}
+
+TEST(BoundedWork, CellsOfOneRowStopAtTheColumnLimit) {
+    const std::string sheet =
+        "<worksheet><sheetData><row r=\"1\">" + repeated("<c r=\"A1\"><v>1</v></c>", 20'000) + "</row></sheetData></worksheet>";
+    const std::string message = generalError(xlsx(oneSheet(), sheet));
+    EXPECT_NE(message.find("16384"), std::string::npos) << message;
+}
+
+// ---- item: every read of every entry counts ------------------------------------------------------
+
+TEST(BoundedWork, SheetsPointingAtOneWorksheetReadItOnce) {
+    const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" +
+                              repeated("<!-- padding padding padding -->", 30'000) + "</worksheet>";
+    std::string sheets;
+    for (int i = 0; i < 2000; ++i) sheets += "<sheet name=\"S" + std::to_string(i) + "\" r:id=\"rId1\"/>";
+    const std::string bytes = xlsx(sheets, sheet);
+    // An inflate budget of twice the worksheet is enough: the other sheets get copies.
+    const auto decoder =
+        SpreadsheetDecoder::_newSpreadsheetDecoder(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
+    ASSERT_EQ(decoder->tables().size(), 2000u);
+    for (const auto& [name, table] : decoder->tables()) EXPECT_EQ(table->maxRows * table->maxCols, 1) << name;
+}
+
+TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
+    const std::string sheet = "<worksheet><sheetData/>" + repeated("<!-- padding padding padding -->", 30'000) + "</worksheet>";
+    std::string rels = "<Relationships>";
+    std::string sheets;
+    std::vector<testsupport::ZipEntry> entries;
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(i);
+        rels += "<Relationship Id=\"r" + n + "\" Type=\"" + kRelationships + "/worksheet\" Target=\"w" + n + ".xml\"/>";
+        sheets += "<sheet name=\"S" + n + "\" r:id=\"r" + n + "\"/>";
+        entries.push_back({"xl/w" + n + ".xml", sheet});
+    }
+    entries.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+    entries.push_back({"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + sheets + "</sheets></workbook>"});
+    const std::string bytes = testsupport::buildZip(entries);
+    // A budget of 100 MB stands in for the real one, which is reached the same way.
+    const std::string message = generalError([&] {
+        SpreadsheetDecoder::_newSpreadsheetDecoder(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));
+    });
+    EXPECT_NE(message.find("100000000"), std::string::npos) << message;
+    EXPECT_NE(message.find(".xml"), std::string::npos) << message;
+}
+
+// ---- item: unbounded parts -----------------------------------------------------------------------
+
+TEST(BoundedWork, NestingBeyondTheDepthLimitFails) {
+    const auto depth = static_cast<std::size_t>(spreadsheet::limits::kMaxXmlDepth) + 1;
+    const std::string sheet = "<worksheet>" + repeated("<a>", depth) + repeated("</a>", depth) + "</worksheet>";
+    const std::string message = generalError(xlsx(oneSheet(), sheet));
+    EXPECT_NE(message.find(std::to_string(spreadsheet::limits::kMaxXmlDepth)), std::string::npos) << message;
+}
+
+TEST(BoundedWork, AttributesBeyondTheLimitFail) {
+    std::string attributes;
+    for (int i = 0; i <= spreadsheet::limits::kMaxXmlAttributes; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
+    const std::string message = generalError(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", "<worksheet/>"));
+    EXPECT_NE(message.find(std::to_string(spreadsheet::limits::kMaxXmlAttributes)), std::string::npos) << message;
+}
+
+TEST(BoundedWork, ManyUndeclaredPrefixesResolveInLinearTime) {
+    // Just under the attribute limit: every look-up of a prefix is one hash probe.
+    std::string attributes;
+    for (int i = 0; i + 3 < spreadsheet::limits::kMaxXmlAttributes; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
+    const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData></worksheet>";
+    const auto decoder = SpreadsheetDecoder::decodeBytes(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", sheet));
+    ASSERT_EQ(decoder->tables().size(), 1u);
+    EXPECT_EQ(decoder->tables().begin()->second->maxRows, 1);
+}
+
+TEST(BoundedWork, NestedSharedStringItemsStopAtTheNestingLimit) {
+    const std::string strings = "<sst>" + repeated("<si><t>" + std::string(1000, 'x') + "</t>", 1000) +
+                                repeated("</si>", 1000) + "</sst>";
+    const std::string message =
+        generalError(xlsx(oneSheet(), "<worksheet><sheetData/></worksheet>", {{"xl/sharedStrings.xml", strings}}));
+    EXPECT_NE(message.find(std::to_string(spreadsheet::limits::kMaxSharedStringNesting)), std::string::npos) << message;
+}
+
+TEST(BoundedWork, NestedOdsTablesStopAtTheNestingLimit) {
+    const std::string open = "<table:table table:name=\"T\"><table:table-row><table:table-cell>";
+    const std::string close = "</table:table-cell></table:table-row></table:table>";
+    const std::string message = generalError(ods(repeated(open, 1000) + repeated(close, 1000)));
+    EXPECT_NE(message.find(std::to_string(spreadsheet::limits::kMaxOdsNesting)), std::string::npos) << message;
+}
+
+TEST(BoundedWork, ManySheetsAreListedInLinearTime) {
+    std::string sheets;
+    for (int i = 0; i < 50'000; ++i) sheets += "<sheet name=\"S" + std::to_string(i) + "\" r:id=\"rId1\"/>";
+    const auto decoder = SpreadsheetDecoder::decodeBytes(
+        xlsx(sheets, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"));
+    EXPECT_EQ(decoder->tables().size(), 50'000u);
+}
+
+// ---- item: character references and line ends as XML 1.0 says ------------------------------------
+
+TEST(BoundedWork, ReferencesToCharactersXmlDoesNotAllowAreFormatErrors) {
+    for (const char* reference : {"&#xD800;", "&#xDFFF;", "&#x110000;", "&#xFFFFFFFFF;", "&#4294967361;", "&#0;", "&#x1;",
+                                  "&#xFFFE;"}) {
+        SCOPED_TRACE(reference);
+        const std::string sheet = std::string("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>a") +
+                                  reference + "</v></c></row></sheetData></worksheet>";
+        EXPECT_THROW(SpreadsheetDecoder::decodeBytes(xlsx(oneSheet(), sheet)), core::FormatError);
+        EXPECT_THROW(spreadsheet::xml::parse(std::string("<a>") + reference + "</a>"), core::FormatError);
+        EXPECT_THROW(spreadsheet::xml::parse(std::string("<a b='") + reference + "'/>"), core::FormatError);
+    }
+    // Legal ones still decode, and comments and CDATA decode nothing.
+    EXPECT_NO_THROW(spreadsheet::xml::parse("<a>&#x9;&#xA;&#xD;&#x20;&#xD7FF;&#xE000;&#xFFFD;&#x10000;&#x10FFFF;</a>"));
+    EXPECT_NO_THROW(spreadsheet::xml::parse("<a><!-- &#0; --><![CDATA[&#0;]]><?pi &#0;?></a>"));
+}
+
+// The reader takes its text in pieces of any size, and gives the same tokens as from the whole
+// text; a CR LF split between two pieces is still one LF.
+std::string tokens(const std::string& text, std::size_t piece) {
+    std::size_t at = 0;
+    XlsxXmlReader reader([&](char* out, std::size_t capacity) {
+        const std::size_t take = std::min({capacity, piece, text.size() - at});
+        std::memcpy(out, text.data() + at, take);
+        at += take;
+        return take;
+    });
+    std::string out;
+    for (;;) {
+        switch (reader.next()) {
+        case XlsxXmlReader::Token::StartElement:
+            out += "<" + std::string(reader.name());
+            for (const auto& [name, value] : reader.attributes()) out += " " + std::string(name) + "=[" + std::string(value) + "]";
+            out += ">";
+            break;
+        case XlsxXmlReader::Token::EndElement: out += "</" + std::string(reader.name()) + ">"; break;
+        case XlsxXmlReader::Token::Text: out += "T[" + std::string(reader.text()) + "]"; break;
+        case XlsxXmlReader::Token::Cdata: out += "C[" + std::string(reader.text()) + "]"; break;
+        case XlsxXmlReader::Token::Other: out += "O"; break;
+        case XlsxXmlReader::Token::End: return out;
+        }
+    }
+}
+
+TEST(BoundedWork, ReaderGivesTheSameTokensFromPiecesOfAnySize) {
+    const std::string text =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"1&amp;2\" b='x\r\ny'>te\r\nxt&#13;"
+        "\xC3\xA9\xE2\x82\xAC<!-- c\r -->" "<![CDATA[d\r\n]]><?pi q?><s/>" + std::string(300'000, 'z') +
+        "<t x=\"" + std::string(300'000, 'w') + "\">\r</t>\r\r\n</r>\r\n";
+    const std::string whole = tokens(text, text.size());
+    EXPECT_NE(whole.find("T[te\nxt\r\xC3\xA9\xE2\x82\xAC]"), std::string::npos);
+    EXPECT_NE(whole.find("b=[x\ny]"), std::string::npos);
+    for (std::size_t piece : {1u, 2u, 3u, 7u, 4096u, 65537u}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(tokens(text, piece), whole);
+    }
+    // UTF-8 cut between pieces is whole again; a cut at the very end is an error.
+    EXPECT_THROW(tokens("<a>\xC3</a>", 1), core::FormatError);
+    EXPECT_THROW(tokens("<a/>\xE2\x82", 1), core::FormatError);
+}
+
+}  // namespace
