@@ -88,6 +88,10 @@ TEST_F(PlatformFiles, ReadsWholeRegularFiles) {
     EXPECT_EQ(core::platform::readFileToString(path("bytes.bin")), content);
     EXPECT_EQ(core::platform::readFile(path("empty.csv")).size(), 0u);
     EXPECT_EQ(core::platform::readFileToString(path("empty.csv")), "");
+    // The tail: the last bytes of a longer file, all of a shorter one.
+    EXPECT_EQ(core::platform::readFileTail(path("bytes.bin"), 10), content.substr(content.size() - 10));
+    EXPECT_EQ(core::platform::readFileTail(path("bytes.bin"), content.size() + 5), content);
+    EXPECT_EQ(core::platform::readFileTail(path("empty.csv"), 10), "");
 }
 
 TEST_F(PlatformFiles, RefusesWhatIsNoRegularFileWithoutReadingIt) {

@@ -1,10 +1,16 @@
 #include "decoder/spreadsheet_decoder.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_core/platform.hpp"
+#include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 #include "table_to_sheet.hpp"
 
 namespace spreadsheet {
 
 void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
+    // A file that is no ZIP archive is told by its end, before a large one is read whole.
+    if (!ZipArchive::mayBeArchive(core::platform::readFileTail(file, ZipArchive::kTailBytes)))
+        throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readFileBytes(file));
     // Decoding is complete before the first sheet is stored, so a failure leaves the sheets as
     // they were. Each table is freed as soon as its sheet exists, to keep the peak low. The

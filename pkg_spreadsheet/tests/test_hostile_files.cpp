@@ -99,6 +99,22 @@ TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
     }
 }
 
+TEST(HostileFiles, ALargeFileWithoutAnArchiveEndIsRefusedBeforeItIsRead) {
+    // A sparse 3 GiB file takes no disk space; read whole it would take 3 GiB of memory. Its end
+    // holds no end-of-archive record, so it is refused from its last bytes.
+    const std::string path = testsupport::makeTempFolder("sparse") + "/huge.xlsx";
+    testsupport::writeFile(path, "not a workbook");
+    std::filesystem::resize_file(path, std::uintmax_t{3} << 30);
+    spreadsheet::Spreadsheet workbook(path);
+    try {
+        workbook.readSync();
+        ADD_FAILURE() << "a file without an archive end loaded";
+    } catch (const core::Error& error) {
+        EXPECT_EQ(testsupport::kindOf(error), ErrorKind::Unsupported);
+        EXPECT_EQ(error.message(), "Spreadsheet format unsupported");
+    }
+}
+
 TEST(HostileFiles, AFileThatCannotBeReadIsAFileSystemError) {
     // A folder carrying a spreadsheet's name cannot be read as a file, whoever runs the test.
     const std::string folder = testsupport::makeTempFolder("unreadable");

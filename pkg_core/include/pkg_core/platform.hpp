@@ -47,6 +47,9 @@ private:
 // refused without reading from it. FileSystemError "Cannot read file '<path>': <reason>".
 PageBuffer readFile(const std::string& path);
 std::string readFileToString(const std::string& path);
+// The last `count` bytes of a regular file (the whole file when it is shorter), refused as
+// readFile refuses; for recognising a file by its end without reading all of it.
+std::string readFileTail(const std::string& path, std::size_t count);
 
 // Writes a file so that it appears whole or not at all: the bytes go to a hidden temporary file
 // in the target's folder, which commit() flushes to the disk and renames over the target. Until

@@ -162,6 +162,17 @@ std::string readFileToString(const std::string& path) {
     return bytes;
 }
 
+std::string readFileTail(const std::string& path, std::size_t count) {
+    int fd = -1;
+    const std::size_t size = openRegularFile(path, fd);
+    const Descriptor file(fd);
+    const std::size_t start = size > count ? size - count : 0;
+    if (::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) throwReadError(path, std::strerror(errno));
+    std::string bytes(size - start, '\0');
+    bytes.resize(readUpTo(path, fd, bytes.data(), bytes.size()));
+    return bytes;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string target) : _target(std::move(target)) {
     const std::size_t slash = _target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : _target.substr(0, slash + 1);

@@ -165,6 +165,10 @@ ZipArchive::ZipArchive(std::string bytes, std::uint64_t maxWholeEntryBytes, std:
 
 ZipArchive::~ZipArchive() = default;
 
+bool ZipArchive::mayBeArchive(std::string_view tail) {
+    return tail.find(std::string_view("PK\x05\x06", 4)) != std::string_view::npos;
+}
+
 bool ZipArchive::has(std::string_view path) const {
     return _impl->indexByName.find(path) != _impl->indexByName.end();
 }

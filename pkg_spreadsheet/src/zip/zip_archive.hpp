@@ -57,6 +57,12 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
+    // How many bytes at the end of a file hold its end-of-archive record, wherever it is.
+    static constexpr std::size_t kTailBytes = 65'535 + 22 + 20;  // comment, record, ZIP64 locator
+    // False when the last kTailBytes of a file (or all of a shorter one) hold no end-of-archive
+    // record: such a file opens as an archive without entries, so it need not be read whole.
+    static bool mayBeArchive(std::string_view tail);
+
     // Exact, case-sensitive path.
     bool has(std::string_view path) const;
     // The entry's decompressed bytes, for small parts; empty optional when there is no such
