@@ -16,6 +16,33 @@ bool isTrimSpace(char32_t c) noexcept;
 std::string trim(std::string_view text);
 std::string_view trimView(std::string_view text);
 
+// What utf8SequenceLength gives for a sound start that the end of the bytes cuts off.
+inline constexpr std::size_t kIncompleteUtf8 = static_cast<std::size_t>(-1);
+// The length of the well-formed UTF-8 sequence at s[pos] (pos < size): 0 when it is malformed
+// (overlong, surrogate, beyond U+10FFFF), kIncompleteUtf8 when it starts soundly but `size` cuts
+// it off, so that a reader fed in pieces can wait for the rest. Inline: the XML reader asks it
+// for every non-ASCII character.
+inline std::size_t utf8SequenceLength(const unsigned char* s, std::size_t pos, std::size_t size) noexcept {
+    const unsigned char b0 = s[pos];
+    if (b0 < 0x80) return 1;
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+    else if (b0 == 0xE0) { n = 3; lo = 0xA0; }
+    else if (b0 == 0xED) { n = 3; hi = 0x9F; }
+    else if (b0 >= 0xE1 && b0 <= 0xEF) n = 3;
+    else if (b0 == 0xF0) { n = 4; lo = 0x90; }
+    else if (b0 == 0xF4) { n = 4; hi = 0x8F; }
+    else if (b0 >= 0xF1 && b0 <= 0xF3) n = 4;
+    else return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (pos + i >= size) return kIncompleteUtf8;
+        const unsigned char b = s[pos + i];
+        if (i == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
+    }
+    return n;
+}
+
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool isValidUtf8(std::string_view bytes) noexcept;
 // Throws FormatError naming the offset when the bytes are not well-formed UTF-8.

@@ -95,28 +95,6 @@ std::string mapCase(std::string_view text, const CaseEntry (&table)[N], bool low
     return out;
 }
 
-// Length of the well-formed UTF-8 sequence at pos, or 0 when it is malformed.
-std::size_t validSequenceLength(std::string_view s, std::size_t pos) noexcept {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char b0 = byte(pos);
-    if (b0 < 0x80) return 1;
-    std::size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
-    else if (b0 == 0xE0) { n = 3; lo = 0xA0; }
-    else if (b0 == 0xED) { n = 3; hi = 0x9F; }
-    else if (b0 >= 0xE1 && b0 <= 0xEF) n = 3;
-    else if (b0 == 0xF0) { n = 4; lo = 0x90; }
-    else if (b0 == 0xF4) { n = 4; hi = 0x8F; }
-    else if (b0 >= 0xF1 && b0 <= 0xF3) n = 4;
-    else return 0;
-    if (pos + n > s.size()) return 0;
-    if (byte(pos + 1) < lo || byte(pos + 1) > hi) return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) return 0;
-    return n;
-}
-
 std::size_t firstInvalidUtf8(std::string_view s) noexcept {
     std::size_t pos = 0;
     while (pos < s.size()) {
@@ -128,8 +106,9 @@ std::size_t firstInvalidUtf8(std::string_view s) noexcept {
             pos += 8;
         }
         if (pos >= s.size()) break;
-        std::size_t n = validSequenceLength(s, pos);
-        if (n == 0) return pos;
+        const std::size_t n =
+            utf8SequenceLength(reinterpret_cast<const unsigned char*>(s.data()), pos, s.size());
+        if (n == 0 || n == kIncompleteUtf8) return pos;
         pos += n;
     }
     return std::string_view::npos;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pkg_core/errors.hpp"
+#include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 
@@ -68,30 +69,6 @@ char* find(char* s, char* end, std::string_view what) {
     const std::string_view hay(s, static_cast<std::size_t>(end - s));
     const std::size_t at = hay.find(what);
     return at == std::string_view::npos ? nullptr : s + at;
-}
-
-// The length of the well-formed UTF-8 sequence at s[pos], 0 when it is malformed, and
-// kIncomplete when it is a sound start cut off by the end of the bytes.
-constexpr std::size_t kIncomplete = static_cast<std::size_t>(-1);
-std::size_t utf8Sequence(const unsigned char* s, std::size_t pos, std::size_t size) {
-    const unsigned char b0 = s[pos];
-    if (b0 < 0x80) return 1;
-    std::size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
-    else if (b0 == 0xE0) { n = 3; lo = 0xA0; }
-    else if (b0 == 0xED) { n = 3; hi = 0x9F; }
-    else if (b0 >= 0xE1 && b0 <= 0xEF) n = 3;
-    else if (b0 == 0xF0) { n = 4; lo = 0x90; }
-    else if (b0 == 0xF4) { n = 4; hi = 0x8F; }
-    else if (b0 >= 0xF1 && b0 <= 0xF3) n = 4;
-    else return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (pos + i >= size) return kIncomplete;
-        const unsigned char b = s[pos + i];
-        if (i == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
-    }
-    return n;
 }
 
 constexpr const char* kBadPi = "Error parsing document declaration/processing instruction";
@@ -188,13 +165,13 @@ void XlsxXmlReader::_accept(char* from, std::size_t count) {
             pos += 8;
         }
         if (pos >= count) break;
-        const std::size_t n = utf8Sequence(bytes, pos, count);
-        if (n == kIncomplete && !_exhausted) {
+        const std::size_t n = core::utf8SequenceLength(bytes, pos, count);
+        if (n == core::kIncompleteUtf8 && !_exhausted) {
             _held.assign(from + pos, count - pos);
             count = pos;
             break;
         }
-        if (n == 0 || n == kIncomplete)
+        if (n == 0 || n == core::kIncompleteUtf8)
             throw core::FormatError("Invalid UTF-8 byte (at offset " + std::to_string(_offset(from + pos)) + ")");
         pos += n;
     }
