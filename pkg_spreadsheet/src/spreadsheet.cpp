@@ -59,17 +59,7 @@ TextBuffer singleByteToUtf8(std::string_view bytes) {
     TextBuffer text(size);
     char* out = text.data();
     for (char c : bytes) {
-        char32_t code = singleByteCodePoint(static_cast<unsigned char>(c));
-        if (code < 0x80) {
-            *out++ = static_cast<char>(code);
-        } else if (code < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (code >> 6));
-            *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xE0 | (code >> 12));
-            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        }
+        out = core::writeUtf8(out, singleByteCodePoint(static_cast<unsigned char>(c)));
     }
     return text;
 }

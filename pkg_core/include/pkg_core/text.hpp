@@ -50,6 +50,26 @@ void requireUtf8(std::string_view bytes);
 
 // Reads the code point starting at pos of well-formed UTF-8 and advances pos past it.
 char32_t nextCodePoint(std::string_view text, std::size_t& pos) noexcept;
+// Writes the UTF-8 form of a code point (1 to 4 bytes) at out and returns the end. Inline: the
+// decoders write into buffers they sized beforehand, one character at a time.
+inline char* writeUtf8(char* out, char32_t codePoint) noexcept {
+    if (codePoint < 0x80) {
+        *out++ = static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
 void appendUtf8(std::string& out, char32_t codePoint);
 std::size_t codePointCount(std::string_view text) noexcept;
 // Byte offset of code point number index; text.size() when index == count; npos beyond.

@@ -38,25 +38,6 @@ char* skipSpace(char* s) {
     return s;
 }
 
-char* writeCodePoint(char* out, std::uint32_t ch) {
-    if (ch < 0x80) {
-        *out++ = static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (ch >> 6));
-        *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (ch >> 12));
-        *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (ch >> 18));
-        *out++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (ch & 0x3F));
-    }
-    return out;
-}
-
 bool matches(const char* s, const char* word) {
     for (; *word != '\0'; ++s, ++word)
         if (*s != *word) return false;
@@ -249,7 +230,7 @@ std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
             }
             if (ok) {
                 if (!isXmlChar(code)) _fail(messages::kBadCharacterReference.data(), r);
-                w = writeCodePoint(w, code);
+                w = core::writeUtf8(w, code);
                 r = q + 1;
                 continue;
             }
