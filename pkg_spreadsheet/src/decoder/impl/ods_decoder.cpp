@@ -186,6 +186,8 @@ struct OdsDecoder::Reading {
         std::string name;
     };
 
+    Reading(OdsDecoder& decoder, XlsxXmlReader& reader) : decoder(decoder), reader(reader) {}
+
     OdsDecoder& decoder;
     XlsxXmlReader& reader;
     std::vector<std::unique_ptr<Table>> tables;
@@ -458,7 +460,7 @@ struct OdsDecoder::Reading {
         cells.pop_back();
         CellValue value;
         if (cell->typed) value = *cell->typed;
-        else if (cell->anyParagraph) value = decoder._texts.keep(std::move(cell->text));
+        else if (cell->anyParagraph) value = decoder._texts.keep(cell->text);
         addCell(*cell->row, value, cell->repeat, cell->style);
     }
 
@@ -518,7 +520,7 @@ struct OdsDecoder::Reading {
 OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
     const auto reader = _streamPart("content.xml");
     if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
-    Reading reading{*this, *reader};
+    Reading reading(*this, *reader);
     reading.run();
 }
 

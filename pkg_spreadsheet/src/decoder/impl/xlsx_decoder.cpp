@@ -88,6 +88,22 @@ std::int64_t momentMicros(std::int64_t baseYear, unsigned baseMonth, unsigned ba
     return static_cast<std::int64_t>(micros);
 }
 
+// The whole second of the day a time serial falls in (0 to 86399).
+std::int64_t secondOfDay(std::string_view x) {
+    const std::int64_t micros = momentMicros(0, 1, 1, x);
+    constexpr std::int64_t kMicrosPerDay = kMillisPerDay * 1000;
+    const std::int64_t ofDay = ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
+    return ofDay / 1'000'000;
+}
+
+// "hh:mm:ss" of a second of the day.
+std::string clockText(std::int64_t second) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(second / 3600),
+                  static_cast<int>(second / 60 % 60), static_cast<int>(second % 60));
+    return buffer;
+}
+
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 using Token = XlsxXmlReader::Token;
@@ -365,7 +381,7 @@ void XlsxDecoder::_parseSharedStrings() {
     std::vector<OpenSi> openSi;
     std::vector<OpenT> openT;
     std::vector<std::string> runs;  // one per "t" of the outermost open "si", in start-tag order
-    std::vector<std::string> entries;
+    std::vector<Text> entries;
     for (;;) {
         const Token token = reader->next();
         if (token == Token::End) break;
@@ -398,10 +414,10 @@ void XlsxDecoder::_parseSharedStrings() {
                 std::size_t size = 0;
                 for (const std::string& run : own) size += run.size();
                 _budget.addSharedStringBytes(static_cast<std::int64_t>(size));
-                if (own.size() == 1 && openSi.empty())
-                    entries[si.entry] = std::move(own.front());
+                if (own.size() == 1)
+                    entries[si.entry] = _texts.keep(own.front());
                 else
-                    entries[si.entry] = _parseSharedString(std::vector<std::string_view>(own.begin(), own.end()));
+                    entries[si.entry] = _texts.keep(_parseSharedString(std::vector<std::string_view>(own.begin(), own.end())));
                 if (openSi.empty()) runs.clear();
             }
             break;
@@ -680,20 +696,26 @@ CellValue XlsxDecoder::_numberValue(const XlsxCell& c) {
         std::string text = core::doubleText(y);
         if (text.ends_with(".0")) {
             text.resize(text.rfind('.'));
-            return _texts.keep(std::move(text));
+            return _texts.keep(text);
         }
         return y;
     }
     case NumberForm::Text:
-        return _texts.keep(std::string(x));
-    case NumberForm::Date:
+        return _texts.keep(x);
+    case NumberForm::Date: {
+        // Dates and times repeat down a column: each distinct moment is written and kept once,
+        // found by its number rather than its text, which would cost a copy per cell.
+        const std::int64_t micros = momentMicros(1899, 12, 30, x);
+        const auto [slot, added] = _dateTexts.try_emplace(micros);
+        if (added) slot->second = _texts.keep(core::isoDateTimeText(micros, false));
+        return slot->second;
+    }
     case NumberForm::Time: {
-        // Dates and times repeat down a column: each distinct value is converted and kept once.
-        auto& known = form == NumberForm::Date ? _dates : _times;
-        if (const auto found = known.find(x); found != known.end()) return found->second;
-        const Text text = _texts.keep(form == NumberForm::Date ? _dateText(x) : _timeText(x));
-        known.emplace(std::string(x), text);
-        return text;
+        const std::int64_t second = secondOfDay(x);
+        if (_timeTexts.empty()) _timeTexts.resize(kSecondsPerDay);
+        Text& slot = _timeTexts[static_cast<std::size_t>(second)];
+        if (slot.record == nullptr) slot = _texts.keep(clockText(second));
+        return slot;
     }
     }
     return std::monostate();
@@ -725,13 +747,13 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
         const std::int64_t position = core::parseInt(c.value);
         if (position < 0 || position >= static_cast<std::int64_t>(_sharedStrings.size()))
             throwIndex("Shared string", position, _sharedStrings.size());
-        cellValue = Text{&_sharedStrings[static_cast<std::size_t>(position)]};
+        cellValue = _sharedStrings[static_cast<std::size_t>(position)];
     } else if (c.t && t == "b") {
         if (!c.hasValueElement) throwNoElement();
         cellValue = c.value == "1";
     } else if (c.t && (t == "e" || t == "str" || t == "inlineStr")) {
         if (!c.hasValueElement) throwNoElement();
-        cellValue = _texts.keep(std::string(c.value));
+        cellValue = _texts.keep(c.value);
     } else {
         cellValue = _numberValue(c);
     }
@@ -745,19 +767,10 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
     _countFilledColumn(table, values, values.back());
 }
 
-std::string XlsxDecoder::_dateText(std::string_view x) {
+std::string XlsxDecoder::dateText(std::string_view x) {
     return core::isoDateTimeText(momentMicros(1899, 12, 30, x), false);
 }
 
-std::string XlsxDecoder::_timeText(std::string_view x) {
-    const std::int64_t micros = momentMicros(0, 1, 1, x);
-    constexpr std::int64_t kMicrosPerDay = kMillisPerDay * 1000;
-    const std::int64_t ofDay = ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
-    const std::int64_t seconds = ofDay / 1'000'000;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    return buffer;
-}
+std::string XlsxDecoder::timeText(std::string_view x) { return clockText(secondOfDay(x)); }
 
 }  // namespace spreadsheet

@@ -47,7 +47,7 @@ public:
     // Visible for tests: the tables built from the styles part.
     std::vector<std::int64_t> _numFormats;
     std::unordered_map<std::int64_t, std::string> _numFormatCodes;
-    std::vector<std::string> _sharedStrings;
+    std::vector<Text> _sharedStrings;
     std::unordered_map<std::string, std::string> _worksheetTargets;
     std::vector<std::string> _colors;
     std::vector<std::string> _patternFillBackgrounds;
@@ -63,8 +63,8 @@ public:
     // 0000-01-01T00:00 (time of day), the same in every time zone. The milliseconds are
     // ((m x 24) x 3600) x 1000, in integers for an integer text and in doubles otherwise,
     // truncated toward zero (so 0.7 is 16:47:59). RangeError when the moment is out of range.
-    static std::string _dateText(std::string_view x);
-    static std::string _timeText(std::string_view x);
+    static std::string dateText(std::string_view x);
+    static std::string timeText(std::string_view x);
 
     // The indexed palette of ECMA-376 with alpha FF, positions 0 to 63.
     static const std::vector<std::string>& defaultPalette();
@@ -107,16 +107,13 @@ private:
     enum class NumberForm : std::uint8_t { Number, OneDecimal, Text, Date, Time };
     std::vector<NumberForm> _numberForms;
     std::int64_t _cellsInTable = 0;
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
     // Which worksheet each sheet's table was read from, and the sheet that holds each one read.
     std::unordered_map<std::string, std::string> _pathOfSheet;
     std::unordered_map<std::string, std::string> _sheetOfPath;
-    // Converted date and time texts by the number text they came from.
-    std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _dates;
-    std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _times;
+    // Converted date texts by their moment in microseconds, time texts by their second of the day.
+    std::unordered_map<std::int64_t, Text> _dateTexts;
+    std::vector<Text> _timeTexts;  // kSecondsPerDay slots once a time was read
+    static constexpr std::size_t kSecondsPerDay = 86'400;
 };
 
 }  // namespace spreadsheet
