@@ -70,10 +70,10 @@ void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable& table) {
     }
 }
 
-std::unique_ptr<XlsxXmlReader> SpreadsheetDecoder::_streamPart(const std::string& path) const {
+std::unique_ptr<xml::PullReader> SpreadsheetDecoder::_streamPart(const std::string& path) const {
     std::shared_ptr<ZipEntryReader> entry = _archive->open(path);
     if (!entry) return nullptr;
-    return std::make_unique<XlsxXmlReader>([entry](char* out, std::size_t capacity) {
+    return std::make_unique<xml::PullReader>([entry](char* out, std::size_t capacity) {
         try {
             return entry->read(out, capacity);
         } catch (const ZipEntryDamaged&) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "decoder/spreadsheet_decoder.hpp"
-#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "xml/pull_reader.hpp"
 #include "xml/xml.hpp"
 
 namespace spreadsheet {
@@ -77,6 +77,7 @@ private:
     void _parsePatternFills();
     void _parseCellStyleDefinitions();
     void _parseSharedStrings();
+    struct SharedStringsReading;
     // One shared string: the texts of its "t" elements joined without a separator.
     static std::string _parseSharedString(std::span<const std::string_view> runs);
     void _parseContent();
@@ -86,7 +87,8 @@ private:
         std::optional<std::string> id;
     };
     void _parseTable(const SheetEntry& sheet);
-    void _parseRows(XlsxXmlReader& reader, const std::string& path, SpreadsheetTable& table);
+    struct WorksheetReading;
+    void _parseRows(xml::PullReader& reader, const std::string& path, SpreadsheetTable& table);
     void _parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
                    ValueRow& values, StyleEntryRow& styles);
     void _parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table, ValueRow& values,
