@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_core/text.hpp"
@@ -174,6 +175,48 @@ void PullReader::_accept(char* from, std::size_t count) {
     *_end = '\0';
 }
 
+namespace {
+
+// A character reference, read from its "#": the code point and where the text goes on after its
+// ";", or nothing when the characters do not make one. Values beyond U+10FFFF stick there, so
+// that no digit count can wrap them round.
+struct CharacterReference {
+    std::uint32_t code;
+    char* next;
+};
+std::optional<CharacterReference> characterReference(char* q) {
+    const bool hex = q[1] == 'x';
+    q += hex ? 2 : 1;
+    if (*q == ';') return std::nullopt;
+    std::uint32_t code = 0;
+    for (;; ++q) {
+        const char c = *q;
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && (c | ' ') >= 'a' && (c | ' ') <= 'f') digit = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+        else if (c == ';') return CharacterReference{code, q + 1};
+        else return std::nullopt;
+        code = std::min<std::uint32_t>((hex ? 16 : 10) * code + digit, 0x110000);
+    }
+}
+
+// The character one of the five predefined entities stands for and the length of the whole
+// reference ("&" included), read from after its "&"; length 0 when there is none.
+struct Entity {
+    char character;
+    std::size_t length;
+};
+Entity predefinedEntity(const char* q) {
+    if (matches(q, "amp;")) return {'&', 5};
+    if (matches(q, "apos;")) return {'\'', 6};
+    if (matches(q, "gt;")) return {'>', 4};
+    if (matches(q, "lt;")) return {'<', 4};
+    if (matches(q, "quot;")) return {'"', 6};
+    return {'\0', 0};
+}
+
+}  // namespace
+
 // Decodes the five entities and character references, leaving anything else that starts
 // with "&" as written. Decoded texts go to the scratch buffer, never over the text itself.
 std::string_view PullReader::_decode(char* begin, char* end) {
@@ -188,60 +231,21 @@ std::string_view PullReader::_decode(char* begin, char* end) {
             *w++ = *r++;
             continue;
         }
-        char* q = r + 1;
-        if (*q == '#') {
-            // Values beyond U+10FFFF stick there, so that no digit count can wrap them round.
-            std::uint32_t code = 0;
-            bool ok = false;
-            if (q[1] == 'x') {
-                q += 2;
-                if (*q != ';') {
-                    for (;; ++q) {
-                        const char c = *q;
-                        std::uint32_t digit;
-                        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-                        else if (((c | ' ') >= 'a') && ((c | ' ') <= 'f'))
-                            digit = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
-                        else if (c == ';') { ok = true; break; }
-                        else break;
-                        code = std::min<std::uint32_t>(16 * code + digit, 0x110000);
-                    }
-                }
-            } else {
-                ++q;
-                if (*q != ';') {
-                    for (;; ++q) {
-                        const char c = *q;
-                        if (c >= '0' && c <= '9')
-                            code = std::min<std::uint32_t>(10 * code + static_cast<std::uint32_t>(c - '0'), 0x110000);
-                        else if (c == ';') { ok = true; break; }
-                        else break;
-                    }
-                }
-            }
-            if (ok) {
-                if (!isXmlChar(code)) _fail(messages::kBadCharacterReference, r);
-                w = core::writeUtf8(w, code);
-                r = q + 1;
+        if (r[1] == '#') {
+            if (const auto reference = characterReference(r + 1)) {
+                if (!isXmlChar(reference->code)) _fail(messages::kBadCharacterReference, r);
+                w = core::writeUtf8(w, reference->code);
+                r = reference->next;
                 continue;
             }
-        } else {
-            const char* replacement = nullptr;
-            std::size_t length = 0;
-            if (matches(q, "amp;")) replacement = "&", length = 5;
-            else if (matches(q, "apos;")) replacement = "'", length = 6;
-            else if (matches(q, "gt;")) replacement = ">", length = 4;
-            else if (matches(q, "lt;")) replacement = "<", length = 4;
-            else if (matches(q, "quot;")) replacement = "\"", length = 6;
-            if (replacement != nullptr) {
-                *w++ = *replacement;
-                r += length;
-                continue;
-            }
-            // Not an entity: pugixml re-reads from the first character that broke the pattern,
-            // which is never a "&" that began the attempt; copying the "&" and going on is the same.
+        } else if (const Entity entity = predefinedEntity(r + 1); entity.length != 0) {
+            *w++ = entity.character;
+            r += entity.length;
+            continue;
         }
-        // A cancelled reference stays as written; scanning goes on after the "&".
+        // Not a reference: it stays as written and scanning goes on after the "&". pugixml
+        // re-reads from the first character that broke the pattern, which is never a "&" that
+        // began the attempt, so this is the same.
         *w++ = *r++;
     }
     const auto length = static_cast<std::size_t>(w - out);
