@@ -461,7 +461,7 @@ TEST(OdsDecoder, CellStylesByName) {
     // Styles count wherever they stand in the document.
     auto decoder = decode(content(cellStyle("in-body", "<style:table-cell-properties fo:background-color=\"#abcdef\"/>"),
                                   styles));
-    const auto& map = decoder->_cellStylesByName;
+    const auto& map = decoder->cellStylesByName();
     const auto background = [&map](const std::string& name) {
         const auto found = map.find(name);
         return found == map.end() ? std::string("none") : found->second.background;

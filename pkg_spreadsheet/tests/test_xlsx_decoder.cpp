@@ -323,13 +323,13 @@ TEST(XlsxStyles, UsualThreeFills) {
                       R"(</fills><cellStyleXfs><xf/></cellStyleXfs>)"
                       R"(<cellXfs><xf fillId="0"/><xf fillId="1"/><xf fillId="2"/></cellXfs></styleSheet>)";
     const auto decoder = workbook.decode();
-    EXPECT_EQ(decoder->_patternFillBackgrounds, (std::vector<std::string>{"none", "gray125", "64"}));
-    ASSERT_EQ(decoder->_cellStyles.size(), 3u);
-    EXPECT_EQ(decoder->_cellStyles[0], (CellStyle{"FF000000", "FFFFFFFF"}));
-    EXPECT_EQ(decoder->_cellStyles[1], (CellStyle{"FF000000", "gray125"}));
-    EXPECT_EQ(decoder->_cellStyles[2], (CellStyle{"FF000000", "FFFFFFFF"}));
-    EXPECT_EQ(decoder->_numFormats, (std::vector<std::int64_t>{0, 0, 0}));
-    EXPECT_EQ(decoder->_colors, XlsxDecoder::defaultPalette());
+    EXPECT_EQ(decoder->patternFillBackgrounds(), (std::vector<std::string>{"none", "gray125", "64"}));
+    ASSERT_EQ(decoder->cellStyles().size(), 3u);
+    EXPECT_EQ(decoder->cellStyles()[0], (CellStyle{"FF000000", "FFFFFFFF"}));
+    EXPECT_EQ(decoder->cellStyles()[1], (CellStyle{"FF000000", "gray125"}));
+    EXPECT_EQ(decoder->cellStyles()[2], (CellStyle{"FF000000", "FFFFFFFF"}));
+    EXPECT_EQ(decoder->numFormats(), (std::vector<std::int64_t>{0, 0, 0}));
+    EXPECT_EQ(decoder->colors(), XlsxDecoder::defaultPalette());
 }
 
 struct FillCase {
@@ -352,9 +352,9 @@ TEST_P(Fills, GiveTheCellBackground) {
     styles += "/></cellXfs></styleSheet>";
     workbook.styles = styles;
     const auto decoder = workbook.decode();
-    ASSERT_EQ(decoder->_cellStyles.size(), 1u);
-    EXPECT_EQ(decoder->_cellStyles[0].background, c.background);
-    EXPECT_EQ(decoder->_cellStyles[0].foreground, "FF000000");
+    ASSERT_EQ(decoder->cellStyles().size(), 1u);
+    EXPECT_EQ(decoder->cellStyles()[0].background, c.background);
+    EXPECT_EQ(decoder->cellStyles()[0].foreground, "FF000000");
 }
 
 std::string solid(const std::string& bgColor) {
@@ -399,12 +399,12 @@ TEST(XlsxStyles, NumberFormatTables) {
                       R"(<numFmt formatCode="skipped"/><numFmt numFmtId="164" formatCode="@"/></numFmts>)"
                       R"(<cellXfs><xf numFmtId="14"/><xf/><foo numFmtId="3"/><xf numFmtId=" 0x10 "/></cellXfs></styleSheet>)";
     const auto decoder = workbook.decode();
-    EXPECT_EQ(decoder->_numFormats, (std::vector<std::int64_t>{14, 0, 16}));
-    EXPECT_EQ(decoder->_numFormatCodes.size(), 2u);
-    EXPECT_EQ(decoder->_numFormatCodes.at(164), "@");
-    EXPECT_EQ(decoder->_numFormatCodes.at(165), "null");
+    EXPECT_EQ(decoder->numFormats(), (std::vector<std::int64_t>{14, 0, 16}));
+    EXPECT_EQ(decoder->numFormatCodes().size(), 2u);
+    EXPECT_EQ(decoder->numFormatCodes().at(164), "@");
+    EXPECT_EQ(decoder->numFormatCodes().at(165), "null");
     // No cellStyleXfs: no cell colours at all, so every cell takes the default style.
-    EXPECT_TRUE(decoder->_cellStyles.empty());
+    EXPECT_TRUE(decoder->cellStyles().empty());
 }
 
 TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
@@ -420,11 +420,11 @@ TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
         }
         workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" t="str" s="0"><v>x</v></c></row>)");
         const auto decoder = workbook.decode();
-        EXPECT_TRUE(decoder->_numFormats.empty());
-        EXPECT_TRUE(decoder->_numFormatCodes.empty());
-        EXPECT_TRUE(decoder->_patternFillBackgrounds.empty());
-        EXPECT_TRUE(decoder->_cellStyles.empty());
-        EXPECT_EQ(decoder->_colors, XlsxDecoder::defaultPalette());
+        EXPECT_TRUE(decoder->numFormats().empty());
+        EXPECT_TRUE(decoder->numFormatCodes().empty());
+        EXPECT_TRUE(decoder->patternFillBackgrounds().empty());
+        EXPECT_TRUE(decoder->cellStyles().empty());
+        EXPECT_EQ(decoder->colors(), XlsxDecoder::defaultPalette());
         EXPECT_EQ(firstTable(*decoder).styles[0][0], &CellStyle::defaultStyle());
     }
 }
@@ -454,7 +454,7 @@ TEST_P(SharedStrings, JoinEveryTextBelowEachEntry) {
     workbook.sharedStrings = GetParam().sst;
     const auto decoder = workbook.decode();
     std::vector<std::string> strings;
-    for (const spreadsheet::Text text : decoder->_sharedStrings) strings.emplace_back(text.str());
+    for (const spreadsheet::Text text : decoder->sharedStrings()) strings.emplace_back(text.str());
     EXPECT_EQ(strings, GetParam().expected);
 }
 
@@ -477,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(XlsxSharedStrings, MissingPartLeavesTableEmpty) {
     Workbook workbook;  // the relationship names sharedStrings.xml, which the package lacks
-    EXPECT_TRUE(workbook.decode()->_sharedStrings.empty());
+    EXPECT_TRUE(workbook.decode()->sharedStrings().empty());
 }
 
 // ---- Workbook and sheets ------------------------------------------------------------------------

@@ -44,20 +44,15 @@ class XlsxDecoder : public SpreadsheetDecoder {
 public:
     explicit XlsxDecoder(std::unique_ptr<ZipArchive> archive);
 
-    // Visible for tests: the tables built from the styles part.
-    std::vector<std::int64_t> _numFormats;
-    std::unordered_map<std::int64_t, std::string> _numFormatCodes;
-    std::vector<Text> _sharedStrings;
-    std::unordered_map<std::string, std::string> _worksheetTargets;
-    std::vector<std::string> _colors;
-    std::vector<std::string> _patternFillBackgrounds;
-    std::vector<CellStyle> _cellStyles;
-    std::optional<std::string> _stylesTarget;
-    std::optional<std::string> _sharedStringsTarget;
-
-    // The fill index of one cell format: "fillId" trimmed as an integer, 1 for "true" in any
-    // letter case, 0 for anything else or when absent.
-    static std::int64_t _getColorIndex(pugi::xml_node xf);
+    // The tables read before the sheets, in the order of their parts: the number-format id of
+    // each cell format, the custom format codes, the indexed palette, each pattern fill's
+    // background, each cell format's colours, and the shared strings.
+    const std::vector<std::int64_t>& numFormats() const { return _numFormats; }
+    const std::unordered_map<std::int64_t, std::string>& numFormatCodes() const { return _numFormatCodes; }
+    const std::vector<std::string>& colors() const { return _colors; }
+    const std::vector<std::string>& patternFillBackgrounds() const { return _patternFillBackgrounds; }
+    const std::vector<CellStyle>& cellStyles() const { return _cellStyles; }
+    const std::vector<Text>& sharedStrings() const { return _sharedStrings; }
 
     // Date and time forms of a serial number: civil arithmetic from 1899-12-30T00:00 (date) or
     // 0000-01-01T00:00 (time of day), the same in every time zone. The milliseconds are
@@ -70,6 +65,10 @@ public:
     static const std::vector<std::string>& defaultPalette();
 
 private:
+    // The fill index of one cell format: "fillId" trimmed as an integer, 1 for "true" in any
+    // letter case, 0 for anything else or when absent.
+    static std::int64_t _getColorIndex(pugi::xml_node xf);
+
     void _parseRelations();
     void _parseFormattingIndexes();
     void _parseNumberFormatting();
@@ -102,6 +101,16 @@ private:
     std::unique_ptr<xml::Document> _readPart(const std::string& path) const;
     // The styles part, read once for the style tables; null when there is none.
     const xml::Document* _styles();
+
+    std::vector<std::int64_t> _numFormats;
+    std::unordered_map<std::int64_t, std::string> _numFormatCodes;
+    std::vector<Text> _sharedStrings;
+    std::unordered_map<std::string, std::string> _worksheetTargets;
+    std::vector<std::string> _colors;
+    std::vector<std::string> _patternFillBackgrounds;
+    std::vector<CellStyle> _cellStyles;
+    std::optional<std::string> _stylesTarget;
+    std::optional<std::string> _sharedStringsTarget;
 
     std::unique_ptr<xml::Document> _stylesDocument;
     bool _stylesRead = false;
