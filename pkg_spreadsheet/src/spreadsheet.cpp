@@ -7,6 +7,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_core/file_extension.hpp"
 #include "pkg_core/text.hpp"
+#include "workbook_sheets.hpp"
 
 namespace spreadsheet {
 
@@ -59,6 +60,10 @@ void Spreadsheet::_storeSheet(const std::string& name, Sheet sheet) {
             return;
         }
     _sheets.emplace_back(name, std::move(sheet));
+}
+
+void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
+    readWorkbookSheets(file, [this](const std::string& name, Sheet sheet) { _storeSheet(name, std::move(sheet)); });
 }
 
 void Spreadsheet::_parseWithCSV(const std::string& file) { _storeSheet(std::string(kSheetName), readDelimitedSheet(file)); }
