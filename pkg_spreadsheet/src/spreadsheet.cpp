@@ -47,20 +47,12 @@ std::vector<std::string> Spreadsheet::getSheets() const {
 }
 
 const Sheet& Spreadsheet::getSheet(const std::string& name) const {
-    for (const auto& entry : _sheets)
-        if (entry.first == name) return entry.second;
+    if (const Sheet* sheet = _sheets.find(name)) return *sheet;
     static const Sheet missing;  // empty and never changed, so one serves every miss
     return missing;
 }
 
-void Spreadsheet::_storeSheet(const std::string& name, Sheet sheet) {
-    for (auto& entry : _sheets)
-        if (entry.first == name) {
-            entry.second = std::move(sheet);
-            return;
-        }
-    _sheets.emplace_back(name, std::move(sheet));
-}
+void Spreadsheet::_storeSheet(const std::string& name, Sheet sheet) { _sheets.set(name, std::move(sheet)); }
 
 void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
     readWorkbookSheets(file, [this](const std::string& name, Sheet sheet) { _storeSheet(name, std::move(sheet)); });
