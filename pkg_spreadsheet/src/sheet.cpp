@@ -8,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "cell_conversion.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/logging.hpp"
 #include "pkg_core/text.hpp"
@@ -286,7 +287,7 @@ OrderedIndexMap Sheet::_defaultColumnIndexer(const Sheet& sheet) {
     return map;
 }
 
-std::string Sheet::_doConvertSpecialCharactersOnCell(const std::string& text) { return convertedCell(text); }
+std::string Sheet::_doConvertSpecialCharactersOnCell(std::string_view text) { return convertedCell(text); }
 
 void Sheet::_doUpdate(bool converted) {
     if (!converted) _doConvertSpecialCharacters();
@@ -302,7 +303,7 @@ void Sheet::_doConvertSpecialCharacters() {
     std::shared_ptr<TextArena> arena;
     for (CellText& cell : _cells) {
         if (!needsConversion(cell.view())) continue;
-        std::string converted = convertedCell(cell.view());
+        std::string converted = _doConvertSpecialCharactersOnCell(cell.view());
         if (converted == cell.view()) continue;
         if (converted.size() > CellText::kInlineCapacity && arena == nullptr) {
             arena = std::make_shared<TextArena>();

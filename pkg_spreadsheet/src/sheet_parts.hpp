@@ -3,8 +3,6 @@
 // strings, so that no cell needs an allocation of its own.
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "pkg_spreadsheet/cell_text.hpp"
@@ -32,10 +30,5 @@ struct SheetParts {
     // rows end at their last non-empty cell.
     bool converted = false;
 };
-
-// The sheet's conversion of one cell (see Sheet::_doConvertSpecialCharactersOnCell), for loaders
-// that convert as they go: whether it can change the text, and the converted text appended.
-bool cellNeedsConversion(std::string_view text);
-void appendConvertedCell(std::string& out, std::string_view text);
 
 }  // namespace spreadsheet

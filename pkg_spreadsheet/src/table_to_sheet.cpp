@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "cell_conversion.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
 #include "pkg_core/platform.hpp"
