@@ -108,16 +108,11 @@ std::shared_ptr<const std::vector<Style>> defaultStyleTable() {
     return table;
 }
 
-// Row starts are 32-bit: far beyond any sheet the limits let through.
-constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
-
 SheetParts partsOf(const TextGrid& data, const StyleGrid& style) {
     SheetParts parts;
     std::size_t total = 0;
     for (const auto& row : data) total += row.size();
-    if (total > kMaxStoredCells)
-        throw core::GeneralException("A sheet of " + std::to_string(total) + " cells is more than " +
-                                     std::to_string(kMaxStoredCells) + " cells");
+    requireStorableCells(total);
     auto arena = std::make_shared<TextArena>();
     parts.cells.reserve(total);
     parts.rowStarts.reserve(data.size() + 1);
@@ -200,6 +195,11 @@ bool operator==(const StyleRows& rows, const StyleGrid& styles) {
     for (std::size_t i = 0; i < styles.size(); ++i)
         if (!(rows[i] == styles[i])) return false;
     return true;
+}
+
+void requireStorableCells(std::size_t cells) {
+    constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
+    if (cells > kMaxStoredCells) throw core::GeneralException(messages::sheetCellsExceeded(cells, kMaxStoredCells));
 }
 
 bool cellNeedsConversion(std::string_view text) { return needsConversion(text); }

@@ -31,4 +31,8 @@ struct SheetParts {
     bool converted = false;
 };
 
+// Row starts are 32-bit: far beyond any sheet the limits let through. GeneralException for more
+// cells than they can count.
+void requireStorableCells(std::size_t cells);
+
 }  // namespace spreadsheet

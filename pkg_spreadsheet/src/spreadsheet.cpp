@@ -7,6 +7,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_core/file_extension.hpp"
 #include "pkg_core/text.hpp"
+#include "pkg_spreadsheet/messages.hpp"
 #include "workbook_sheets.hpp"
 
 namespace spreadsheet {
@@ -25,7 +26,7 @@ Spreadsheet::Spreadsheet(std::string file) : _file(std::move(file)) {
     const std::string extension = lowerExtension(_file);
     const std::vector<std::string> supported = getSupportedFileExtensions();
     if (std::find(supported.begin(), supported.end(), extension) == supported.end())
-        throw core::GeneralException("Unhandled format '." + extension + "'.");
+        throw core::GeneralException(messages::unhandledFormat(extension));
 }
 
 std::vector<std::string> Spreadsheet::getSupportedFileExtensions() { return {"xlsx", "xlsm", "ods", "csv", "tsv"}; }

@@ -7,16 +7,9 @@
 #include "cell_conversion.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/messages.hpp"
 
 namespace spreadsheet {
-
-namespace {
-
-[[noreturn]] void throwTooLarge(const std::string& what) {
-    throw core::GeneralException("Delimited text too large: " + what);
-}
-
-}  // namespace
 
 SheetRows::SheetRows(std::size_t lineFeeds, std::size_t textSize) {
     const std::size_t rows = std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2;
@@ -63,8 +56,7 @@ bool SheetRows::_countCell() {
     ++_rowCells;
     if (_discarding) return false;
     if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns))
-        throwTooLarge("row " + std::to_string(_rows + 1) + " has more than " +
-                      std::to_string(limits::kMaxDelimitedColumns) + " cells");
+        throw core::GeneralException(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns));
     return true;
 }
 
@@ -76,19 +68,18 @@ void SheetRows::_addText(std::string_view text) {
             _row += text;
     }
     if (_row.size() > std::numeric_limits<std::uint32_t>::max())
-        throwTooLarge("row " + std::to_string(_rows + 1) + " holds more than " +
-                      std::to_string(std::numeric_limits<std::uint32_t>::max()) + " bytes");
+        throw core::GeneralException(
+            messages::delimitedRowBytesExceeded(_rows + 1, std::numeric_limits<std::uint32_t>::max()));
     _parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
 }
 
 // The rows so far, this one counted, and the widest of them as wide as the sheet will be.
 void SheetRows::_checkRowLimits() const {
     if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
-        throwTooLarge("more than " + std::to_string(limits::kMaxDelimitedRows) + " rows");
+        throw core::GeneralException(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows));
     if (_rows * _parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells))
-        throwTooLarge(std::to_string(_rows) + " rows of up to " + std::to_string(_parts.width) +
-                      " cells would make " + std::to_string(_rows * _parts.width) + " cells, more than " +
-                      std::to_string(limits::kMaxDelimitedCells));
+        throw core::GeneralException(
+            messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells));
 }
 
 // A cell that ends where the one before it ends is empty.
