@@ -8,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "cell_conversion.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/logging.hpp"
 #include "pkg_core/text.hpp"
@@ -107,16 +108,11 @@ std::shared_ptr<const std::vector<Style>> defaultStyleTable() {
     return table;
 }
 
-// Row starts are 32-bit: far beyond any sheet the limits let through.
-constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
-
 SheetParts partsOf(const TextGrid& data, const StyleGrid& style) {
     SheetParts parts;
     std::size_t total = 0;
     for (const auto& row : data) total += row.size();
-    if (total > kMaxStoredCells)
-        throw core::GeneralException("A sheet of " + std::to_string(total) + " cells is more than " +
-                                     std::to_string(kMaxStoredCells) + " cells");
+    requireStorableCells(total);
     auto arena = std::make_shared<TextArena>();
     parts.cells.reserve(total);
     parts.rowStarts.reserve(data.size() + 1);
@@ -199,6 +195,11 @@ bool operator==(const StyleRows& rows, const StyleGrid& styles) {
     for (std::size_t i = 0; i < styles.size(); ++i)
         if (!(rows[i] == styles[i])) return false;
     return true;
+}
+
+void requireStorableCells(std::size_t cells) {
+    constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
+    if (cells > kMaxStoredCells) throw core::GeneralException(messages::sheetCellsExceeded(cells, kMaxStoredCells));
 }
 
 bool cellNeedsConversion(std::string_view text) { return needsConversion(text); }
@@ -286,7 +287,7 @@ OrderedIndexMap Sheet::_defaultColumnIndexer(const Sheet& sheet) {
     return map;
 }
 
-std::string Sheet::_doConvertSpecialCharactersOnCell(const std::string& text) { return convertedCell(text); }
+std::string Sheet::_doConvertSpecialCharactersOnCell(std::string_view text) { return convertedCell(text); }
 
 void Sheet::_doUpdate(bool converted) {
     if (!converted) _doConvertSpecialCharacters();
@@ -302,7 +303,7 @@ void Sheet::_doConvertSpecialCharacters() {
     std::shared_ptr<TextArena> arena;
     for (CellText& cell : _cells) {
         if (!needsConversion(cell.view())) continue;
-        std::string converted = convertedCell(cell.view());
+        std::string converted = _doConvertSpecialCharactersOnCell(cell.view());
         if (converted == cell.view()) continue;
         if (converted.size() > CellText::kInlineCapacity && arena == nullptr) {
             arena = std::make_shared<TextArena>();

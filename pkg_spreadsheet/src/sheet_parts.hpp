@@ -3,8 +3,6 @@
 // strings, so that no cell needs an allocation of its own.
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "pkg_spreadsheet/cell_text.hpp"
@@ -33,9 +31,8 @@ struct SheetParts {
     bool converted = false;
 };
 
-// The sheet's conversion of one cell (see Sheet::_doConvertSpecialCharactersOnCell), for loaders
-// that convert as they go: whether it can change the text, and the converted text appended.
-bool cellNeedsConversion(std::string_view text);
-void appendConvertedCell(std::string& out, std::string_view text);
+// Row starts are 32-bit: far beyond any sheet the limits let through. GeneralException for more
+// cells than they can count.
+void requireStorableCells(std::size_t cells);
 
 }  // namespace spreadsheet

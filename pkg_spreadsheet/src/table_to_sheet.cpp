@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "cell_conversion.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
 #include "pkg_core/platform.hpp"
@@ -141,9 +142,7 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
             styleRoom += n;
         }
     }
-    if (cellRoom > std::numeric_limits<std::uint32_t>::max())
-        throw core::GeneralException("A sheet of " + std::to_string(cellRoom) + " cells is more than " +
-                                     std::to_string(std::numeric_limits<std::uint32_t>::max()) + " cells");
+    requireStorableCells(cellRoom);
     parts.cells.reserve(cellRoom);
     parts.styleIds.reserve(styleRoom);
     if (rowCount > 0) {

@@ -11,6 +11,7 @@
 #include "pkg_core/logging.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
+#include "cell_conversion.hpp"
 
 using spreadsheet::Sheet;
 using spreadsheet::Style;
@@ -112,7 +113,10 @@ class SheetCellConversion : public testing::TestWithParam<CellCase> {};
 
 TEST_P(SheetCellConversion, ConvertsTrimsAndDropsSoftHyphen) {
     const CellCase& c = GetParam();
-    EXPECT_EQ(Sheet::_doConvertSpecialCharactersOnCell(c.input), c.expected);
+    // As loaders convert while they read.
+    std::string converted;
+    spreadsheet::appendConvertedCell(converted, c.input);
+    EXPECT_EQ(converted, c.expected);
     // The same through the pipeline, with a second column so the cell's column is never trailing.
     Sheet sheet(Grid{{c.input, "x"}});
     EXPECT_EQ(sheet.data()[0][0], c.expected);
@@ -210,6 +214,25 @@ TEST(Sheet, IndexUsesConvertedCells) {
     using Entries = std::vector<std::pair<std::string, std::int64_t>>;
     EXPECT_EQ(entries(sheet.index().rows), (Entries{{"id", 0}, {"7", 1}}));
     EXPECT_EQ(entries(sheet.index().columns), (Entries{{"id", 0}, {"na&hrt;me", 1}}));
+}
+
+// The indexers in place when the sheet was built decide its index: assigning others later, even
+// before the index is first read, changes nothing; the members still read as the defaults did.
+TEST(Sheet, IndexKeepsTheDefaultIndexersWhateverIsAssignedLater) {
+    Sheet sheet(Grid{{"id", "name"}, {"7", "x"}});
+    const spreadsheet::OrderedIndexMap defaultRows = sheet.rowIndexer(sheet);
+    const spreadsheet::OrderedIndexMap defaultColumns = sheet.columnIndexer(sheet);
+    auto other = [](const Sheet&) {
+        spreadsheet::OrderedIndexMap map;
+        map.set("other", 9);
+        return map;
+    };
+    sheet.rowIndexer = other;
+    sheet.columnIndexer = other;
+    EXPECT_EQ(entries(sheet.index().rows), defaultRows.entries());
+    EXPECT_EQ(entries(sheet.index().columns), defaultColumns.entries());
+    using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_EQ(entries(sheet.index().rows), (Entries{{"id", 0}, {"7", 1}}));
 }
 
 TEST(Sheet, RepeatedHeadersAreLoggedOnceEachAndReturned) {

@@ -137,6 +137,45 @@ inline constexpr std::string_view kXmlDepth = "XML element nesting";
 inline constexpr std::string_view kXmlAttributes = "The attribute count of one XML element";
 inline constexpr std::string_view kXmlTokenBytes = "The size of one XML tag, text or comment";
 
+// The ZIP layer.
+inline std::string zipEntryDamaged(std::string_view path) {
+    return "ZIP entry '" + std::string(path) + "' cannot be decompressed";
+}
+inline std::string inflatedBytesExceeded(std::int64_t limit, std::string_view path) {
+    return limitExceeded(kInflatedBytes, limit, "bytes, reached while reading '" + std::string(path) + "'");
+}
+inline std::string wholePartBytesExceeded(std::int64_t limit, std::string_view path) {
+    return limitExceeded(kWholePartBytes, limit, "bytes, ZIP entry '" + std::string(path) + "' inflates to more");
+}
+
+// A file whose extension the library does not read.
+inline std::string unhandledFormat(std::string_view extension) {
+    return "Unhandled format '." + std::string(extension) + "'.";
+}
+
+// A sheet beyond what its 32-bit cell positions can hold.
+inline std::string sheetCellsExceeded(std::uint64_t cells, std::uint64_t limit) {
+    return "A sheet of " + std::to_string(cells) + " cells is more than " + std::to_string(limit) + " cells";
+}
+
+// Delimited text beyond the size of a full sheet; rows are counted from 1.
+inline constexpr std::string_view kDelimitedTooLarge = "Delimited text too large: ";
+inline std::string delimitedRowsExceeded(std::int64_t limit) {
+    return std::string(kDelimitedTooLarge) + "more than " + std::to_string(limit) + " rows";
+}
+inline std::string delimitedCellsExceeded(std::uint64_t rows, std::uint64_t width, std::int64_t limit) {
+    return std::string(kDelimitedTooLarge) + std::to_string(rows) + " rows of up to " + std::to_string(width) +
+           " cells would make " + std::to_string(rows * width) + " cells, more than " + std::to_string(limit);
+}
+inline std::string delimitedRowCellsExceeded(std::uint64_t row, std::int64_t limit) {
+    return std::string(kDelimitedTooLarge) + "row " + std::to_string(row) + " has more than " +
+           std::to_string(limit) + " cells";
+}
+inline std::string delimitedRowBytesExceeded(std::uint64_t row, std::uint64_t limit) {
+    return std::string(kDelimitedTooLarge) + "row " + std::to_string(row) + " holds more than " +
+           std::to_string(limit) + " bytes";
+}
+
 // A character reference to a code point XML does not allow.
 inline constexpr std::string_view kBadCharacterReference = "Character reference to a character XML does not allow";
 

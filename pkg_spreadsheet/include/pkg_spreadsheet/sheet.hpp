@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pkg_spreadsheet/cell_text.hpp"
@@ -235,13 +236,13 @@ public:
     Indexer rowIndexer;
     Indexer columnIndexer;
 
+private:
     static OrderedIndexMap _defaultRowIndexer(const Sheet& sheet);
     static OrderedIndexMap _defaultColumnIndexer(const Sheet& sheet);
     // CR LF -> "&crlf;", LF -> "&hrt;", CR -> "&srt;", tab -> "&tab;", trimmed, one leading
     // soft hyphen dropped.
-    static std::string _doConvertSpecialCharactersOnCell(const std::string& text);
+    static std::string _doConvertSpecialCharactersOnCell(std::string_view text);
 
-private:
     void _doUpdate(bool converted);
     void _doConvertSpecialCharacters();
     std::size_t _doTrimRows();

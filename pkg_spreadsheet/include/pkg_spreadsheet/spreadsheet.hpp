@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "pkg_core/ordered_map.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 
 namespace spreadsheet {
@@ -26,7 +27,7 @@ public:
 
     const std::string& file() const { return _file; }
     // Sheets in insertion order.
-    const std::vector<std::pair<std::string, Sheet>>& sheets() const { return _sheets; }
+    const std::vector<std::pair<std::string, Sheet>>& sheets() const { return _sheets.entries(); }
 
 private:
     void _parseWithCSV(const std::string& file);
@@ -34,7 +35,7 @@ private:
     void _storeSheet(const std::string& name, Sheet sheet);
 
     std::string _file;
-    std::vector<std::pair<std::string, Sheet>> _sheets;
+    core::OrderedMap<Sheet> _sheets;
 };
 
 }  // namespace spreadsheet

@@ -30,7 +30,7 @@ struct FileCloser {
 }  // namespace
 
 ZipEntryDamaged::ZipEntryDamaged(std::string path)
-    : core::FormatError("ZIP entry '" + path + "' cannot be decompressed"), _path(std::move(path)) {}
+    : core::FormatError(messages::zipEntryDamaged(path)), _path(std::move(path)) {}
 
 struct ZipArchive::Impl {
     std::string bytes;
@@ -71,9 +71,8 @@ struct ZipArchive::Impl {
     void count(std::string_view path, std::size_t produced) {
         inflated += produced;
         if (inflated > maxInflatedBytes)
-            throw core::GeneralException(messages::limitExceeded(
-                messages::kInflatedBytes, static_cast<std::int64_t>(maxInflatedBytes),
-                "bytes, reached while reading '" + std::string(path) + "'"));
+            throw core::GeneralException(
+                messages::inflatedBytesExceeded(static_cast<std::int64_t>(maxInflatedBytes), path));
     }
 };
 
@@ -230,9 +229,7 @@ std::optional<std::string> ZipArchive::read(std::string_view path) const {
     const std::size_t limit = cap >= std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
     std::optional<std::string> out = readPrefix(path, static_cast<std::size_t>(limit));
     if (out && out->size() > cap)
-        throw core::GeneralException(messages::limitExceeded(
-            messages::kWholePartBytes, static_cast<std::int64_t>(cap),
-            "bytes, ZIP entry '" + std::string(path) + "' inflates to more"));
+        throw core::GeneralException(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path));
     if (out && out->capacity() > 2 * out->size() + kOutChunk) out->shrink_to_fit();
     return out;
 }

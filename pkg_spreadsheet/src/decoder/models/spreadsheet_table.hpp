@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "decoder/models/cell_style.hpp"
 #include "decoder/models/text_store.hpp"
+#include "pkg_core/ordered_map.hpp"
 
 namespace spreadsheet {
 
@@ -36,20 +36,23 @@ struct SpreadsheetTable {
 // keeps the first position.
 class TableMap {
 public:
-    using Entry = std::pair<std::string, std::unique_ptr<SpreadsheetTable>>;
+    using Entry = core::OrderedMap<std::unique_ptr<SpreadsheetTable>>::Entry;
 
-    SpreadsheetTable& store(const std::string& name);
-    const SpreadsheetTable* find(const std::string& name) const;
-    std::size_t size() const { return _entries.size(); }
-    bool empty() const { return _entries.empty(); }
-    auto begin() const { return _entries.begin(); }
-    auto end() const { return _entries.end(); }
+    // A new, empty table under the name.
+    SpreadsheetTable& store(const std::string& name) { return *_tables.set(name, std::make_unique<SpreadsheetTable>()); }
+    const SpreadsheetTable* find(const std::string& name) const {
+        const std::unique_ptr<SpreadsheetTable>* table = _tables.find(name);
+        return table == nullptr ? nullptr : table->get();
+    }
+    std::size_t size() const { return _tables.size(); }
+    bool empty() const { return _tables.empty(); }
+    auto begin() const { return _tables.begin(); }
+    auto end() const { return _tables.end(); }
     // Moves the entries out in order, leaving the map empty.
-    std::vector<Entry> releaseEntries();
+    std::vector<Entry> releaseEntries() { return _tables.releaseEntries(); }
 
 private:
-    std::vector<Entry> _entries;
-    std::unordered_map<std::string, std::size_t> _positions;
+    core::OrderedMap<std::unique_ptr<SpreadsheetTable>> _tables;
 };
 
 }  // namespace spreadsheet

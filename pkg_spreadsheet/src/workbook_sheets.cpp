@@ -1,27 +1,27 @@
+#include "workbook_sheets.hpp"
+
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/platform.hpp"
 #include "pkg_spreadsheet/messages.hpp"
-#include "pkg_spreadsheet/spreadsheet.hpp"
 #include "table_to_sheet.hpp"
 
 namespace spreadsheet {
 
-void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
+void readWorkbookSheets(const std::string& file, const SheetStore& store) {
     // A file that is no ZIP archive is told by its end, before a large one is read whole.
     if (!ZipArchive::mayBeArchive(core::platform::readFileTail(file, ZipArchive::kTailBytes)))
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readFileBytes(file));
-    // Decoding is complete before the first sheet is stored, so a failure leaves the sheets as
-    // they were. Each table is freed as soon as its sheet exists, to keep the peak low. The
-    // decoder itself must outlive the conversion: the tables' texts and style entries point into it.
-    // One converter for the workbook, so that a text shown on several sheets is kept once.
+    // Each table is freed as soon as its sheet exists, to keep the peak low. The decoder itself
+    // must outlive the conversion: the tables' texts and style entries point into it. One
+    // converter for the workbook, so that a text shown on several sheets is kept once.
     std::vector<TableMap::Entry> tables = decoder->takeTables().releaseEntries();
     TableConverter converter;
     for (auto& [name, table] : tables) {
         Sheet sheet = converter.toSheet(*table);
         table.reset();
-        _storeSheet(name, std::move(sheet));
+        store(name, std::move(sheet));
     }
     decoder.reset();
 }

@@ -1,8 +1,8 @@
 // The three configurations and the public parse functions; the matching itself is in
-// util/csv_lines.hpp.
+// delimited/csv_lines.hpp.
 #include "pkg_spreadsheet/csv.hpp"
 
-#include "util/csv_lines.hpp"
+#include "delimited/csv_lines.hpp"
 
 namespace spreadsheet {
 

@@ -1,0 +1,66 @@
+#include "delimited/delimited_sheet.hpp"
+
+#include <cstring>
+#include <string_view>
+
+#include "delimited/csv_lines.hpp"
+#include "delimited/decoded_text.hpp"
+#include "delimited/line_cursor.hpp"
+#include "delimited/separator_choice.hpp"
+#include "delimited/sheet_rows.hpp"
+#include "pkg_core/file_extension.hpp"
+#include "pkg_core/string_extension.hpp"
+
+namespace spreadsheet {
+
+namespace {
+
+// memchr: a plain counting loop goes byte by byte.
+std::size_t countLineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    const char* end = text.data() + text.size();
+    // An empty view may hold no pointer at all, which memchr must not be given.
+    for (const char* p = text.data(); p < end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr;
+         ++p)
+        ++count;
+    return count;
+}
+
+// Every line of the text through one configuration into `rows`. The last parse of a load hands
+// the pages it has passed back to the system, since no parse reads them again.
+void parseLines(const CSV& csv, DecodedText& text, SheetRows& rows, bool releasePassedText) {
+    constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+    csvdetail::LineParser parser(csv, rows);
+    LineCursor cursor(text.body());
+    for (std::string_view line; cursor.next(line);) {
+        parser.add(line);
+        const char* passed = line.data() + line.size();
+        if (releasePassedText &&
+            static_cast<std::size_t>(passed - text.text.data()) >= text.text.released() + kReleaseStep)
+            text.text.releaseBefore(passed);
+    }
+    parser.finish();
+}
+
+}  // namespace
+
+Sheet readDelimitedSheet(const std::string& file) {
+    SheetParts parts;
+    {
+        DecodedText text = readDecodedText(file);
+        const std::string_view body = text.body();
+        const bool tabSeparated = core::StringExtension::equalsIgnoreCase(core::FileExtension::getExtension(file), "tsv");
+        const SeparatorChoice choice = tabSeparated ? SeparatorChoice{{}, &CSV::tab()} : chooseSeparator(body);
+        for (const CSV* passedOver : choice.passedOver) {
+            SheetRows errorsOnly = SheetRows::errorsOnly();
+            parseLines(*passedOver, text, errorsOnly, false);
+        }
+        SheetRows rows(countLineFeeds(body), body.size());
+        parseLines(*choice.chosen, text, rows, true);
+        parts = rows.takeParts();
+    }  // the file's text is released before the sheet is built
+    // Every cell has the default style, which a sheet without a style grid has everywhere.
+    return Sheet(std::move(parts));
+}
+
+}  // namespace spreadsheet

@@ -1,0 +1,14 @@
+#pragma once
+// Loading of delimited text (csv, tsv) into one sheet.
+#include <string>
+
+#include "pkg_spreadsheet/sheet.hpp"
+
+namespace spreadsheet {
+
+// The file's rows as a sheet: a ".tsv" file as tab-separated text, any other by the configuration
+// its text chooses (see chooseSeparator). Throws as the row parser does, GeneralException past the
+// delimited limits, FileSystemError when the file cannot be read.
+Sheet readDelimitedSheet(const std::string& file);
+
+}  // namespace spreadsheet

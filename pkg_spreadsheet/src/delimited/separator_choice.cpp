@@ -1,0 +1,53 @@
+#include "delimited/separator_choice.hpp"
+
+#include <cstddef>
+#include <string>
+
+#include "delimited/csv_lines.hpp"
+#include "delimited/line_cursor.hpp"
+#include "pkg_core/errors.hpp"
+
+namespace spreadsheet {
+
+namespace {
+
+// The cells of a text's first row, and whether that row ended.
+struct FirstRow {
+    std::size_t cells = 0;
+    bool ended = false;
+
+    void cell(const char*, std::size_t) { ++cells; }
+    void emptyCell() { ++cells; }
+    void ownedCell(std::string&&) { ++cells; }
+    void endRow() { ended = true; }
+};
+
+bool givesWay(std::string_view body, const CSV& csv) {
+    if (body.empty()) return true;
+    FirstRow first;
+    csvdetail::LineParser parser(csv, first);
+    LineCursor cursor(body);
+    try {
+        for (std::string_view line; !first.ended && cursor.next(line);) parser.add(line);
+    } catch (const core::GeneralException&) {
+        return false;
+    }
+    return first.ended && first.cells == 1;
+}
+
+}  // namespace
+
+SeparatorChoice chooseSeparator(std::string_view body) {
+    SeparatorChoice choice;
+    for (const CSV* csv : {&CSV::comma(), &CSV::semicolon()}) {
+        if (!givesWay(body, *csv)) {
+            choice.chosen = csv;
+            return choice;
+        }
+        choice.passedOver.push_back(csv);
+    }
+    choice.chosen = &CSV::tab();
+    return choice;
+}
+
+}  // namespace spreadsheet

@@ -1,0 +1,92 @@
+#include "delimited/sheet_rows.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "cell_conversion.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+
+namespace spreadsheet {
+
+SheetRows::SheetRows(std::size_t lineFeeds, std::size_t textSize) {
+    const std::size_t rows = std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2;
+    _parts.rowStarts.reserve(rows);
+    _parts.rowTexts.reserve(rows);
+    _parts.cellEnds.reserve(std::min<std::size_t>(textSize, limits::kMaxDelimitedCells + limits::kMaxDelimitedColumns) + 1);
+    _parts.converted = true;
+}
+
+SheetRows SheetRows::errorsOnly() {
+    SheetRows rows;
+    rows._keepAfterFirstRow = false;
+    return rows;
+}
+
+void SheetRows::endRow() {
+    const std::size_t cells = _rowCells;
+    _rowCells = 0;
+    ++_rows;
+    if (_discarding) return;
+    if (!_keepAfterFirstRow) {
+        _discarding = true;
+        _parts = SheetParts();
+        _row = std::string();
+        return;
+    }
+    _parts.width = std::max(_parts.width, cells);
+    _checkRowLimits();
+    _dropTrailingEmptyCells();
+    if (_parts.rowStarts.empty()) _parts.rowStarts.push_back(0);
+    _rowStart = _parts.cellEnds.size();
+    _parts.rowStarts.push_back(static_cast<std::uint32_t>(_rowStart));
+    _parts.rowTexts.push_back(_arena->keep(_row).data());
+    _row.clear();
+}
+
+SheetParts SheetRows::takeParts() {
+    SheetParts parts = std::move(_parts);
+    parts.texts.push_back(_arena);
+    return parts;
+}
+
+bool SheetRows::_countCell() {
+    ++_rowCells;
+    if (_discarding) return false;
+    if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns))
+        throw core::GeneralException(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns));
+    return true;
+}
+
+void SheetRows::_addText(std::string_view text) {
+    if (!text.empty()) {
+        if (cellNeedsConversion(text))
+            appendConvertedCell(_row, text);
+        else
+            _row += text;
+    }
+    if (_row.size() > std::numeric_limits<std::uint32_t>::max())
+        throw core::GeneralException(
+            messages::delimitedRowBytesExceeded(_rows + 1, std::numeric_limits<std::uint32_t>::max()));
+    _parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
+}
+
+// The rows so far, this one counted, and the widest of them as wide as the sheet will be.
+void SheetRows::_checkRowLimits() const {
+    if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
+        throw core::GeneralException(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows));
+    if (_rows * _parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells))
+        throw core::GeneralException(
+            messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells));
+}
+
+// A cell that ends where the one before it ends is empty.
+void SheetRows::_dropTrailingEmptyCells() {
+    std::vector<std::uint32_t>& ends = _parts.cellEnds;
+    while (ends.size() > _rowStart && ends.back() == (ends.size() - 1 > _rowStart ? ends[ends.size() - 2] : 0))
+        ends.pop_back();
+}
+
+}  // namespace spreadsheet
