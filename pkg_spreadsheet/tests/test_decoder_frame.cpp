@@ -138,8 +138,8 @@ TEST(RowBookkeeping, OnlyNothingEntriesMakeARowEmpty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SpreadsheetDecoder::_isEmptyRow(c.row), c.empty);
-        EXPECT_EQ(SpreadsheetDecoder::_isNotEmptyRow(c.row), !c.empty);
+        EXPECT_EQ(isEmptyRow(c.row), c.empty);
+        EXPECT_EQ(!isEmptyRow(c.row), !c.empty);
     }
 }
 
@@ -151,9 +151,9 @@ void appendRow(SpreadsheetTable& table, const std::vector<CellValue>& values, St
     for (const CellValue& value : values) {
         row.push_back(value);
         styles.push_back(std::holds_alternative<std::monostate>(value) ? nullptr : style);
-        SpreadsheetDecoder::_countFilledColumn(table, row, value);
+        countFilledColumn(table, row, value);
     }
-    SpreadsheetDecoder::_countFilledRow(table, row);
+    countFilledRow(table, row);
 }
 
 TEST(RowBookkeeping, CountsTrackTheLastValueNotTheLastEntry) {
@@ -176,7 +176,7 @@ TEST(Normalisation, TableWithoutValuesEndsEmpty) {
     SpreadsheetTable table;
     appendRow(table, {std::monostate{}, std::monostate{}});
     appendRow(table, {});
-    SpreadsheetDecoder::_normalizeTable(table);
+    normalizeTable(table);
     EXPECT_EQ(table.maxRows, 0);
     EXPECT_EQ(table.maxCols, 0);
     EXPECT_TRUE(table.rows.empty());
@@ -190,7 +190,7 @@ TEST(Normalisation, CutsAndSquaresValuesAndStylesAlike) {
     appendRow(table, {keptText(""), std::monostate{}, std::monostate{}}, &kRed);       // exact
     appendRow(table, {std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}});  // trailing, empty
     appendRow(table, {});
-    SpreadsheetDecoder::_normalizeTable(table);
+    normalizeTable(table);
 
     ASSERT_EQ(table.maxRows, 3);
     ASSERT_EQ(table.maxCols, 3);
@@ -217,7 +217,7 @@ TEST(Normalisation, ValuesBeyondTheLastCountedColumnAreCut) {
     table.styles = {{nullptr, &kRed, &kRed}};
     table.maxRows = 1;
     table.maxCols = 2;
-    SpreadsheetDecoder::_normalizeTable(table);
+    normalizeTable(table);
     EXPECT_EQ(table.rows, (std::vector<ValueRow>{{keptText("a"), keptText("b")}}));
     EXPECT_EQ(table.styles, (std::vector<std::vector<StyleEntry>>{{nullptr, &kRed}}));
 }
@@ -228,7 +228,7 @@ TEST(Normalisation, MaxColsZeroEmptiesEveryKeptRow) {
     table.styles = {{nullptr}, {nullptr}};
     table.maxRows = 1;
     table.maxCols = 0;
-    SpreadsheetDecoder::_normalizeTable(table);
+    normalizeTable(table);
     EXPECT_EQ(table.rows, (std::vector<ValueRow>{{}}));
     EXPECT_EQ(table.styles, (std::vector<std::vector<StyleEntry>>{{}}));
 }

@@ -77,13 +77,13 @@ SpreadsheetTable normalised(std::vector<spreadsheet::ValueRow> rows, std::vector
     table.rows = std::move(rows);
     table.styles = std::move(styles);
     for (const auto& row : table.rows) {
-        if (spreadsheet::SpreadsheetDecoder::_isNotEmptyRow(row))
+        if (!spreadsheet::isEmptyRow(row))
             table.maxRows = static_cast<std::int64_t>(&row - table.rows.data()) + 1;
         for (std::size_t j = 0; j < row.size(); ++j)
             if (!std::holds_alternative<std::monostate>(row[j]))
                 table.maxCols = std::max(table.maxCols, static_cast<std::int64_t>(j) + 1);
     }
-    spreadsheet::SpreadsheetDecoder::_normalizeTable(table);
+    spreadsheet::normalizeTable(table);
     return table;
 }
 

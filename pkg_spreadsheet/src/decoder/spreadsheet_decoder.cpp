@@ -18,10 +18,10 @@ SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive) : _a
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes) {
-    return _newSpreadsheetDecoder(std::make_unique<ZipArchive>(std::move(bytes)));
+    return decodeArchive(std::make_unique<ZipArchive>(std::move(bytes)));
 }
 
-std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive) {
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::unique_ptr<ZipArchive> archive) {
     // A "mimetype" entry decides on its own: an XLSX part beside a foreign media type is not tried.
     if (archive->has("mimetype")) {
         // Only its start is read: a media type longer than any known one decides nothing more.
@@ -34,40 +34,6 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(s
     }
     if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive));
     throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
-}
-
-bool SpreadsheetDecoder::_isEmptyRow(const ValueRow& row) {
-    // From the end: a row's last entry is usually a value, while a row reaching a far column
-    // starts with thousands of nothing entries.
-    return std::all_of(row.rbegin(), row.rend(),
-                       [](const CellValue& value) { return std::holds_alternative<std::monostate>(value); });
-}
-
-void SpreadsheetDecoder::_countFilledRow(SpreadsheetTable& table, const ValueRow& row) {
-    if (_isNotEmptyRow(row)) table.maxRows = std::max(table.maxRows, static_cast<std::int64_t>(table.rows.size()));
-}
-
-void SpreadsheetDecoder::_countFilledColumn(SpreadsheetTable& table, const ValueRow& row, const CellValue& value) {
-    if (!std::holds_alternative<std::monostate>(value))
-        table.maxCols = std::max(table.maxCols, static_cast<std::int64_t>(row.size()));
-}
-
-void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable& table) {
-    const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
-    const auto colCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
-    // resize cuts, and pads with nothing entries; it also keeps both lists at maxRows rows
-    // should a decoder ever have appended fewer style rows than value rows.
-    // A row grown by resize alone would double its capacity: reserving first keeps it exact.
-    table.rows.resize(rowCount);
-    for (ValueRow& row : table.rows) {
-        row.reserve(colCount);
-        row.resize(colCount);
-    }
-    table.styles.resize(rowCount);
-    for (StyleEntryRow& row : table.styles) {
-        row.reserve(colCount);
-        row.resize(colCount, nullptr);
-    }
 }
 
 std::unique_ptr<xml::PullReader> SpreadsheetDecoder::_streamPart(const std::string& path) const {
@@ -88,7 +54,7 @@ void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t coun
     // Far beyond the limit the product itself could not be counted; the limit fails either way.
     const auto after = static_cast<std::int64_t>(std::min<__int128>(cells, limits::kMaxCells + 1));
     _budget.replaceCells(countedCells, after, where);
-    _normalizeTable(table);
+    normalizeTable(table);
 }
 
 TableMap SpreadsheetDecoder::takeTables() {

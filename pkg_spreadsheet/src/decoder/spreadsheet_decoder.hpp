@@ -28,17 +28,9 @@ public:
     // Hands the tables over (leaving none), so that they can be converted and freed one by one.
     TableMap takeTables();
 
-    // Kind detection: "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
-    static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
-
-    static bool _isEmptyRow(const ValueRow& row);
-    static bool _isNotEmptyRow(const ValueRow& row) { return !_isEmptyRow(row); }
-    // Right after `row` (or its copies) was appended to table.rows.
-    static void _countFilledRow(SpreadsheetTable& table, const ValueRow& row);
-    // Right after `value` (and its repeats) was appended to `row`.
-    static void _countFilledColumn(SpreadsheetTable& table, const ValueRow& row, const CellValue& value);
-    // Cuts and squares the table to maxRows x maxCols.
-    static void _normalizeTable(SpreadsheetTable& table);
+    // decodeBytes for a package already open (with its own limits, in tests). Kind detection:
+    // "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
+    static std::unique_ptr<SpreadsheetDecoder> decodeArchive(std::unique_ptr<ZipArchive> archive);
 
 protected:
     explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
@@ -46,7 +38,7 @@ protected:
     // A pull reader over the part as it is inflated, or null when the package has no such
     // entry. A damaged entry reads as empty, which has no root element.
     std::unique_ptr<xml::PullReader> _streamPart(const std::string& path) const;
-    // _normalizeTable after the workbook budget has taken the table's final size, given the
+    // normalizeTable after the workbook budget has taken the table's final size, given the
     // cells counted for it while it was read; `where` names the table in an error.
     void _finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where);
 

@@ -366,7 +366,7 @@ struct OdsDecoder::Reading {
         t.maxCols = std::max(t.maxCols, row.filledWidth);
         const std::int64_t repeat = repeatCount(row.repeat);
         if (repeat <= 0) {
-            _countFilledRow(t, row.values);
+            countFilledRow(t, row.values);
             return;
         }
         const auto rowCount = static_cast<std::int64_t>(t.rows.size());
@@ -382,7 +382,7 @@ struct OdsDecoder::Reading {
             t.rows.push_back(row.values);
             t.styles.push_back(row.styles);
         }
-        _countFilledRow(t, t.rows.back());
+        countFilledRow(t, t.rows.back());
     }
 
     // ---- cells ---------------------------------------------------------------------------------

@@ -629,7 +629,7 @@ void XlsxDecoder::_parseRow(std::optional<std::string_view> r, const std::string
     // Rows are counted as they are appended, whatever their numbers say.
     if (static_cast<std::int64_t>(table.rows.size()) >= limits::kMaxRows)
         throw core::GeneralException(messages::rowsExceedLimit(path, limits::kMaxRows, table.rows.size() + 1, n));
-    if (_isNotEmptyRow(values)) {
+    if (!isEmptyRow(values)) {
         while (static_cast<std::int64_t>(table.rows.size()) < n - 1) {
             table.rows.emplace_back();
             table.styles.emplace_back();
@@ -640,7 +640,7 @@ void XlsxDecoder::_parseRow(std::optional<std::string_view> r, const std::string
         table.rows.emplace_back();
         table.styles.emplace_back();
     }
-    _countFilledRow(table, table.rows.back());
+    countFilledRow(table, table.rows.back());
 }
 
 std::int64_t XlsxDecoder::_getCellNumber(const XlsxCell& c, const std::string& path) const {
@@ -749,7 +749,7 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
                          ? &_cellStyles[static_cast<std::size_t>(i)]
                          : &CellStyle::defaultStyle());
     ++_cellsInTable;
-    _countFilledColumn(table, values, values.back());
+    countFilledColumn(table, values, values.back());
 }
 
 std::string XlsxDecoder::dateText(std::string_view x) {

@@ -32,6 +32,15 @@ struct SpreadsheetTable {
     std::int64_t maxCols = 0;  // largest row length reached just after a value was appended
 };
 
+// A row of nothing entries only, or none.
+bool isEmptyRow(const ValueRow& row);
+// Right after `row` (or its copies) was appended to table.rows.
+void countFilledRow(SpreadsheetTable& table, const ValueRow& row);
+// Right after `value` (and its repeats) was appended to `row`.
+void countFilledColumn(SpreadsheetTable& table, const ValueRow& row, const CellValue& value);
+// Cuts and squares the table to maxRows x maxCols.
+void normalizeTable(SpreadsheetTable& table);
+
 // Sheet name -> table, in first-insertion order; storing a name again replaces the table and
 // keeps the first position.
 class TableMap {
