@@ -38,6 +38,24 @@ std::optional<std::string> copied(std::optional<std::string_view> value) {
 
 std::int64_t repeatCount(const std::optional<std::string>& raw) { return raw ? core::parseInt(*raw) : 1; }
 
+// Empty rows and cells count only when something follows them, and so does a bad repeat count
+// of theirs: it is kept in `bad` (nothing is returned) until failIfBad meets it.
+std::optional<std::int64_t> emptyRepeatCount(const std::optional<std::string>& raw, std::optional<std::string>& bad) {
+    try {
+        return repeatCount(raw);
+    } catch (const core::Error&) {
+        bad = raw;
+        return std::nullopt;
+    }
+}
+
+void failIfBad(std::optional<std::string>& bad) {
+    if (!bad) return;
+    const std::string text = *bad;
+    bad.reset();
+    core::parseInt(text);
+}
+
 [[noreturn]] void tooLarge(const std::string& sheet, const std::string& what) {
     throw core::GeneralException(messages::odsSheetTooLarge(sheet, what));
 }
@@ -332,13 +350,9 @@ struct OdsDecoder::Reading {
 
     void addEmptyRow(Table& table, const std::optional<std::string>& repeat) {
         if (table.badEmptyRepeat) return;
-        std::int64_t count = 0;
-        try {
-            count = repeatCount(repeat);
-        } catch (const core::Error&) {
-            table.badEmptyRepeat = repeat;
-            return;
-        }
+        const std::optional<std::int64_t> counted = emptyRepeatCount(repeat, table.badEmptyRepeat);
+        if (!counted) return;
+        const std::int64_t count = *counted;
         // Counted up to one past the limit, which fails when the rows are added; never beyond.
         if (count > 0) table.emptyRows = std::min(table.emptyRows + std::min(count, limits::kMaxRows + 1), limits::kMaxRows + 1);
     }
@@ -353,11 +367,7 @@ struct OdsDecoder::Reading {
             t.styles.resize(t.rows.size());
             table.emptyRows = 0;
         }
-        if (table.badEmptyRepeat) {
-            const std::string bad = *table.badEmptyRepeat;
-            table.badEmptyRepeat.reset();
-            core::parseInt(bad);
-        }
+        failIfBad(table.badEmptyRepeat);
     }
 
     void addRow(Table& table, const Row& row) {
@@ -446,14 +456,9 @@ struct OdsDecoder::Reading {
         const bool empty = std::holds_alternative<std::monostate>(value);
         if (empty) {
             if (row.badEmptyRepeat || row.emptyCellCount > limits::kMaxColumns) return;  // reading them fails
-            std::int64_t repeat = 0;
-            try {
-                repeat = repeatCount(rawRepeat);
-            } catch (const core::Error&) {
-                row.badEmptyRepeat = rawRepeat;
-                return;
-            }
-            if (repeat <= 0) return;
+            const std::optional<std::int64_t> counted = emptyRepeatCount(rawRepeat, row.badEmptyRepeat);
+            if (!counted || *counted <= 0) return;
+            std::int64_t repeat = *counted;
             repeat = std::min(repeat, limits::kMaxColumns + 1);
             row.emptyCellCount += repeat;
             if (!row.emptyCells.empty() && row.emptyCells.back().style == style)
@@ -466,11 +471,7 @@ struct OdsDecoder::Reading {
         for (const Row::EmptyRun& run : row.emptyCells) appendCells(row, sheet, std::monostate(), run.repeat, run.style);
         row.emptyCells.clear();
         row.emptyCellCount = 0;
-        if (row.badEmptyRepeat) {
-            const std::string bad = *row.badEmptyRepeat;
-            row.badEmptyRepeat.reset();
-            core::parseInt(bad);
-        }
+        failIfBad(row.badEmptyRepeat);
         const std::int64_t repeat = repeatCount(rawRepeat);
         if (repeat <= 0) {
             row.filledWidth = std::max(row.filledWidth, static_cast<std::int64_t>(row.values.size()));
