@@ -6,7 +6,7 @@
 
 #include <pugixml.hpp>
 
-#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "xml/pull_reader.hpp"
 
 namespace {
 
@@ -41,9 +41,9 @@ void BM_PullReader(benchmark::State& state) {
         state.PauseTiming();
         std::string copy = text();
         state.ResumeTiming();
-        spreadsheet::XlsxXmlReader reader(copy);
+        spreadsheet::xml::PullReader reader(copy);
         std::size_t tokens = 0;
-        while (reader.next() != spreadsheet::XlsxXmlReader::Token::End) ++tokens;
+        while (reader.next() != spreadsheet::xml::PullReader::Token::End) ++tokens;
         benchmark::DoNotOptimize(tokens);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));

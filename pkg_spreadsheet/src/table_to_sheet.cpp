@@ -14,7 +14,7 @@ namespace spreadsheet {
 std::string cellText(const CellValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(Text text) const { return text.str(); }
+        std::string operator()(Text text) const { return std::string(text.str()); }
         std::string operator()(std::int64_t number) const { return core::intText(number); }
         std::string operator()(double number) const { return core::doubleText(number); }
         std::string operator()(bool flag) const { return flag ? "true" : "false"; }
@@ -59,13 +59,13 @@ std::size_t usedStyleEntries(const StyleEntryRow& entries, std::size_t colCount)
 
 CellText TableConverter::_cellOf(const CellValue& value) {
     if (const Text* text = std::get_if<Text>(&value)) {
-        const std::string& source = text->str();
+        const std::string_view source = text->str();
         // A short text is converted where it stands; a longer one once per decoded text, however
         // many cells show it (a shared string, a repeated cell).
         if (source.size() <= CellText::kInlineCapacity) return _converted(source);
-        if (text->value == _lastText) return _lastTextCell;
-        CellText& cell = _texts.slot(text->value, [&] { return _converted(source); });
-        _lastText = text->value;
+        if (text->record == _lastText) return _lastTextCell;
+        CellText& cell = _texts.slot(text->record, [&] { return _converted(source); });
+        _lastText = text->record;
         _lastTextCell = cell;
         return cell;
     }
@@ -87,11 +87,11 @@ CellText TableConverter::_converted(std::string_view text) {
 }
 
 template <typename Make>
-CellText& TableConverter::TextCells::slot(const std::string* text, Make make) {
+CellText& TableConverter::TextCells::slot(const char* text, Make make) {
     // At most three quarters full: probes stay short, a free slot always exists, and a workbook of
     // millions of distinct texts pays little for the few it shows many times.
     if ((_used + 1) * 4 > _slots.size() * 3) {
-        std::vector<std::pair<const std::string*, CellText>> old(std::max<std::size_t>(64, _slots.size() * 2));
+        std::vector<std::pair<const char*, CellText>> old(std::max<std::size_t>(64, _slots.size() * 2));
         old.swap(_slots);
         _used = 0;
         for (auto& [key, cell] : old)
@@ -105,7 +105,7 @@ CellText& TableConverter::TextCells::slot(const std::string* text, Make make) {
     return entry.second;
 }
 
-std::pair<const std::string*, CellText>& TableConverter::TextCells::_place(const std::string* text) {
+std::pair<const char*, CellText>& TableConverter::TextCells::_place(const char* text) {
     const std::size_t mask = _slots.size() - 1;
     // Texts lie at least 8 bytes apart; the multiplier spreads the remaining bits.
     std::uint64_t hash = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text)) >> 3) * 0x9E3779B97F4A7C15ULL;

@@ -55,18 +55,18 @@ private:
     class TextCells {
     public:
         template <typename Make>
-        CellText& slot(const std::string* text, Make make);
+        CellText& slot(const char* text, Make make);
 
     private:
-        std::pair<const std::string*, CellText>& _place(const std::string* text);
+        std::pair<const char*, CellText>& _place(const char* text);
 
-        std::vector<std::pair<const std::string*, CellText>> _slots;
+        std::vector<std::pair<const char*, CellText>> _slots;
         std::size_t _used = 0;
     };
 
     std::shared_ptr<TextArena> _arena;
     TextCells _texts;
-    const std::string* _lastText = nullptr;
+    const char* _lastText = nullptr;
     CellText _lastTextCell;
     CellValue _lastValue;
     bool _hasLastValue = false;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "xml/pull_reader.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
@@ -19,7 +19,7 @@
 #include "zip/zip_archive.hpp"
 
 using spreadsheet::SpreadsheetDecoder;
-using spreadsheet::XlsxXmlReader;
+using spreadsheet::xml::PullReader;
 using spreadsheet::ZipArchive;
 
 namespace {
@@ -198,7 +198,7 @@ TEST(BoundedWork, ReferencesToCharactersXmlDoesNotAllowAreFormatErrors) {
 // text; a CR LF split between two pieces is still one LF.
 std::string tokens(const std::string& text, std::size_t piece) {
     std::size_t at = 0;
-    XlsxXmlReader reader([&](char* out, std::size_t capacity) {
+    PullReader reader([&](char* out, std::size_t capacity) {
         const std::size_t take = std::min({capacity, piece, text.size() - at});
         std::memcpy(out, text.data() + at, take);
         at += take;
@@ -207,16 +207,16 @@ std::string tokens(const std::string& text, std::size_t piece) {
     std::string out;
     for (;;) {
         switch (reader.next()) {
-        case XlsxXmlReader::Token::StartElement:
+        case PullReader::Token::StartElement:
             out += "<" + std::string(reader.name());
             for (const auto& [name, value] : reader.attributes()) out += " " + std::string(name) + "=[" + std::string(value) + "]";
             out += ">";
             break;
-        case XlsxXmlReader::Token::EndElement: out += "</" + std::string(reader.name()) + ">"; break;
-        case XlsxXmlReader::Token::Text: out += "T[" + std::string(reader.text()) + "]"; break;
-        case XlsxXmlReader::Token::Cdata: out += "C[" + std::string(reader.text()) + "]"; break;
-        case XlsxXmlReader::Token::Other: out += "O"; break;
-        case XlsxXmlReader::Token::End: return out;
+        case PullReader::Token::EndElement: out += "</" + std::string(reader.name()) + ">"; break;
+        case PullReader::Token::Text: out += "T[" + std::string(reader.text()) + "]"; break;
+        case PullReader::Token::Cdata: out += "C[" + std::string(reader.text()) + "]"; break;
+        case PullReader::Token::Other: out += "O"; break;
+        case PullReader::Token::End: return out;
         }
     }
 }

@@ -106,7 +106,7 @@ CellValue onlyValue(const Workbook& workbook) {
 std::string valueText(const CellValue& value) {
     switch (value.index()) {
     case 0: return "nothing";
-    case 1: return "text:" + std::get<spreadsheet::Text>(value).str();
+    case 1: return "text:" + std::string(std::get<spreadsheet::Text>(value).str());
     case 2: return "int:" + std::to_string(std::get<std::int64_t>(value));
     case 3: return "double:" + std::to_string(std::get<double>(value));
     default: return std::get<bool>(value) ? "bool:true" : "bool:false";
@@ -205,13 +205,13 @@ TEST(XlsxDates, SameInEveryTimeZone) {
         SCOPED_TRACE(zone);
         setenv("TZ", zone, 1);
         tzset();
-        EXPECT_EQ(XlsxDecoder::_dateText("45100"), "2023-06-23T00:00:00.000");
-        EXPECT_EQ(XlsxDecoder::_dateText("45000"), "2023-03-15T00:00:00.000");
-        EXPECT_EQ(XlsxDecoder::_dateText("45000.5"), "2023-03-15T12:00:00.000");
-        EXPECT_EQ(XlsxDecoder::_timeText("0.7"), "16:47:59");
+        EXPECT_EQ(XlsxDecoder::dateText("45100"), "2023-06-23T00:00:00.000");
+        EXPECT_EQ(XlsxDecoder::dateText("45000"), "2023-03-15T00:00:00.000");
+        EXPECT_EQ(XlsxDecoder::dateText("45000.5"), "2023-03-15T12:00:00.000");
+        EXPECT_EQ(XlsxDecoder::timeText("0.7"), "16:47:59");
         // 26 March 2023, 02:30: a wall-clock time that Amsterdam skips.
-        EXPECT_EQ(XlsxDecoder::_dateText("45011.6041666667"), "2023-03-26T14:30:00.000");
-        EXPECT_EQ(XlsxDecoder::_dateText("45011.1041666667"), "2023-03-26T02:30:00.000");
+        EXPECT_EQ(XlsxDecoder::dateText("45011.6041666667"), "2023-03-26T14:30:00.000");
+        EXPECT_EQ(XlsxDecoder::dateText("45011.1041666667"), "2023-03-26T02:30:00.000");
         Workbook workbook;
         workbook.styles = stylesWith({14, 21});
         workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" s="0"><v>45100</v></c><c r="B1" s="1"><v>0.7</v></c></row>)");
@@ -227,13 +227,13 @@ TEST(XlsxDates, SameInEveryTimeZone) {
 TEST(XlsxDates, OutOfRangeAndNonNumbersFail) {
     for (const char* x : {"1e300", "NaN", "Infinity", "-Infinity", "9223372036854775807", "100000000000"}) {
         SCOPED_TRACE(x);
-        expectThrowKind<core::RangeError>([&] { XlsxDecoder::_dateText(x); });
-        expectThrowKind<core::RangeError>([&] { XlsxDecoder::_timeText(x); });
+        expectThrowKind<core::RangeError>([&] { XlsxDecoder::dateText(x); });
+        expectThrowKind<core::RangeError>([&] { XlsxDecoder::timeText(x); });
     }
-    expectThrowKind<core::FormatError>([] { XlsxDecoder::_dateText("2023-01-01"); });
+    expectThrowKind<core::FormatError>([] { XlsxDecoder::dateText("2023-01-01"); });
     // Largest serials that still fit: far in the future, but a date.
-    EXPECT_EQ(XlsxDecoder::_dateText("2958465"), "9999-12-31T00:00:00.000");
-    EXPECT_EQ(XlsxDecoder::_dateText("3000000"), "+010113-09-19T00:00:00.000");
+    EXPECT_EQ(XlsxDecoder::dateText("2958465"), "9999-12-31T00:00:00.000");
+    EXPECT_EQ(XlsxDecoder::dateText("3000000"), "+010113-09-19T00:00:00.000");
 }
 
 // ---- Rows and cells ---------------------------------------------------------------------------
@@ -245,7 +245,7 @@ std::string describe(const SpreadsheetTable& table) {
         for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
             if (c) out += ",";
             const CellValue& v = table.rows[r][c];
-            out += v.index() == 0 ? "-" : v.index() == 1 ? std::get<spreadsheet::Text>(v).str() : valueText(v);
+            out += v.index() == 0 ? "-" : v.index() == 1 ? std::string(std::get<spreadsheet::Text>(v).str()) : valueText(v);
             const auto* style = table.styles[r][c];
             out += style == nullptr ? "" : style == &CellStyle::defaultStyle() ? "" : "/" + style->background;
         }
@@ -323,13 +323,13 @@ TEST(XlsxStyles, UsualThreeFills) {
                       R"(</fills><cellStyleXfs><xf/></cellStyleXfs>)"
                       R"(<cellXfs><xf fillId="0"/><xf fillId="1"/><xf fillId="2"/></cellXfs></styleSheet>)";
     const auto decoder = workbook.decode();
-    EXPECT_EQ(decoder->_patternFillBackgrounds, (std::vector<std::string>{"none", "gray125", "64"}));
-    ASSERT_EQ(decoder->_cellStyles.size(), 3u);
-    EXPECT_EQ(decoder->_cellStyles[0], (CellStyle{"FF000000", "FFFFFFFF"}));
-    EXPECT_EQ(decoder->_cellStyles[1], (CellStyle{"FF000000", "gray125"}));
-    EXPECT_EQ(decoder->_cellStyles[2], (CellStyle{"FF000000", "FFFFFFFF"}));
-    EXPECT_EQ(decoder->_numFormats, (std::vector<std::int64_t>{0, 0, 0}));
-    EXPECT_EQ(decoder->_colors, XlsxDecoder::defaultPalette());
+    EXPECT_EQ(decoder->patternFillBackgrounds(), (std::vector<std::string>{"none", "gray125", "64"}));
+    ASSERT_EQ(decoder->cellStyles().size(), 3u);
+    EXPECT_EQ(decoder->cellStyles()[0], (CellStyle{"FF000000", "FFFFFFFF"}));
+    EXPECT_EQ(decoder->cellStyles()[1], (CellStyle{"FF000000", "gray125"}));
+    EXPECT_EQ(decoder->cellStyles()[2], (CellStyle{"FF000000", "FFFFFFFF"}));
+    EXPECT_EQ(decoder->numFormats(), (std::vector<std::int64_t>{0, 0, 0}));
+    EXPECT_EQ(decoder->colors(), XlsxDecoder::defaultPalette());
 }
 
 struct FillCase {
@@ -352,9 +352,9 @@ TEST_P(Fills, GiveTheCellBackground) {
     styles += "/></cellXfs></styleSheet>";
     workbook.styles = styles;
     const auto decoder = workbook.decode();
-    ASSERT_EQ(decoder->_cellStyles.size(), 1u);
-    EXPECT_EQ(decoder->_cellStyles[0].background, c.background);
-    EXPECT_EQ(decoder->_cellStyles[0].foreground, "FF000000");
+    ASSERT_EQ(decoder->cellStyles().size(), 1u);
+    EXPECT_EQ(decoder->cellStyles()[0].background, c.background);
+    EXPECT_EQ(decoder->cellStyles()[0].foreground, "FF000000");
 }
 
 std::string solid(const std::string& bgColor) {
@@ -399,12 +399,12 @@ TEST(XlsxStyles, NumberFormatTables) {
                       R"(<numFmt formatCode="skipped"/><numFmt numFmtId="164" formatCode="@"/></numFmts>)"
                       R"(<cellXfs><xf numFmtId="14"/><xf/><foo numFmtId="3"/><xf numFmtId=" 0x10 "/></cellXfs></styleSheet>)";
     const auto decoder = workbook.decode();
-    EXPECT_EQ(decoder->_numFormats, (std::vector<std::int64_t>{14, 0, 16}));
-    EXPECT_EQ(decoder->_numFormatCodes.size(), 2u);
-    EXPECT_EQ(decoder->_numFormatCodes.at(164), "@");
-    EXPECT_EQ(decoder->_numFormatCodes.at(165), "null");
+    EXPECT_EQ(decoder->numFormats(), (std::vector<std::int64_t>{14, 0, 16}));
+    EXPECT_EQ(decoder->numFormatCodes().size(), 2u);
+    EXPECT_EQ(decoder->numFormatCodes().at(164), "@");
+    EXPECT_EQ(decoder->numFormatCodes().at(165), "null");
     // No cellStyleXfs: no cell colours at all, so every cell takes the default style.
-    EXPECT_TRUE(decoder->_cellStyles.empty());
+    EXPECT_TRUE(decoder->cellStyles().empty());
 }
 
 TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
@@ -420,11 +420,11 @@ TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
         }
         workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" t="str" s="0"><v>x</v></c></row>)");
         const auto decoder = workbook.decode();
-        EXPECT_TRUE(decoder->_numFormats.empty());
-        EXPECT_TRUE(decoder->_numFormatCodes.empty());
-        EXPECT_TRUE(decoder->_patternFillBackgrounds.empty());
-        EXPECT_TRUE(decoder->_cellStyles.empty());
-        EXPECT_EQ(decoder->_colors, XlsxDecoder::defaultPalette());
+        EXPECT_TRUE(decoder->numFormats().empty());
+        EXPECT_TRUE(decoder->numFormatCodes().empty());
+        EXPECT_TRUE(decoder->patternFillBackgrounds().empty());
+        EXPECT_TRUE(decoder->cellStyles().empty());
+        EXPECT_EQ(decoder->colors(), XlsxDecoder::defaultPalette());
         EXPECT_EQ(firstTable(*decoder).styles[0][0], &CellStyle::defaultStyle());
     }
 }
@@ -452,7 +452,10 @@ class SharedStrings : public testing::TestWithParam<StringsCase> {};
 TEST_P(SharedStrings, JoinEveryTextBelowEachEntry) {
     Workbook workbook;
     workbook.sharedStrings = GetParam().sst;
-    EXPECT_EQ(workbook.decode()->_sharedStrings, GetParam().expected);
+    const auto decoder = workbook.decode();
+    std::vector<std::string> strings;
+    for (const spreadsheet::Text text : decoder->sharedStrings()) strings.emplace_back(text.str());
+    EXPECT_EQ(strings, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -474,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(XlsxSharedStrings, MissingPartLeavesTableEmpty) {
     Workbook workbook;  // the relationship names sharedStrings.xml, which the package lacks
-    EXPECT_TRUE(workbook.decode()->_sharedStrings.empty());
+    EXPECT_TRUE(workbook.decode()->sharedStrings().empty());
 }
 
 // ---- Workbook and sheets ------------------------------------------------------------------------
@@ -494,7 +497,7 @@ TEST(XlsxWorkbook, SheetsInOrderSameNameReplacesInPlace) {
                       {"xl/worksheets/three.xml", sheetWith(R"(<row r="1"><c r="A1" t="str"><v>three</v></c></row>)")}};
     const auto decoder = workbook.decode();
     std::vector<std::string> seen;
-    for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::get<spreadsheet::Text>(table->rows[0][0]).str());
+    for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::string(std::get<spreadsheet::Text>(table->rows[0][0]).str()));
     EXPECT_EQ(seen, (std::vector<std::string>{"Een=three", "Twee=two"}));
 }
 

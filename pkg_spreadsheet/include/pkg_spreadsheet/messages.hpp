@@ -15,6 +15,103 @@ inline constexpr std::string_view kNoElement = "No element";
 inline constexpr std::string_view kNoRootElement = "Expected a single root element";
 inline constexpr std::string_view kNotUniqueHeaders = "Not all headers are unique. ";
 
+// ---- XML ---------------------------------------------------------------------------------------
+
+// "<reason> at offset <offset>": where in a part's text the reading failed.
+inline std::string atOffset(std::string_view reason, std::uint64_t offset) {
+    return std::string(reason) + " at offset " + std::to_string(offset);
+}
+// The syntax errors, worded as pugixml words them, so that a part read whole and a part read
+// as a stream fail alike.
+inline constexpr std::string_view kXmlBadPi = "Error parsing document declaration/processing instruction";
+inline constexpr std::string_view kXmlBadComment = "Error parsing comment";
+inline constexpr std::string_view kXmlBadCdata = "Error parsing CDATA section";
+inline constexpr std::string_view kXmlBadDoctype = "Error parsing document type declaration";
+inline constexpr std::string_view kXmlBadStartElement = "Error parsing start element tag";
+inline constexpr std::string_view kXmlBadAttribute = "Error parsing element attribute";
+inline constexpr std::string_view kXmlBadEndElement = "Error parsing end element tag";
+inline constexpr std::string_view kXmlMismatch = "Start-end tags mismatch";
+inline constexpr std::string_view kXmlUnrecognizedTag = "Unrecognized tag";
+// Faults of the document's shape.
+inline constexpr std::string_view kXmlNul = "Invalid character U+0000";
+inline constexpr std::string_view kXmlTextOutsideRoot = "Text outside the root element";
+inline constexpr std::string_view kXmlCdataOutsideRoot = "CDATA section outside the root element";
+inline constexpr std::string_view kXmlLateDeclaration = "XML declaration not at the start of the document";
+inline constexpr std::string_view kXmlMisplacedDoctype = "Misplaced document type declaration";
+inline std::string invalidUtf8Byte(std::uint64_t offset) {
+    return "Invalid UTF-8 byte (at offset " + std::to_string(offset) + ")";
+}
+
+// ---- Workbook parts ----------------------------------------------------------------------------
+
+// XLSX words it "of element", ODS "on element".
+inline std::string missingAttribute(std::string_view attribute, std::string_view element) {
+    return "Missing attribute \"" + std::string(attribute) + "\" of element \"" + std::string(element) + "\"";
+}
+inline std::string missingOdsAttribute(std::string_view attribute, std::string_view element) {
+    return "Missing attribute \"" + std::string(attribute) + "\" on element \"" + std::string(element) + "\"";
+}
+inline std::string indexOutOfRange(std::string_view what, std::int64_t index, std::size_t length) {
+    return std::string(what) + " index out of range: index should be less than " + std::to_string(length) + ": " +
+           std::to_string(index);
+}
+inline std::string noWorksheetRelationship(std::string_view id) {
+    return "No worksheet relationship with id \"" + std::string(id) + "\"";
+}
+inline std::string dateOrTimeOutOfRange(std::string_view serial) {
+    return "Date or time out of range: " + std::string(serial);
+}
+inline std::string timeValueTooShort(std::string_view text) {
+    return "Time value \"" + std::string(text) + "\" is shorter than 3 characters";
+}
+
+// ---- Sheet size ----------------------------------------------------------------------------------
+
+inline std::string worksheetTooLarge(std::string_view path, std::int64_t rows, std::int64_t columns,
+                                     std::int64_t limit) {
+    return "Sheet " + std::string(path) + " would hold " + std::to_string(rows) + " x " + std::to_string(columns) +
+           " cells, more than the limit of " + std::to_string(limit);
+}
+inline std::string rowNumberBeyondLimit(std::int64_t number, std::string_view path, std::int64_t limit) {
+    return "Row number " + std::to_string(number) + " in " + std::string(path) + " is beyond the limit of " +
+           std::to_string(limit) + " rows";
+}
+inline std::string rowsExceedLimit(std::string_view path, std::int64_t limit, std::size_t element,
+                                   std::int64_t number) {
+    return "Rows of " + std::string(path) + " exceed the limit of " + std::to_string(limit) + " (row element number " +
+           std::to_string(element) + " has row number " + std::to_string(number) + ")";
+}
+inline std::string cellReferenceBeyondLimit(std::string_view reference, std::string_view path, std::int64_t limit) {
+    return "Cell reference " + std::string(reference) + " in " + std::string(path) + " is beyond the limit of " +
+           std::to_string(limit) + " columns";
+}
+inline std::string rowCellsExceedLimit(std::string_view path, std::int64_t limit, std::size_t cell,
+                                       std::string_view reference) {
+    return "Cells of one row of " + std::string(path) + " exceed the limit of " + std::to_string(limit) +
+           " columns (cell " + std::to_string(cell) + " has reference " + std::string(reference) + ")";
+}
+// "Sheet "<name>" is too large: <why>", with the reasons of ODS tables below.
+inline std::string odsSheetTooLarge(std::string_view sheet, std::string_view why) {
+    return "Sheet \"" + std::string(sheet) + "\" is too large: " + std::string(why);
+}
+inline std::string odsTableCells(std::int64_t rows, std::int64_t columns, std::int64_t cells, std::int64_t limit) {
+    return std::to_string(rows) + " rows by " + std::to_string(columns) + " columns would make " +
+           std::to_string(cells) + " cells, more than " + std::to_string(limit);
+}
+inline std::string odsRepeatedRows(std::int64_t repeat, std::int64_t rows, std::int64_t limit) {
+    return "a row repeated " + std::to_string(repeat) + " times after " + std::to_string(rows) +
+           " rows would make more than " + std::to_string(limit) + " rows";
+}
+inline std::string odsRepeatedRowCells(std::int64_t width, std::int64_t repeat, std::int64_t cells,
+                                       std::int64_t limit) {
+    return "a row of " + std::to_string(width) + " cells repeated " + std::to_string(repeat) + " times after " +
+           std::to_string(cells) + " cells would make more than " + std::to_string(limit) + " cells";
+}
+inline std::string odsRepeatedCells(std::int64_t repeat, std::int64_t cells, std::int64_t limit) {
+    return "a cell repeated " + std::to_string(repeat) + " times after " + std::to_string(cells) +
+           " cells would make a row wider than " + std::to_string(limit) + " columns";
+}
+
 // The workbook budget: "<what> <where> exceeds the limit of <limit> (<detail>)".
 inline std::string limitExceeded(std::string_view what, std::int64_t limit, std::string_view detail) {
     std::string text(what);

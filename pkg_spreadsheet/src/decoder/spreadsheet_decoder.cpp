@@ -57,16 +57,23 @@ void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable& table) {
     const auto colCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
     // resize cuts, and pads with nothing entries; it also keeps both lists at maxRows rows
     // should a decoder ever have appended fewer style rows than value rows.
+    // A row grown by resize alone would double its capacity: reserving first keeps it exact.
     table.rows.resize(rowCount);
-    for (ValueRow& row : table.rows) row.resize(colCount);
+    for (ValueRow& row : table.rows) {
+        row.reserve(colCount);
+        row.resize(colCount);
+    }
     table.styles.resize(rowCount);
-    for (StyleEntryRow& row : table.styles) row.resize(colCount, nullptr);
+    for (StyleEntryRow& row : table.styles) {
+        row.reserve(colCount);
+        row.resize(colCount, nullptr);
+    }
 }
 
-std::unique_ptr<XlsxXmlReader> SpreadsheetDecoder::_streamPart(const std::string& path) const {
+std::unique_ptr<xml::PullReader> SpreadsheetDecoder::_streamPart(const std::string& path) const {
     std::shared_ptr<ZipEntryReader> entry = _archive->open(path);
     if (!entry) return nullptr;
-    return std::make_unique<XlsxXmlReader>([entry](char* out, std::size_t capacity) {
+    return std::make_unique<xml::PullReader>([entry](char* out, std::size_t capacity) {
         try {
             return entry->read(out, capacity);
         } catch (const ZipEntryDamaged&) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "decoder/models/cell_style.hpp"
-#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "xml/pull_reader.hpp"
 #include "decoder/models/spreadsheet_table.hpp"
 #include "decoder/workbook_budget.hpp"
 #include "zip/zip_archive.hpp"
@@ -45,7 +45,7 @@ protected:
 
     // A pull reader over the part as it is inflated, or null when the package has no such
     // entry. A damaged entry reads as empty, which has no root element.
-    std::unique_ptr<XlsxXmlReader> _streamPart(const std::string& path) const;
+    std::unique_ptr<xml::PullReader> _streamPart(const std::string& path) const;
     // _normalizeTable after the workbook budget has taken the table's final size, given the
     // cells counted for it while it was read; `where` names the table in an error.
     void _finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where);

@@ -29,8 +29,8 @@ bool isBlank(const char* text) {
     return true;
 }
 
-[[noreturn]] void fail(const std::string& reason, std::ptrdiff_t offset) {
-    throw core::FormatError(reason + " at offset " + std::to_string(offset));
+[[noreturn]] void fail(std::string_view reason, std::ptrdiff_t offset) {
+    throw core::FormatError(messages::atOffset(reason, static_cast<std::uint64_t>(offset)));
 }
 
 // XML 1.0's Char production.
@@ -78,7 +78,7 @@ void checkCharacterReferences(std::string_view text) {
             digits = true;
         }
         if (digits && q < text.size() && text[q] == ';' && !isXmlChar(code))
-            fail(std::string(messages::kBadCharacterReference), static_cast<std::ptrdiff_t>(at));
+            fail(messages::kBadCharacterReference, static_cast<std::ptrdiff_t>(at));
     }
 }
 
@@ -95,15 +95,15 @@ void checkShape(const pugi::xml_document& doc) {
             seenRoot = true;
             break;
         case pugi::node_pcdata:
-            if (!isBlank(node.value())) fail("Text outside the root element", node.offset_debug());
+            if (!isBlank(node.value())) fail(messages::kXmlTextOutsideRoot, node.offset_debug());
             break;
         case pugi::node_cdata:
-            fail("CDATA section outside the root element", node.offset_debug());
+            fail(messages::kXmlCdataOutsideRoot, node.offset_debug());
         case pugi::node_declaration:
-            if (!first) fail("XML declaration not at the start of the document", node.offset_debug());
+            if (!first) fail(messages::kXmlLateDeclaration, node.offset_debug());
             break;
         case pugi::node_doctype:
-            if (seenRoot || seenDoctype) fail("Misplaced document type declaration", node.offset_debug());
+            if (seenRoot || seenDoctype) fail(messages::kXmlMisplacedDoctype, node.offset_debug());
             seenDoctype = true;
             break;
         default:  // comments and processing instructions may stand anywhere at the top
@@ -129,7 +129,7 @@ std::unique_ptr<Document> parse(std::string text, unsigned extraOptions) {
     std::string& buffer = document->text;
     // pugixml stops at a NUL byte, which would hide whatever follows it; NUL is never allowed in XML.
     if (const void* nul = std::memchr(buffer.data(), '\0', buffer.size()); nul != nullptr)
-        fail("Invalid character U+0000", static_cast<const char*>(nul) - buffer.data());
+        fail(messages::kXmlNul, static_cast<const char*>(nul) - buffer.data());
     if (buffer.empty()) throw core::FormatError(std::string(messages::kNoRootElement));
     checkCharacterReferences(buffer);
     // pugixml takes the last byte of an in-place buffer as its end marker, so the string's own

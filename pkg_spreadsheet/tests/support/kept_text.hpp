@@ -1,15 +1,15 @@
 #pragma once
 // Tables built by hand in tests need cell texts that outlive them, as a decoder's texts do.
-#include <string>
+#include <string_view>
 
 #include "decoder/models/spreadsheet_table.hpp"
 
 namespace testsupport {
 
 // A text that stays valid until the test program ends.
-inline spreadsheet::Text keptText(std::string text) {
+inline spreadsheet::Text keptText(std::string_view text) {
     static spreadsheet::TextStore store;
-    return store.keep(std::move(text));
+    return store.keep(text);
 }
 
 }  // namespace testsupport

@@ -171,7 +171,7 @@ std::string timeValueText(std::string_view text) {
     // Characters are code points.
     const std::size_t length = core::codePointCount(text);
     if (length < 3)
-        throw core::RangeError("Time value \"" + std::string(text) + "\" is shorter than 3 characters");
+        throw core::RangeError(messages::timeValueTooShort(text));
     const std::size_t start = core::byteOffsetOfCodePoint(text, 2);
     const std::size_t end = core::byteOffsetOfCodePoint(text, length - 1);
     std::string out(text.substr(start, end - start));

@@ -1,8 +1,6 @@
 #include "decoder/impl/ods_decoder.hpp"
 
 #include <cstring>
-#include <exception>
-#include <new>
 #include <limits>
 #include <utility>
 
@@ -16,7 +14,7 @@
 namespace spreadsheet {
 namespace {
 
-using Token = XlsxXmlReader::Token;
+using Token = xml::PullReader::Token;
 
 constexpr std::string_view kTable = "table:table";
 constexpr std::string_view kRow = "table:table-row";
@@ -27,11 +25,10 @@ constexpr std::string_view kStyle = "style:style";
 constexpr std::string_view kCellProperties = "style:table-cell-properties";
 
 // The attribute's value; MissingValueError naming it when the current element does not have it.
-std::string_view requiredAttribute(const XlsxXmlReader& reader, std::string_view name) {
+std::string_view requiredAttribute(const xml::PullReader& reader, std::string_view name) {
     const auto value = reader.attribute(name);
     if (!value)
-        throw core::MissingValueError("Missing attribute \"" + std::string(name) + "\" on element \"" +
-                                      std::string(reader.name()) + "\"");
+        throw core::MissingValueError(messages::missingOdsAttribute(name, reader.name()));
     return *value;
 }
 
@@ -42,7 +39,7 @@ std::optional<std::string> copied(std::optional<std::string_view> value) {
 std::int64_t repeatCount(const std::optional<std::string>& raw) { return raw ? core::parseInt(*raw) : 1; }
 
 [[noreturn]] void tooLarge(const std::string& sheet, const std::string& what) {
-    throw core::GeneralException("Sheet \"" + sheet + "\" is too large: " + what);
+    throw core::GeneralException(messages::odsSheetTooLarge(sheet, what));
 }
 
 [[noreturn]] void tooDeep(std::string_view what) {
@@ -186,8 +183,10 @@ struct OdsDecoder::Reading {
         std::string name;
     };
 
+    Reading(OdsDecoder& decoder, xml::PullReader& reader) : decoder(decoder), reader(reader) {}
+
     OdsDecoder& decoder;
-    XlsxXmlReader& reader;
+    xml::PullReader& reader;
     std::vector<std::unique_ptr<Table>> tables;
     std::vector<std::shared_ptr<Row>> rows;
     std::vector<std::unique_ptr<Cell>> cells;
@@ -197,31 +196,16 @@ struct OdsDecoder::Reading {
     std::size_t serial = 0;
 
     void run() {
-        // xml::parse rejected a malformed document before any rule ran, so a rule's error is kept
-        // until the rest of the text has proved well formed.
-        std::exception_ptr ruleError;
-        for (;;) {
-            const Token token = reader.next();
-            if (token == Token::End) break;
-            if (ruleError) continue;
-            try {
-                switch (token) {
-                case Token::StartElement: startElement(); break;
-                case Token::EndElement: endElement(); break;
-                case Token::Text:
-                    for (const auto& paragraph : paragraphs) paragraph->builder.appendContribution(reader.text());
-                    break;
-                default: break;  // CDATA, comments and processing instructions contribute nothing
-                }
-            } catch (const core::GeneralException&) {
-                throw;  // a spent budget ends the reading at once
-            } catch (const std::bad_alloc&) {
-                throw;
-            } catch (...) {
-                ruleError = std::current_exception();
+        xml::readWhole(reader, [&](Token token) {
+            switch (token) {
+            case Token::StartElement: startElement(); break;
+            case Token::EndElement: endElement(); break;
+            case Token::Text:
+                for (const auto& paragraph : paragraphs) paragraph->builder.appendContribution(reader.text());
+                break;
+            default: break;  // CDATA, comments and processing instructions contribute nothing
             }
-        }
-        if (ruleError) std::rethrow_exception(ruleError);
+        });
     }
 
     void startElement() {
@@ -308,9 +292,8 @@ struct OdsDecoder::Reading {
         SpreadsheetTable& table = *open->table;
         const auto cells128 = static_cast<__int128>(table.maxRows) * table.maxCols;
         if (cells128 > limits::kMaxCells)
-            tooLarge(open->name, std::to_string(table.maxRows) + " rows by " + std::to_string(table.maxCols) +
-                                     " columns would make " + std::to_string(static_cast<std::int64_t>(cells128)) +
-                                     " cells, more than " + std::to_string(limits::kMaxCells));
+            tooLarge(open->name, messages::odsTableCells(table.maxRows, table.maxCols,
+                                                         static_cast<std::int64_t>(cells128), limits::kMaxCells));
         decoder._finishTable(table, open->cells, "sheet \"" + open->name + "\"");
         // A table begun later under the same name (inside this one) replaces it.
         if (latestTable[open->name] == open->serial) decoder._tables.store(open->name) = std::move(table);
@@ -365,9 +348,7 @@ struct OdsDecoder::Reading {
         if (table.emptyRows > 0) {
             const auto rowCount = static_cast<std::int64_t>(t.rows.size());
             if (table.emptyRows > limits::kMaxRows - rowCount)
-                tooLarge(table.name, "a row repeated " + std::to_string(table.emptyRows) + " times after " +
-                                         std::to_string(rowCount) + " rows would make more than " +
-                                         std::to_string(limits::kMaxRows) + " rows");
+                tooLarge(table.name, messages::odsRepeatedRows(table.emptyRows, rowCount, limits::kMaxRows));
             t.rows.resize(t.rows.size() + static_cast<std::size_t>(table.emptyRows));
             t.styles.resize(t.rows.size());
             table.emptyRows = 0;
@@ -390,15 +371,11 @@ struct OdsDecoder::Reading {
         }
         const auto rowCount = static_cast<std::int64_t>(t.rows.size());
         if (repeat > limits::kMaxRows - rowCount)
-            tooLarge(table.name, "a row repeated " + std::to_string(repeat) + " times after " +
-                                     std::to_string(rowCount) + " rows would make more than " +
-                                     std::to_string(limits::kMaxRows) + " rows");
+            tooLarge(table.name, messages::odsRepeatedRows(repeat, rowCount, limits::kMaxRows));
         const auto width = static_cast<std::int64_t>(row.values.size());
         const __int128 cells128 = static_cast<__int128>(repeat) * width + table.cells;
         if (cells128 > limits::kMaxCells)
-            tooLarge(table.name, "a row of " + std::to_string(width) + " cells repeated " + std::to_string(repeat) +
-                                     " times after " + std::to_string(table.cells) + " cells would make more than " +
-                                     std::to_string(limits::kMaxCells) + " cells");
+            tooLarge(table.name, messages::odsRepeatedRowCells(width, repeat, table.cells, limits::kMaxCells));
         decoder._budget.addCells(repeat * width, "sheet \"" + table.name + "\"");
         table.cells = static_cast<std::int64_t>(cells128);
         for (std::int64_t i = 0; i < repeat; ++i) {
@@ -458,7 +435,7 @@ struct OdsDecoder::Reading {
         cells.pop_back();
         CellValue value;
         if (cell->typed) value = *cell->typed;
-        else if (cell->anyParagraph) value = decoder._texts.keep(std::move(cell->text));
+        else if (cell->anyParagraph) value = decoder._texts.keep(cell->text);
         addCell(*cell->row, value, cell->repeat, cell->style);
     }
 
@@ -507,9 +484,7 @@ struct OdsDecoder::Reading {
                             const CellStyle* style) {
         const auto length = static_cast<std::int64_t>(row.values.size());
         if (repeat > limits::kMaxColumns - length)
-            tooLarge(sheet, "a cell repeated " + std::to_string(repeat) + " times after " + std::to_string(length) +
-                                " cells would make a row wider than " + std::to_string(limits::kMaxColumns) +
-                                " columns");
+            tooLarge(sheet, messages::odsRepeatedCells(repeat, length, limits::kMaxColumns));
         row.values.insert(row.values.end(), static_cast<std::size_t>(repeat), value);
         row.styles.insert(row.styles.end(), static_cast<std::size_t>(repeat), style);
     }
@@ -518,7 +493,7 @@ struct OdsDecoder::Reading {
 OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
     const auto reader = _streamPart("content.xml");
     if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
-    Reading reading{*this, *reader};
+    Reading reading(*this, *reader);
     reading.run();
 }
 

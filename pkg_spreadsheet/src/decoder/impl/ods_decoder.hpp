@@ -21,8 +21,8 @@ public:
     explicit OdsDecoder(std::unique_ptr<ZipArchive> archive);
     ~OdsDecoder() override;
 
-    // Visible for tests: background colours of the styles with cell properties, by name.
-    std::unordered_map<std::string, CellStyle> _cellStylesByName;
+    // The colours of the styles with cell properties, by name.
+    const std::unordered_map<std::string, CellStyle>& cellStylesByName() const { return _cellStylesByName; }
 
 private:
     struct Reading;  // the state of the one pass over content.xml
@@ -39,6 +39,7 @@ private:
     };
     std::unordered_map<std::string, CellStyle*, NameHash, std::equal_to<>> _styleSlots;
     std::deque<CellStyle> _styleStore;
+    std::unordered_map<std::string, CellStyle> _cellStylesByName;
 };
 
 }  // namespace spreadsheet

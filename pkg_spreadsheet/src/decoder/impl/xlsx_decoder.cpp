@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <exception>
-#include <new>
 
-#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "xml/pull_reader.hpp"
 #include "pkg_core/date_time.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
@@ -30,16 +28,14 @@ std::string attributeOr(pugi::xml_node element, const char* name, const char* fa
 
 std::string_view required(std::optional<std::string_view> value, const char* attribute, const char* element) {
     if (!value)
-        throw core::MissingValueError(std::string("Missing attribute \"") + attribute + "\" of element \"" + element +
-                                      "\"");
+        throw core::MissingValueError(messages::missingAttribute(attribute, element));
     return *value;
 }
 
 [[noreturn]] void throwNoElement() { throw core::StateError(std::string(messages::kNoElement)); }
 
 [[noreturn]] void throwIndex(const char* what, std::int64_t index, std::size_t length) {
-    throw core::RangeError(std::string(what) + " index out of range: index should be less than " +
-                           std::to_string(length) + ": " + std::to_string(index));
+    throw core::RangeError(messages::indexOutOfRange(what, index, length));
 }
 
 // One text node of _parseValue: "\r\n" becomes "\n".
@@ -71,12 +67,12 @@ std::int64_t serialMillis(std::string_view x) {
     if (const auto* i = std::get_if<std::int64_t>(&m)) {
         std::int64_t ms = 0;
         if (__builtin_mul_overflow(*i, kMillisPerDay, &ms))
-            throw core::RangeError("Date or time out of range: " + std::string(x));
+            throw core::RangeError(messages::dateOrTimeOutOfRange(x));
         return ms;
     }
     const double d = ((std::get<double>(m) * 24) * 3600) * 1000;
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-        throw core::RangeError("Date or time out of range: " + std::string(x));
+        throw core::RangeError(messages::dateOrTimeOutOfRange(x));
     return static_cast<std::int64_t>(d);  // truncates toward zero
 }
 
@@ -84,35 +80,36 @@ std::int64_t momentMicros(std::int64_t baseYear, unsigned baseMonth, unsigned ba
     const std::int64_t base = *core::civilToMicros(baseYear, baseMonth, baseDay, 0, 0, 0, 0);
     const __int128 micros = static_cast<__int128>(base) + static_cast<__int128>(serialMillis(x)) * 1000;
     if (micros > core::kMaxDateTimeMicros || micros < -core::kMaxDateTimeMicros)
-        throw core::RangeError("Date or time out of range: " + std::string(x));
+        throw core::RangeError(messages::dateOrTimeOutOfRange(x));
     return static_cast<std::int64_t>(micros);
+}
+
+// The whole second of the day a time serial falls in (0 to 86399).
+std::int64_t secondOfDay(std::string_view x) {
+    const std::int64_t micros = momentMicros(0, 1, 1, x);
+    constexpr std::int64_t kMicrosPerDay = kMillisPerDay * 1000;
+    const std::int64_t ofDay = ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
+    return ofDay / 1'000'000;
+}
+
+// "hh:mm:ss" of a second of the day.
+std::string clockText(std::int64_t second) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(second / 3600),
+                  static_cast<int>(second / 60 % 60), static_cast<int>(second % 60));
+    return buffer;
 }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-using Token = XlsxXmlReader::Token;
+using Token = xml::PullReader::Token;
 
-// Calls fn() for every start element while reading the whole part. The DOM this replaces
-// rejected a malformed part before any rule ran, so a rule's error is kept until the rest of
-// the part has proved well formed.
+// Calls fn() for every start element while reading the whole part.
 template <class Fn>
-void forEachStartElement(XlsxXmlReader& reader, Fn&& fn) {
-    std::exception_ptr ruleError;
-    for (;;) {
-        const Token token = reader.next();
-        if (token == Token::End) break;
-        if (token != Token::StartElement || ruleError) continue;
-        try {
-            fn();
-        } catch (const core::GeneralException&) {
-            throw;  // a spent budget ends the reading at once
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (...) {
-            ruleError = std::current_exception();
-        }
-    }
-    if (ruleError) std::rethrow_exception(ruleError);
+void forEachStartElement(xml::PullReader& reader, Fn&& fn) {
+    xml::readWhole(reader, [&](Token token) {
+        if (token == Token::StartElement) fn();
+    });
 }
 
 std::optional<std::string> copied(std::optional<std::string_view> value) {
@@ -123,7 +120,7 @@ std::optional<std::string> copied(std::optional<std::string_view> value) {
 // for their element, its end pops it again. A look-up is one hash probe, whatever the nesting.
 class NamespaceScope {
 public:
-    void startElement(const XlsxXmlReader& reader) {
+    void startElement(const xml::PullReader& reader) {
         std::size_t declared = 0;
         for (const auto& [name, value] : reader.attributes()) {
             std::string_view prefix;
@@ -159,7 +156,7 @@ public:
     }
     // The first attribute of the current element with this local name in namespace `uri`
     // (an unprefixed attribute takes the default namespace).
-    std::optional<std::string_view> attribute(const XlsxXmlReader& reader, std::string_view localName,
+    std::optional<std::string_view> attribute(const xml::PullReader& reader, std::string_view localName,
                                               std::string_view uri) const {
         for (const auto& [name, value] : reader.attributes()) {
             const std::size_t colon = name.find(':');
@@ -346,12 +343,7 @@ void XlsxDecoder::_parseCellStyleDefinitions() {
 // order the entries begin), joining the direct text of every "t" at any depth below it in
 // document order: rich-text runs and phonetic runs alike. An entry nested in another is part
 // of it as well; nesting is bounded, so no text is copied into more than a few entries.
-void XlsxDecoder::_parseSharedStrings() {
-    if (!_sharedStringsTarget) return;
-    const std::string path = "xl/" + *_sharedStringsTarget;
-    const auto reader = _streamPart(path);
-    if (!reader) return;
-
+struct XlsxDecoder::SharedStringsReading {
     struct OpenSi {
         std::size_t depth;
         std::size_t entry;
@@ -362,54 +354,65 @@ void XlsxDecoder::_parseSharedStrings() {
         std::size_t run;
         ValueText value;
     };
+
+    XlsxDecoder& decoder;
+    const std::string& path;
     std::vector<OpenSi> openSi;
     std::vector<OpenT> openT;
     std::vector<std::string> runs;  // one per "t" of the outermost open "si", in start-tag order
-    std::vector<std::string> entries;
-    for (;;) {
-        const Token token = reader->next();
-        if (token == Token::End) break;
-        switch (token) {
-        case Token::StartElement:
-            if (reader->name() == "si") {
-                if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
-                    throw core::GeneralException(messages::limitExceeded(
-                        messages::kSharedStringNesting, limits::kMaxSharedStringNesting, "levels in " + path));
-                _budget.addSharedString();
-                openSi.push_back({reader->depth(), entries.size(), runs.size()});
-                entries.emplace_back();
-            } else if (reader->name() == "t" && !openSi.empty()) {
-                openT.push_back({reader->depth(), runs.size(), {}});
-                runs.emplace_back();
-            }
-            break;
-        case Token::Text:
-            if (!openT.empty() && openT.back().depth == reader->depth()) openT.back().value.add(reader->text());
-            break;
-        case Token::EndElement:
-            if (!openT.empty() && openT.back().depth == reader->depth() + 1) {
-                runs[openT.back().run] = openT.back().value.take();
-                openT.pop_back();
-            }
-            if (!openSi.empty() && openSi.back().depth == reader->depth() + 1) {
-                const OpenSi si = openSi.back();
-                openSi.pop_back();
-                const std::span<std::string> own = std::span(runs).subspan(si.firstRun);
-                std::size_t size = 0;
-                for (const std::string& run : own) size += run.size();
-                _budget.addSharedStringBytes(static_cast<std::int64_t>(size));
-                if (own.size() == 1 && openSi.empty())
-                    entries[si.entry] = std::move(own.front());
-                else
-                    entries[si.entry] = _parseSharedString(std::vector<std::string_view>(own.begin(), own.end()));
-                if (openSi.empty()) runs.clear();
-            }
-            break;
-        default:
-            break;
+    std::vector<Text> entries;
+
+    void start(const xml::PullReader& reader) {
+        if (reader.name() == "si") {
+            if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
+                throw core::GeneralException(messages::limitExceeded(
+                    messages::kSharedStringNesting, limits::kMaxSharedStringNesting, "levels in " + path));
+            decoder._budget.addSharedString();
+            openSi.push_back({reader.depth(), entries.size(), runs.size()});
+            entries.emplace_back();
+        } else if (reader.name() == "t" && !openSi.empty()) {
+            openT.push_back({reader.depth(), runs.size(), {}});
+            runs.emplace_back();
         }
     }
-    _sharedStrings = std::move(entries);
+
+    void text(const xml::PullReader& reader) {
+        if (!openT.empty() && openT.back().depth == reader.depth()) openT.back().value.add(reader.text());
+    }
+
+    // The end of an element at `depth`: a "t" keeps its text, an "si" becomes its entry.
+    void end(std::size_t depth) {
+        if (!openT.empty() && openT.back().depth == depth) {
+            runs[openT.back().run] = openT.back().value.take();
+            openT.pop_back();
+        }
+        if (!openSi.empty() && openSi.back().depth == depth) {
+            const OpenSi si = openSi.back();
+            openSi.pop_back();
+            const std::span<std::string> own = std::span(runs).subspan(si.firstRun);
+            std::size_t size = 0;
+            for (const std::string& run : own) size += run.size();
+            decoder._budget.addSharedStringBytes(static_cast<std::int64_t>(size));
+            entries[si.entry] = own.size() == 1 ? decoder._texts.keep(own.front())
+                                                : decoder._texts.keep(_parseSharedString(
+                                                      std::vector<std::string_view>(own.begin(), own.end())));
+            if (openSi.empty()) runs.clear();
+        }
+    }
+};
+
+void XlsxDecoder::_parseSharedStrings() {
+    if (!_sharedStringsTarget) return;
+    const std::string path = "xl/" + *_sharedStringsTarget;
+    const auto reader = _streamPart(path);
+    if (!reader) return;
+    SharedStringsReading reading{*this, path, {}, {}, {}, {}};
+    for (Token token = reader->next(); token != Token::End; token = reader->next()) {
+        if (token == Token::StartElement) reading.start(*reader);
+        else if (token == Token::Text) reading.text(*reader);
+        else if (token == Token::EndElement) reading.end(reader->depth() + 1);
+    }
+    _sharedStrings = std::move(reading.entries);
 }
 
 std::string XlsxDecoder::_parseSharedString(std::span<const std::string_view> runs) {
@@ -471,7 +474,7 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     const std::string_view id = required(sheet.id, "r:id", "sheet");
     const auto target = _worksheetTargets.find(std::string(id));
     if (target == _worksheetTargets.end())
-        throw core::MissingValueError("No worksheet relationship with id \"" + std::string(id) + "\"");
+        throw core::MissingValueError(messages::noWorksheetRelationship(id));
     const std::string& t = target->second;
     const std::string path = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
     // A worksheet is read once per workbook: another sheet naming it gets a copy of its table,
@@ -494,9 +497,8 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
         _parseRows(*reader, path, table);
     }
     if (table.maxRows * table.maxCols > limits::kMaxCells)
-        throw core::GeneralException("Sheet " + path + " would hold " + std::to_string(table.maxRows) + " x " +
-                                     std::to_string(table.maxCols) + " cells, more than the limit of " +
-                                     std::to_string(limits::kMaxCells));
+        throw core::GeneralException(
+            messages::worksheetTooLarge(path, table.maxRows, table.maxCols, limits::kMaxCells));
     _finishTable(table, _cellsInTable, path);
     _pathOfSheet[name] = path;
     _sheetOfPath[path] = name;
@@ -504,10 +506,13 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
 
 // The worksheet as a stream: the root must be "worksheet", its first direct child "sheetData"
 // holds the rows, and every direct child "row" of it is one row with its direct "c" children.
-// xml::parse would reject a malformed text before any rule ran, so a rule's error found while
-// streaming is kept until the rest of the text has proved well formed.
-void XlsxDecoder::_parseRows(XlsxXmlReader& reader, const std::string& path, SpreadsheetTable& table) {
-    std::exception_ptr ruleError;
+struct XlsxDecoder::WorksheetReading {
+    WorksheetReading(XlsxDecoder& decoder, const std::string& path, SpreadsheetTable& table)
+        : decoder(decoder), path(path), table(table) {}
+
+    XlsxDecoder& decoder;
+    const std::string& path;
+    SpreadsheetTable& table;
     bool rootIsWorksheet = false;
     bool sheetDataFound = false;
     bool inSheetData = false;
@@ -523,98 +528,98 @@ void XlsxDecoder::_parseRows(XlsxXmlReader& reader, const std::string& path, Spr
     ValueRow values;
     StyleEntryRow styles;
     std::size_t rowWidth = 0;
-    _cellsInTable = 0;
 
-    for (;;) {
-        const Token token = reader.next();
-        if (token == Token::End) break;
-        if (ruleError) continue;  // only well-formedness is left to check
-        try {
-            const std::size_t depth = reader.depth();
-            switch (token) {
-            case Token::StartElement:
-                if (inCell) {
-                    cell.hasChildNodes = true;
-                    if (!cell.hasValueElement && captureDepth == 0) {
-                        const bool wanted = wantInline ? reader.name() == "t" : depth == 5 && reader.name() == "v";
-                        if (wanted) {
-                            cell.hasValueElement = true;
-                            captureDepth = depth;
-                            value.reset();
-                        }
-                    }
-                } else if (depth == 1) {
-                    rootIsWorksheet = reader.name() == "worksheet";
-                } else if (depth == 2 && rootIsWorksheet && !sheetDataFound && reader.name() == "sheetData") {
-                    sheetDataFound = inSheetData = true;
-                } else if (depth == 3 && inSheetData && reader.name() == "row") {
-                    inRow = true;
-                    rowNumber = copied(reader.attribute("r"));
-                    values = ValueRow();
-                    styles = StyleEntryRow();
-                    values.reserve(rowWidth);
-                    styles.reserve(rowWidth);
-                } else if (depth == 4 && inRow && reader.name() == "c") {
-                    inCell = true;
-                    cell = XlsxCell();
-                    cellR = copied(reader.attribute("r"));
-                    cellT = copied(reader.attribute("t"));
-                    cellS = copied(reader.attribute("s"));
-                    if (cellR) cell.r = *cellR;
-                    if (cellT) cell.t = *cellT;
-                    if (cellS) cell.s = *cellS;
-                    wantInline = cell.t == "inlineStr";
-                    captureDepth = 0;
-                }
-                break;
-            case Token::EndElement:
-                if (inCell) {
-                    if (depth == 3) {  // the cell itself
-                        inCell = false;
-                        _parseCell(cell, path, table, values, styles);
-                    } else if (depth + 1 == captureDepth) {
-                        cell.value = value.view();
-                        captureDepth = 0;
-                    }
-                } else if (inRow && depth == 2) {
-                    inRow = false;
-                    rowWidth = values.size();
-                    _parseRow(rowNumber ? std::optional<std::string_view>(*rowNumber) : std::nullopt, path, table, values,
-                              styles);
-                } else if (inSheetData && depth == 1) {
-                    inSheetData = false;
-                }
-                break;
-            case Token::Text:
-                if (inCell) {
-                    cell.hasChildNodes = true;
-                    if (captureDepth != 0 && depth == captureDepth) value.add(reader.text());
-                }
-                break;
-            case Token::Cdata:
-            case Token::Other:
-                if (inCell) cell.hasChildNodes = true;
-                break;
-            case Token::End:
-                break;
+    void onToken(const xml::PullReader& reader, Token token) {
+        const std::size_t depth = reader.depth();
+        switch (token) {
+        case Token::StartElement:
+            if (inCell) startInCell(reader, depth);
+            else startOutsideCells(reader, depth);
+            break;
+        case Token::EndElement: end(depth); break;
+        case Token::Text:
+            if (inCell) {
+                cell.hasChildNodes = true;
+                if (captureDepth != 0 && depth == captureDepth) value.add(reader.text());
             }
-        } catch (const core::GeneralException&) {
-            throw;  // a spent budget ends the reading at once
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (...) {
-            ruleError = std::current_exception();
+            break;
+        case Token::Cdata:
+        case Token::Other:
+            if (inCell) cell.hasChildNodes = true;
+            break;
+        case Token::End: break;
         }
     }
-    if (ruleError) std::rethrow_exception(ruleError);
-    if (!rootIsWorksheet || !sheetDataFound) throwNoElement();
+
+    void startOutsideCells(const xml::PullReader& reader, std::size_t depth) {
+        if (depth == 1) {
+            rootIsWorksheet = reader.name() == "worksheet";
+        } else if (depth == 2 && rootIsWorksheet && !sheetDataFound && reader.name() == "sheetData") {
+            sheetDataFound = inSheetData = true;
+        } else if (depth == 3 && inSheetData && reader.name() == "row") {
+            inRow = true;
+            rowNumber = copied(reader.attribute("r"));
+            values = ValueRow();
+            styles = StyleEntryRow();
+            values.reserve(rowWidth);
+            styles.reserve(rowWidth);
+        } else if (depth == 4 && inRow && reader.name() == "c") {
+            inCell = true;
+            cell = XlsxCell();
+            cellR = copied(reader.attribute("r"));
+            cellT = copied(reader.attribute("t"));
+            cellS = copied(reader.attribute("s"));
+            if (cellR) cell.r = *cellR;
+            if (cellT) cell.t = *cellT;
+            if (cellS) cell.s = *cellS;
+            wantInline = cell.t == "inlineStr";
+            captureDepth = 0;
+        }
+    }
+
+    // An element inside a cell: the first direct "v" (or for inline strings the first "t" at
+    // any depth) holds the text the cell's type reads.
+    void startInCell(const xml::PullReader& reader, std::size_t depth) {
+        cell.hasChildNodes = true;
+        if (cell.hasValueElement || captureDepth != 0) return;
+        if (wantInline ? reader.name() == "t" : depth == 5 && reader.name() == "v") {
+            cell.hasValueElement = true;
+            captureDepth = depth;
+            value.reset();
+        }
+    }
+
+    void end(std::size_t depth) {
+        if (inCell) {
+            if (depth == 3) {  // the cell itself
+                inCell = false;
+                decoder._parseCell(cell, path, table, values, styles);
+            } else if (depth + 1 == captureDepth) {
+                cell.value = value.view();
+                captureDepth = 0;
+            }
+        } else if (inRow && depth == 2) {
+            inRow = false;
+            rowWidth = values.size();
+            decoder._parseRow(rowNumber ? std::optional<std::string_view>(*rowNumber) : std::nullopt, path, table,
+                              values, styles);
+        } else if (inSheetData && depth == 1) {
+            inSheetData = false;
+        }
+    }
+};
+
+void XlsxDecoder::_parseRows(xml::PullReader& reader, const std::string& path, SpreadsheetTable& table) {
+    _cellsInTable = 0;
+    WorksheetReading reading(*this, path, table);
+    xml::readWhole(reader, [&](Token token) { reading.onToken(reader, token); });
+    if (!reading.rootIsWorksheet || !reading.sheetDataFound) throwNoElement();
 }
 
 std::int64_t XlsxDecoder::_getRowNumber(std::optional<std::string_view> r, const std::string& path) const {
     const std::int64_t n = core::parseInt(required(r, "r", "row"));
     if (n > limits::kMaxRows)
-        throw core::GeneralException("Row number " + std::to_string(n) + " in " + path +
-                                     " is beyond the limit of " + std::to_string(limits::kMaxRows) + " rows");
+        throw core::GeneralException(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows));
     return n;
 }
 
@@ -623,9 +628,7 @@ void XlsxDecoder::_parseRow(std::optional<std::string_view> r, const std::string
     const std::int64_t n = _getRowNumber(r, path);
     // Rows are counted as they are appended, whatever their numbers say.
     if (static_cast<std::int64_t>(table.rows.size()) >= limits::kMaxRows)
-        throw core::GeneralException("Rows of " + path + " exceed the limit of " + std::to_string(limits::kMaxRows) +
-                                     " (row element number " + std::to_string(table.rows.size() + 1) +
-                                     " has row number " + std::to_string(n) + ")");
+        throw core::GeneralException(messages::rowsExceedLimit(path, limits::kMaxRows, table.rows.size() + 1, n));
     if (_isNotEmptyRow(values)) {
         while (static_cast<std::int64_t>(table.rows.size()) < n - 1) {
             table.rows.emplace_back();
@@ -654,8 +657,7 @@ std::int64_t XlsxDecoder::_getCellNumber(const XlsxCell& c, const std::string& p
         column = cellCoordsFromCellId(ref)[0];  // saturates for absurdly many letters
     }
     if (column > limits::kMaxColumns)
-        throw core::GeneralException("Cell reference " + std::string(ref) + " in " + path +
-                                     " is beyond the limit of " + std::to_string(limits::kMaxColumns) + " columns");
+        throw core::GeneralException(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns));
     return column;
 }
 
@@ -680,20 +682,26 @@ CellValue XlsxDecoder::_numberValue(const XlsxCell& c) {
         std::string text = core::doubleText(y);
         if (text.ends_with(".0")) {
             text.resize(text.rfind('.'));
-            return _texts.keep(std::move(text));
+            return _texts.keep(text);
         }
         return y;
     }
     case NumberForm::Text:
-        return _texts.keep(std::string(x));
-    case NumberForm::Date:
+        return _texts.keep(x);
+    case NumberForm::Date: {
+        // Dates and times repeat down a column: each distinct moment is written and kept once,
+        // found by its number rather than its text, which would cost a copy per cell.
+        const std::int64_t micros = momentMicros(1899, 12, 30, x);
+        const auto [slot, added] = _dateTexts.try_emplace(micros);
+        if (added) slot->second = _texts.keep(core::isoDateTimeText(micros, false));
+        return slot->second;
+    }
     case NumberForm::Time: {
-        // Dates and times repeat down a column: each distinct value is converted and kept once.
-        auto& known = form == NumberForm::Date ? _dates : _times;
-        if (const auto found = known.find(x); found != known.end()) return found->second;
-        const Text text = _texts.keep(form == NumberForm::Date ? _dateText(x) : _timeText(x));
-        known.emplace(std::string(x), text);
-        return text;
+        const std::int64_t second = secondOfDay(x);
+        if (_timeTexts.empty()) _timeTexts.resize(kSecondsPerDay);
+        Text& slot = _timeTexts[static_cast<std::size_t>(second)];
+        if (slot.record == nullptr) slot = _texts.keep(clockText(second));
+        return slot;
     }
     }
     return std::monostate();
@@ -712,9 +720,8 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
     if (!c.hasChildNodes) return;
     // Cells are counted as they are appended, whatever their references say.
     if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
-        throw core::GeneralException("Cells of one row of " + path + " exceed the limit of " +
-                                     std::to_string(limits::kMaxColumns) + " columns (cell " +
-                                     std::to_string(values.size() + 1) + " has reference " + std::string(*c.r) + ")");
+        throw core::GeneralException(
+            messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r));
     _budget.addCells(1, path);
     if (!c.hasChildNodes) return;
 
@@ -725,13 +732,13 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
         const std::int64_t position = core::parseInt(c.value);
         if (position < 0 || position >= static_cast<std::int64_t>(_sharedStrings.size()))
             throwIndex("Shared string", position, _sharedStrings.size());
-        cellValue = Text{&_sharedStrings[static_cast<std::size_t>(position)]};
+        cellValue = _sharedStrings[static_cast<std::size_t>(position)];
     } else if (c.t && t == "b") {
         if (!c.hasValueElement) throwNoElement();
         cellValue = c.value == "1";
     } else if (c.t && (t == "e" || t == "str" || t == "inlineStr")) {
         if (!c.hasValueElement) throwNoElement();
-        cellValue = _texts.keep(std::string(c.value));
+        cellValue = _texts.keep(c.value);
     } else {
         cellValue = _numberValue(c);
     }
@@ -745,19 +752,10 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
     _countFilledColumn(table, values, values.back());
 }
 
-std::string XlsxDecoder::_dateText(std::string_view x) {
+std::string XlsxDecoder::dateText(std::string_view x) {
     return core::isoDateTimeText(momentMicros(1899, 12, 30, x), false);
 }
 
-std::string XlsxDecoder::_timeText(std::string_view x) {
-    const std::int64_t micros = momentMicros(0, 1, 1, x);
-    constexpr std::int64_t kMicrosPerDay = kMillisPerDay * 1000;
-    const std::int64_t ofDay = ((micros % kMicrosPerDay) + kMicrosPerDay) % kMicrosPerDay;
-    const std::int64_t seconds = ofDay / 1'000'000;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    return buffer;
-}
+std::string XlsxDecoder::timeText(std::string_view x) { return clockText(secondOfDay(x)); }
 
 }  // namespace spreadsheet

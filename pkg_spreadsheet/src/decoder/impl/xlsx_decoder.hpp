@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "decoder/spreadsheet_decoder.hpp"
-#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "xml/pull_reader.hpp"
 #include "xml/xml.hpp"
 
 namespace spreadsheet {
@@ -44,32 +44,31 @@ class XlsxDecoder : public SpreadsheetDecoder {
 public:
     explicit XlsxDecoder(std::unique_ptr<ZipArchive> archive);
 
-    // Visible for tests: the tables built from the styles part.
-    std::vector<std::int64_t> _numFormats;
-    std::unordered_map<std::int64_t, std::string> _numFormatCodes;
-    std::vector<std::string> _sharedStrings;
-    std::unordered_map<std::string, std::string> _worksheetTargets;
-    std::vector<std::string> _colors;
-    std::vector<std::string> _patternFillBackgrounds;
-    std::vector<CellStyle> _cellStyles;
-    std::optional<std::string> _stylesTarget;
-    std::optional<std::string> _sharedStringsTarget;
-
-    // The fill index of one cell format: "fillId" trimmed as an integer, 1 for "true" in any
-    // letter case, 0 for anything else or when absent.
-    static std::int64_t _getColorIndex(pugi::xml_node xf);
+    // The tables read before the sheets, in the order of their parts: the number-format id of
+    // each cell format, the custom format codes, the indexed palette, each pattern fill's
+    // background, each cell format's colours, and the shared strings.
+    const std::vector<std::int64_t>& numFormats() const { return _numFormats; }
+    const std::unordered_map<std::int64_t, std::string>& numFormatCodes() const { return _numFormatCodes; }
+    const std::vector<std::string>& colors() const { return _colors; }
+    const std::vector<std::string>& patternFillBackgrounds() const { return _patternFillBackgrounds; }
+    const std::vector<CellStyle>& cellStyles() const { return _cellStyles; }
+    const std::vector<Text>& sharedStrings() const { return _sharedStrings; }
 
     // Date and time forms of a serial number: civil arithmetic from 1899-12-30T00:00 (date) or
     // 0000-01-01T00:00 (time of day), the same in every time zone. The milliseconds are
     // ((m x 24) x 3600) x 1000, in integers for an integer text and in doubles otherwise,
     // truncated toward zero (so 0.7 is 16:47:59). RangeError when the moment is out of range.
-    static std::string _dateText(std::string_view x);
-    static std::string _timeText(std::string_view x);
+    static std::string dateText(std::string_view x);
+    static std::string timeText(std::string_view x);
 
     // The indexed palette of ECMA-376 with alpha FF, positions 0 to 63.
     static const std::vector<std::string>& defaultPalette();
 
 private:
+    // The fill index of one cell format: "fillId" trimmed as an integer, 1 for "true" in any
+    // letter case, 0 for anything else or when absent.
+    static std::int64_t _getColorIndex(pugi::xml_node xf);
+
     void _parseRelations();
     void _parseFormattingIndexes();
     void _parseNumberFormatting();
@@ -77,6 +76,7 @@ private:
     void _parsePatternFills();
     void _parseCellStyleDefinitions();
     void _parseSharedStrings();
+    struct SharedStringsReading;
     // One shared string: the texts of its "t" elements joined without a separator.
     static std::string _parseSharedString(std::span<const std::string_view> runs);
     void _parseContent();
@@ -86,7 +86,8 @@ private:
         std::optional<std::string> id;
     };
     void _parseTable(const SheetEntry& sheet);
-    void _parseRows(XlsxXmlReader& reader, const std::string& path, SpreadsheetTable& table);
+    struct WorksheetReading;
+    void _parseRows(xml::PullReader& reader, const std::string& path, SpreadsheetTable& table);
     void _parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
                    ValueRow& values, StyleEntryRow& styles);
     void _parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table, ValueRow& values,
@@ -101,22 +102,29 @@ private:
     // The styles part, read once for the style tables; null when there is none.
     const xml::Document* _styles();
 
+    std::vector<std::int64_t> _numFormats;
+    std::unordered_map<std::int64_t, std::string> _numFormatCodes;
+    std::vector<Text> _sharedStrings;
+    std::unordered_map<std::string, std::string> _worksheetTargets;
+    std::vector<std::string> _colors;
+    std::vector<std::string> _patternFillBackgrounds;
+    std::vector<CellStyle> _cellStyles;
+    std::optional<std::string> _stylesTarget;
+    std::optional<std::string> _sharedStringsTarget;
+
     std::unique_ptr<xml::Document> _stylesDocument;
     bool _stylesRead = false;
     // How a numeric cell reads under each cell format (same positions as _numFormats).
     enum class NumberForm : std::uint8_t { Number, OneDecimal, Text, Date, Time };
     std::vector<NumberForm> _numberForms;
     std::int64_t _cellsInTable = 0;
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
     // Which worksheet each sheet's table was read from, and the sheet that holds each one read.
     std::unordered_map<std::string, std::string> _pathOfSheet;
     std::unordered_map<std::string, std::string> _sheetOfPath;
-    // Converted date and time texts by the number text they came from.
-    std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _dates;
-    std::unordered_map<std::string, Text, TextHash, std::equal_to<>> _times;
+    // Converted date texts by their moment in microseconds, time texts by their second of the day.
+    std::unordered_map<std::int64_t, Text> _dateTexts;
+    std::vector<Text> _timeTexts;  // kSecondsPerDay slots once a time was read
+    static constexpr std::size_t kSecondsPerDay = 86'400;
 };
 
 }  // namespace spreadsheet

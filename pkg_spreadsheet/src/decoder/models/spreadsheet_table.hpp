@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -9,28 +8,10 @@
 #include <vector>
 
 #include "decoder/models/cell_style.hpp"
+#include "decoder/models/text_store.hpp"
 #include "pkg_core/ordered_map.hpp"
 
 namespace spreadsheet {
-
-// A decoded text. The text itself stays with the decoder (a shared string, or a TextStore), so a
-// cell is 16 bytes and trivially copyable: a row repeated thousands of times or a row padded to
-// thousands of columns costs little memory and copies at memcpy speed.
-struct Text {
-    const std::string* value;
-
-    const std::string& str() const { return *value; }
-    bool operator==(const Text& other) const { return *value == *other.value; }
-};
-
-// Owns the texts that cells point at; they keep their address while the store lives.
-class TextStore {
-public:
-    Text keep(std::string text) { return Text{&_texts.emplace_back(std::move(text))}; }
-
-private:
-    std::deque<std::string> _texts;
-};
 
 // A decoded cell value: nothing, a text, an integer, a floating-point number or a boolean.
 using CellValue = std::variant<std::monostate, Text, std::int64_t, double, bool>;

@@ -12,17 +12,21 @@
 // Nesting, attributes per element and the size of one token are bounded (limits.hpp).
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace spreadsheet {
+#include "pkg_core/errors.hpp"
 
-class XlsxXmlReader {
+namespace spreadsheet::xml {
+
+class PullReader {
 public:
     enum class Token {
         StartElement,  // name(), attribute(); an empty element gives StartElement then EndElement
@@ -37,9 +41,9 @@ public:
     using Source = std::function<std::size_t(char* out, std::size_t capacity)>;
 
     // FormatError at once for an empty text, like xml::parse.
-    explicit XlsxXmlReader(Source source);
+    explicit PullReader(Source source);
     // A whole text in memory (tests, benchmarks).
-    explicit XlsxXmlReader(const std::string& text);
+    explicit PullReader(const std::string& text);
 
     // The next node; FormatError when the text is not well formed or has no single root.
     Token next();
@@ -59,7 +63,7 @@ public:
     }
 
 private:
-    [[noreturn]] void _fail(const char* reason, const char* at) const;
+    [[noreturn]] void _fail(std::string_view reason, const char* at) const;
     std::uint64_t _offset(const char* at) const;
     // Reads more of the text, keeping [_p, _end); false when the text has ended.
     bool _refill();
@@ -72,7 +76,7 @@ private:
     bool _processingInstruction(char* s);  // true when a node for the caller was made
     bool _exclamation(char* s, Token& token);
     char* _doctypeGroup(char* s);
-    void _shapeError(const char* reason, const char* at);
+    void _shapeError(std::string_view reason, const char* at);
     void _finish();
 
     Source _source;
@@ -101,4 +105,29 @@ private:
     std::string _shape;  // the first fault of the document's shape, reported at the end
 };
 
-}  // namespace spreadsheet
+// Reads the whole text, handing every token but the last to onToken. A decoder's rules run on
+// a stream, but a malformed part must fail as malformed whichever rule it meets first: the first
+// error a rule throws is kept, the rules rest, and it is thrown once the rest of the text has
+// proved well formed. A spent workbook budget (GeneralException) and running out of memory end
+// the reading at once.
+template <class OnToken>
+void readWhole(PullReader& reader, OnToken&& onToken) {
+    std::exception_ptr ruleError;
+    for (;;) {
+        const PullReader::Token token = reader.next();
+        if (token == PullReader::Token::End) break;
+        if (ruleError) continue;
+        try {
+            onToken(token);
+        } catch (const core::GeneralException&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            ruleError = std::current_exception();
+        }
+    }
+    if (ruleError) std::rethrow_exception(ruleError);
+}
+
+}  // namespace spreadsheet::xml

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "xml/pull_reader.hpp"
 #include "pkg_core/errors.hpp"
 #include "xml/xml.hpp"
 
-using spreadsheet::XlsxXmlReader;
+using spreadsheet::xml::PullReader;
 
 namespace {
 
@@ -63,20 +63,20 @@ std::string viaDom(const std::string& text) {
 std::string viaReader(std::string text) {
     std::string out;
     try {
-        XlsxXmlReader reader(text);
+        PullReader reader(text);
         for (;;) {
             switch (reader.next()) {
-            case XlsxXmlReader::Token::StartElement:
+            case PullReader::Token::StartElement:
                 out += "<" + std::string(reader.name());
                 for (const auto& [name, value] : reader.attributes())
                     out += " " + std::string(name) + "=[" + std::string(value) + "]";
                 out += ">";
                 break;
-            case XlsxXmlReader::Token::EndElement: out += "</" + std::string(reader.name()) + ">"; break;
-            case XlsxXmlReader::Token::Text: out += "T[" + std::string(reader.text()) + "]"; break;
-            case XlsxXmlReader::Token::Cdata: out += "C[" + std::string(reader.text()) + "]"; break;
-            case XlsxXmlReader::Token::Other: out += "O"; break;
-            case XlsxXmlReader::Token::End: return out;
+            case PullReader::Token::EndElement: out += "</" + std::string(reader.name()) + ">"; break;
+            case PullReader::Token::Text: out += "T[" + std::string(reader.text()) + "]"; break;
+            case PullReader::Token::Cdata: out += "C[" + std::string(reader.text()) + "]"; break;
+            case PullReader::Token::Other: out += "O"; break;
+            case PullReader::Token::End: return out;
             }
         }
     } catch (const core::FormatError&) {

@@ -1,14 +1,15 @@
-#include "decoder/impl/xlsx_xml_reader.hpp"
+#include "xml/pull_reader.hpp"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 
-namespace spreadsheet {
+namespace spreadsheet::xml {
 namespace {
 
 // The buffer starts small, since most parts are; it doubles while a large part has filled it a
@@ -52,20 +53,11 @@ char* find(char* s, char* end, std::string_view what) {
     return at == std::string_view::npos ? nullptr : s + at;
 }
 
-constexpr const char* kBadPi = "Error parsing document declaration/processing instruction";
-constexpr const char* kBadComment = "Error parsing comment";
-constexpr const char* kBadCdata = "Error parsing CDATA section";
-constexpr const char* kBadDoctype = "Error parsing document type declaration";
-constexpr const char* kBadStartElement = "Error parsing start element tag";
-constexpr const char* kBadAttribute = "Error parsing element attribute";
-constexpr const char* kBadEndElement = "Error parsing end element tag";
-constexpr const char* kMismatch = "Start-end tags mismatch";
-constexpr const char* kUnrecognizedTag = "Unrecognized tag";
 
 }  // namespace
 
-XlsxXmlReader::XlsxXmlReader(const std::string& text)
-    : XlsxXmlReader(Source([data = text.data(), size = text.size(), pos = std::size_t{0}](
+PullReader::PullReader(const std::string& text)
+    : PullReader(Source([data = text.data(), size = text.size(), pos = std::size_t{0}](
                                char* out, std::size_t capacity) mutable {
           const std::size_t take = std::min(capacity, size - pos);
           std::memcpy(out, data + pos, take);
@@ -73,7 +65,7 @@ XlsxXmlReader::XlsxXmlReader(const std::string& text)
           return take;
       })) {}
 
-XlsxXmlReader::XlsxXmlReader(Source source) : _source(std::move(source)) {
+PullReader::PullReader(Source source) : _source(std::move(source)) {
     _capacity = kInitialBuffer;
     _buffer.reset(new char[_capacity + 1]);
     _p = _end = _buffer.get();
@@ -86,15 +78,15 @@ XlsxXmlReader::XlsxXmlReader(Source source) : _source(std::move(source)) {
     _attributes.reserve(8);
 }
 
-std::uint64_t XlsxXmlReader::_offset(const char* at) const {
+std::uint64_t PullReader::_offset(const char* at) const {
     return _base + static_cast<std::uint64_t>(at - _buffer.get());
 }
 
-void XlsxXmlReader::_fail(const char* reason, const char* at) const {
-    throw core::FormatError(std::string(reason) + " at offset " + std::to_string(_offset(at)));
+void PullReader::_fail(std::string_view reason, const char* at) const {
+    throw core::FormatError(messages::atOffset(reason, _offset(at)));
 }
 
-bool XlsxXmlReader::_refill() {
+bool PullReader::_refill() {
     if (_exhausted) return false;
     const auto keep = static_cast<std::size_t>(_end - _p);
     if (keep > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
@@ -135,7 +127,7 @@ bool XlsxXmlReader::_refill() {
 }
 
 // Checks and normalises newly read bytes at `from` (which is _end) and makes them visible.
-void XlsxXmlReader::_accept(char* from, std::size_t count) {
+void PullReader::_accept(char* from, std::size_t count) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(from);
     std::size_t pos = 0;
     while (pos < count) {
@@ -153,11 +145,11 @@ void XlsxXmlReader::_accept(char* from, std::size_t count) {
             break;
         }
         if (n == 0 || n == core::kIncompleteUtf8)
-            throw core::FormatError("Invalid UTF-8 byte (at offset " + std::to_string(_offset(from + pos)) + ")");
+            throw core::FormatError(messages::invalidUtf8Byte(_offset(from + pos)));
         pos += n;
     }
     if (const void* nul = std::memchr(from, '\0', count); nul != nullptr)
-        _fail("Invalid character U+0000", static_cast<const char*>(nul));
+        _fail(messages::kXmlNul, static_cast<const char*>(nul));
     // XML 1.0 end-of-line handling: CR LF and a lone CR become LF, also across pieces.
     const bool endsWithCr = count > 0 && from[count - 1] == '\r';
     std::size_t read = 0;
@@ -183,9 +175,51 @@ void XlsxXmlReader::_accept(char* from, std::size_t count) {
     *_end = '\0';
 }
 
+namespace {
+
+// A character reference, read from its "#": the code point and where the text goes on after its
+// ";", or nothing when the characters do not make one. Values beyond U+10FFFF stick there, so
+// that no digit count can wrap them round.
+struct CharacterReference {
+    std::uint32_t code;
+    char* next;
+};
+std::optional<CharacterReference> characterReference(char* q) {
+    const bool hex = q[1] == 'x';
+    q += hex ? 2 : 1;
+    if (*q == ';') return std::nullopt;
+    std::uint32_t code = 0;
+    for (;; ++q) {
+        const char c = *q;
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && (c | ' ') >= 'a' && (c | ' ') <= 'f') digit = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+        else if (c == ';') return CharacterReference{code, q + 1};
+        else return std::nullopt;
+        code = std::min<std::uint32_t>((hex ? 16 : 10) * code + digit, 0x110000);
+    }
+}
+
+// The character one of the five predefined entities stands for and the length of the whole
+// reference ("&" included), read from after its "&"; length 0 when there is none.
+struct Entity {
+    char character;
+    std::size_t length;
+};
+Entity predefinedEntity(const char* q) {
+    if (matches(q, "amp;")) return {'&', 5};
+    if (matches(q, "apos;")) return {'\'', 6};
+    if (matches(q, "gt;")) return {'>', 4};
+    if (matches(q, "lt;")) return {'<', 4};
+    if (matches(q, "quot;")) return {'"', 6};
+    return {'\0', 0};
+}
+
+}  // namespace
+
 // Decodes the five entities and character references, leaving anything else that starts
 // with "&" as written. Decoded texts go to the scratch buffer, never over the text itself.
-std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
+std::string_view PullReader::_decode(char* begin, char* end) {
     char* amp = static_cast<char*>(std::memchr(begin, '&', static_cast<std::size_t>(end - begin)));
     if (amp == nullptr) return {begin, static_cast<std::size_t>(end - begin)};
     char* const out = _scratch.data() + _scratchUsed;
@@ -197,60 +231,21 @@ std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
             *w++ = *r++;
             continue;
         }
-        char* q = r + 1;
-        if (*q == '#') {
-            // Values beyond U+10FFFF stick there, so that no digit count can wrap them round.
-            std::uint32_t code = 0;
-            bool ok = false;
-            if (q[1] == 'x') {
-                q += 2;
-                if (*q != ';') {
-                    for (;; ++q) {
-                        const char c = *q;
-                        std::uint32_t digit;
-                        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-                        else if (((c | ' ') >= 'a') && ((c | ' ') <= 'f'))
-                            digit = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
-                        else if (c == ';') { ok = true; break; }
-                        else break;
-                        code = std::min<std::uint32_t>(16 * code + digit, 0x110000);
-                    }
-                }
-            } else {
-                ++q;
-                if (*q != ';') {
-                    for (;; ++q) {
-                        const char c = *q;
-                        if (c >= '0' && c <= '9')
-                            code = std::min<std::uint32_t>(10 * code + static_cast<std::uint32_t>(c - '0'), 0x110000);
-                        else if (c == ';') { ok = true; break; }
-                        else break;
-                    }
-                }
-            }
-            if (ok) {
-                if (!isXmlChar(code)) _fail(messages::kBadCharacterReference.data(), r);
-                w = core::writeUtf8(w, code);
-                r = q + 1;
+        if (r[1] == '#') {
+            if (const auto reference = characterReference(r + 1)) {
+                if (!isXmlChar(reference->code)) _fail(messages::kBadCharacterReference, r);
+                w = core::writeUtf8(w, reference->code);
+                r = reference->next;
                 continue;
             }
-        } else {
-            const char* replacement = nullptr;
-            std::size_t length = 0;
-            if (matches(q, "amp;")) replacement = "&", length = 5;
-            else if (matches(q, "apos;")) replacement = "'", length = 6;
-            else if (matches(q, "gt;")) replacement = ">", length = 4;
-            else if (matches(q, "lt;")) replacement = "<", length = 4;
-            else if (matches(q, "quot;")) replacement = "\"", length = 6;
-            if (replacement != nullptr) {
-                *w++ = *replacement;
-                r += length;
-                continue;
-            }
-            // Not an entity: pugixml re-reads from the first character that broke the pattern,
-            // which is never a "&" that began the attempt; copying the "&" and going on is the same.
+        } else if (const Entity entity = predefinedEntity(r + 1); entity.length != 0) {
+            *w++ = entity.character;
+            r += entity.length;
+            continue;
         }
-        // A cancelled reference stays as written; scanning goes on after the "&".
+        // Not a reference: it stays as written and scanning goes on after the "&". pugixml
+        // re-reads from the first character that broke the pattern, which is never a "&" that
+        // began the attempt, so this is the same.
         *w++ = *r++;
     }
     const auto length = static_cast<std::size_t>(w - out);
@@ -261,7 +256,7 @@ std::string_view XlsxXmlReader::_decode(char* begin, char* end) {
 // Where the markup at s (a "<") ends (its last character), or null when the text read so far
 // stops inside it. Exact for every construct the parser accepts, so an accepted token is always
 // whole; a malformed one fails either way.
-char* XlsxXmlReader::_markupEnd(char* s) {
+char* PullReader::_markupEnd(char* s) {
     const char c = s[1];
     if (c == '\0') return nullptr;
     if (c == '?') {
@@ -306,7 +301,7 @@ char* XlsxXmlReader::_markupEnd(char* s) {
     return nullptr;
 }
 
-XlsxXmlReader::Token XlsxXmlReader::next() {
+PullReader::Token PullReader::next() {
     if (_namesKeep != std::string::npos) {
         _openNames.resize(_namesKeep);
         _namesKeep = std::string::npos;
@@ -339,7 +334,7 @@ XlsxXmlReader::Token XlsxXmlReader::next() {
             if (!_stack.empty()) return Token::Text;
             for (char c : _text)
                 if (!isSpace(c)) {
-                    _shapeError("Text outside the root element", start);
+                    _shapeError(messages::kXmlTextOutsideRoot, start);
                     break;
                 }
             ++_topNodes;
@@ -364,11 +359,11 @@ XlsxXmlReader::Token XlsxXmlReader::next() {
             if (_exclamation(s, token)) return token;
             continue;
         }
-        _fail(kUnrecognizedTag, s);
+        _fail(messages::kXmlUnrecognizedTag, s);
     }
 }
 
-char* XlsxXmlReader::_parseAttributes(char* s, bool declaration, bool& selfClosing) {
+char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing) {
     selfClosing = false;
     for (;;) {
         s = skipSpace(s);
@@ -377,20 +372,20 @@ char* XlsxXmlReader::_parseAttributes(char* s, bool declaration, bool& selfClosi
             while (isSymbol(*s)) ++s;
             char* nameEnd = s;
             char ch = *s;
-            if (ch == '\0') _fail(kBadAttribute, s);
+            if (ch == '\0') _fail(messages::kXmlBadAttribute, s);
             ++s;
             if (isSpace(ch)) {
                 s = skipSpace(s);
                 ch = *s;
-                if (ch == '\0') _fail(kBadAttribute, s);
+                if (ch == '\0') _fail(messages::kXmlBadAttribute, s);
                 ++s;
             }
-            if (ch != '=') _fail(kBadAttribute, s);
+            if (ch != '=') _fail(messages::kXmlBadAttribute, s);
             s = skipSpace(s);
-            if (*s != '"' && *s != '\'') _fail(kBadAttribute, s);
+            if (*s != '"' && *s != '\'') _fail(messages::kXmlBadAttribute, s);
             const char quote = *s++;
             char* close = static_cast<char*>(std::memchr(s, quote, static_cast<std::size_t>(_end - s)));
-            if (close == nullptr) _fail(kBadAttribute, s);
+            if (close == nullptr) _fail(messages::kXmlBadAttribute, s);
             const std::string_view value = _decode(s, close);
             if (!declaration) {
                 if (_attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes))
@@ -400,22 +395,22 @@ char* XlsxXmlReader::_parseAttributes(char* s, bool declaration, bool& selfClosi
                 _attributes.emplace_back(std::string_view(name, static_cast<std::size_t>(nameEnd - name)), value);
             }
             s = close + 1;
-            if (isStartSymbol(*s)) _fail(kBadAttribute, s);
+            if (isStartSymbol(*s)) _fail(messages::kXmlBadAttribute, s);
         } else if (*s == '/' || s == _declarationEnd) {
             // The declaration's "?>" ends it as "/>" ends an empty element.
             ++s;
-            if (*s != '>') _fail(kBadStartElement, s);
+            if (*s != '>') _fail(messages::kXmlBadStartElement, s);
             selfClosing = true;
             return s + 1;
         } else if (*s == '>' && !declaration) {
             return s + 1;
         } else {
-            _fail(kBadStartElement, s);
+            _fail(messages::kXmlBadStartElement, s);
         }
     }
 }
 
-XlsxXmlReader::Token XlsxXmlReader::_startElement(char* s) {
+PullReader::Token PullReader::_startElement(char* s) {
     char* name = s;
     while (isSymbol(*s)) ++s;
     _name = std::string_view(name, static_cast<std::size_t>(s - name));
@@ -427,11 +422,11 @@ XlsxXmlReader::Token XlsxXmlReader::_startElement(char* s) {
     } else if (isSpace(ch)) {
         s = _parseAttributes(s, false, selfClosing);
     } else if (ch == '/') {
-        if (s[1] != '>') _fail(kBadStartElement, s + 1);
+        if (s[1] != '>') _fail(messages::kXmlBadStartElement, s + 1);
         s += 2;
         selfClosing = true;
     } else {
-        _fail(kBadStartElement, s);
+        _fail(messages::kXmlBadStartElement, s);
     }
     if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth))
         throw core::GeneralException(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
@@ -448,16 +443,16 @@ XlsxXmlReader::Token XlsxXmlReader::_startElement(char* s) {
     return Token::StartElement;
 }
 
-XlsxXmlReader::Token XlsxXmlReader::_endElement(char* s) {
+PullReader::Token PullReader::_endElement(char* s) {
     char* name = s;
     while (isSymbol(*s)) ++s;
     const std::string_view closing(name, static_cast<std::size_t>(s - name));
-    if (_stack.empty()) _fail(kMismatch, name);
+    if (_stack.empty()) _fail(messages::kXmlMismatch, name);
     const std::size_t start = _stack.back();
     const std::string_view open(_openNames.data() + start, _openNames.size() - start);
-    if (closing != open) _fail(kMismatch, name);
+    if (closing != open) _fail(messages::kXmlMismatch, name);
     s = skipSpace(s);
-    if (*s != '>') _fail(kBadEndElement, s);
+    if (*s != '>') _fail(messages::kXmlBadEndElement, s);
     _p = s + 1;
     _name = open;
     _namesKeep = start;
@@ -465,26 +460,26 @@ XlsxXmlReader::Token XlsxXmlReader::_endElement(char* s) {
     return Token::EndElement;
 }
 
-bool XlsxXmlReader::_processingInstruction(char* s) {
+bool PullReader::_processingInstruction(char* s) {
     ++s;
     char* target = s;
-    if (!isStartSymbol(*s)) _fail(kBadPi, s);
+    if (!isStartSymbol(*s)) _fail(messages::kXmlBadPi, s);
     while (isSymbol(*s)) ++s;
-    if (*s == '\0') _fail(kBadPi, s);
+    if (*s == '\0') _fail(messages::kXmlBadPi, s);
     const bool declaration = s - target == 3 && (target[0] | ' ') == 'x' && (target[1] | ' ') == 'm' &&
                              (target[2] | ' ') == 'l';
     if (declaration) {
-        if (!_stack.empty()) _fail(kBadPi, s);
-        if (_topNodes != 0) _shapeError("XML declaration not at the start of the document", target - 2);
+        if (!_stack.empty()) _fail(messages::kXmlBadPi, s);
+        if (_topNodes != 0) _shapeError(messages::kXmlLateDeclaration, target - 2);
     }
     const char ch = *s++;
     if (ch == '?') {
-        if (*s != '>') _fail(kBadPi, s);
+        if (*s != '>') _fail(messages::kXmlBadPi, s);
         ++s;
     } else if (isSpace(ch)) {
         s = skipSpace(s);
         char* close = find(s, _end, "?>");
-        if (close == nullptr) _fail(kBadPi, _end);
+        if (close == nullptr) _fail(messages::kXmlBadPi, _end);
         if (declaration) {
             // The declaration's pseudo-attributes follow the attribute syntax.
             _declarationEnd = close;
@@ -495,7 +490,7 @@ bool XlsxXmlReader::_processingInstruction(char* s) {
             s = close + 2;
         }
     } else {
-        _fail(kBadPi, s - 1);
+        _fail(messages::kXmlBadPi, s - 1);
     }
     _p = s;
     if (_stack.empty()) {
@@ -507,7 +502,7 @@ bool XlsxXmlReader::_processingInstruction(char* s) {
 
 // DOCTYPE internal subsets, skipped the way pugixml skips them; s is the "<". Returns the
 // final ">".
-char* XlsxXmlReader::_doctypeGroup(char* s) {
+char* PullReader::_doctypeGroup(char* s) {
     std::size_t depth = 0;
     s += 2;
     while (*s != '\0') {
@@ -516,7 +511,7 @@ char* XlsxXmlReader::_doctypeGroup(char* s) {
                 std::size_t ignoreDepth = 0;
                 s += 3;
                 for (;;) {
-                    if (*s == '\0') _fail(kBadDoctype, s);
+                    if (*s == '\0') _fail(messages::kXmlBadDoctype, s);
                     if (s[0] == '<' && s[1] == '!' && s[2] == '[') {
                         s += 3;
                         ++ignoreDepth;
@@ -536,18 +531,18 @@ char* XlsxXmlReader::_doctypeGroup(char* s) {
             if (s[0] == '"' || s[0] == '\'') {
                 const char quote = *s++;
                 while (*s != '\0' && *s != quote) ++s;
-                if (*s == '\0') _fail(kBadDoctype, s);
+                if (*s == '\0') _fail(messages::kXmlBadDoctype, s);
                 ++s;
             } else if (s[1] == '?') {
                 char* close = find(s + 2, _end, "?>");
-                if (close == nullptr) _fail(kBadDoctype, _end);
+                if (close == nullptr) _fail(messages::kXmlBadDoctype, _end);
                 s = close + 2;
             } else if (s[1] == '!' && s[2] == '-' && s[3] == '-') {
                 char* close = find(s + 4, _end, "-->");
-                if (close == nullptr) _fail(kBadDoctype, _end);
+                if (close == nullptr) _fail(messages::kXmlBadDoctype, _end);
                 s = close + 3;
             } else {
-                _fail(kBadDoctype, s);
+                _fail(messages::kXmlBadDoctype, s);
             }
         } else if (*s == '>') {
             if (depth == 0) return s;
@@ -557,15 +552,15 @@ char* XlsxXmlReader::_doctypeGroup(char* s) {
             ++s;
         }
     }
-    _fail(kBadDoctype, s);
+    _fail(messages::kXmlBadDoctype, s);
 }
 
-bool XlsxXmlReader::_exclamation(char* s, Token& token) {
+bool PullReader::_exclamation(char* s, Token& token) {
     ++s;
     if (*s == '-') {
-        if (s[1] != '-') _fail(kBadComment, s + 1);
+        if (s[1] != '-') _fail(messages::kXmlBadComment, s + 1);
         char* close = find(s + 2, _end, "-->");
-        if (close == nullptr) _fail(kBadComment, _end);
+        if (close == nullptr) _fail(messages::kXmlBadComment, _end);
         _p = close + 3;
         if (_stack.empty()) {
             ++_topNodes;
@@ -575,11 +570,11 @@ bool XlsxXmlReader::_exclamation(char* s, Token& token) {
         return true;
     }
     if (*s == '[') {
-        if (!matches(s + 1, "CDATA[")) _fail(kBadCdata, s);
+        if (!matches(s + 1, "CDATA[")) _fail(messages::kXmlBadCdata, s);
         char* start = s + 7;
         char* close = find(start, _end, "]]>");
-        if (close == nullptr) _fail(kBadCdata, _end);
-        if (_stack.empty()) _shapeError("CDATA section outside the root element", s - 2);
+        if (close == nullptr) _fail(messages::kXmlBadCdata, _end);
+        if (_stack.empty()) _shapeError(messages::kXmlCdataOutsideRoot, s - 2);
         _text = std::string_view(start, static_cast<std::size_t>(close - start));
         _p = close + 3;
         token = Token::Cdata;
@@ -587,27 +582,27 @@ bool XlsxXmlReader::_exclamation(char* s, Token& token) {
     }
     if (matches(s, "DOCTYPE")) {
         char* open = s - 2;  // the "<"
-        if (!_stack.empty()) _fail(kBadDoctype, open);
+        if (!_stack.empty()) _fail(messages::kXmlBadDoctype, open);
         char* close = _doctypeGroup(open);
         _p = close + 1;
-        if (_seenRoot || _seenDoctype) _shapeError("Misplaced document type declaration", open);
+        if (_seenRoot || _seenDoctype) _shapeError(messages::kXmlMisplacedDoctype, open);
         _seenDoctype = true;
         ++_topNodes;
         return false;
     }
-    _fail(kUnrecognizedTag, s);
+    _fail(messages::kXmlUnrecognizedTag, s);
 }
 
 // Shape faults are found by xml::parse only after the whole text parsed, so a later syntax
 // error wins over them; they are kept until the end.
-void XlsxXmlReader::_shapeError(const char* reason, const char* at) {
-    if (_shape.empty()) _shape = std::string(reason) + " at offset " + std::to_string(_offset(at));
+void PullReader::_shapeError(std::string_view reason, const char* at) {
+    if (_shape.empty()) _shape = messages::atOffset(reason, _offset(at));
 }
 
-void XlsxXmlReader::_finish() {
-    if (!_stack.empty()) _fail(kMismatch, _end);
+void PullReader::_finish() {
+    if (!_stack.empty()) _fail(messages::kXmlMismatch, _end);
     if (!_shape.empty()) throw core::FormatError(_shape);
     if (!_seenRoot) throw core::FormatError(std::string(messages::kNoRootElement));
 }
 
-}  // namespace spreadsheet
+}  // namespace spreadsheet::xml
