@@ -14,10 +14,12 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
+#include "support/decoder_frame_seam.hpp"
 #include "support/zip_builder.hpp"
 #include "xml/xml.hpp"
 #include "zip/zip_archive.hpp"
 
+using spreadsheet::DecoderFrameSeam;
 using spreadsheet::SpreadsheetDecoder;
 using spreadsheet::xml::PullReader;
 using spreadsheet::ZipArchive;
@@ -101,7 +103,7 @@ TEST(BoundedWork, SheetsPointingAtOneWorksheetReadItOnce) {
     const std::string bytes = xlsx(sheets, sheet);
     // An inflate budget of twice the worksheet is enough: the other sheets get copies.
     const auto decoder =
-        SpreadsheetDecoder::_newSpreadsheetDecoder(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
+        DecoderFrameSeam::newSpreadsheetDecoder(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
     ASSERT_EQ(decoder->tables().size(), 2000u);
     for (const auto& [name, table] : decoder->tables()) EXPECT_EQ(table->maxRows * table->maxCols, 1) << name;
 }
@@ -122,7 +124,7 @@ TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
     const std::string bytes = testsupport::buildZip(entries);
     // A budget of 100 MB stands in for the real one, which is reached the same way.
     const std::string message = generalError([&] {
-        SpreadsheetDecoder::_newSpreadsheetDecoder(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));
+        DecoderFrameSeam::newSpreadsheetDecoder(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));
     });
     EXPECT_NE(message.find("100000000"), std::string::npos) << message;
     EXPECT_NE(message.find(".xml"), std::string::npos) << message;

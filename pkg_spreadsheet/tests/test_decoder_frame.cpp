@@ -9,6 +9,7 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "support/decoder_frame_seam.hpp"
 #include "support/kept_text.hpp"
 #include "support/zip_builder.hpp"
 
@@ -16,6 +17,7 @@ using spreadsheet::CellStyle;
 using spreadsheet::CellValue;
 using testsupport::keptText;
 using spreadsheet::OdsDecoder;
+using spreadsheet::DecoderFrameSeam;
 using spreadsheet::SpreadsheetDecoder;
 using spreadsheet::SpreadsheetTable;
 using spreadsheet::StyleEntry;
@@ -138,8 +140,8 @@ TEST(RowBookkeeping, OnlyNothingEntriesMakeARowEmpty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SpreadsheetDecoder::_isEmptyRow(c.row), c.empty);
-        EXPECT_EQ(SpreadsheetDecoder::_isNotEmptyRow(c.row), !c.empty);
+        EXPECT_EQ(DecoderFrameSeam::isEmptyRow(c.row), c.empty);
+        EXPECT_EQ(DecoderFrameSeam::isNotEmptyRow(c.row), !c.empty);
     }
 }
 
@@ -151,9 +153,9 @@ void appendRow(SpreadsheetTable& table, const std::vector<CellValue>& values, St
     for (const CellValue& value : values) {
         row.push_back(value);
         styles.push_back(std::holds_alternative<std::monostate>(value) ? nullptr : style);
-        SpreadsheetDecoder::_countFilledColumn(table, row, value);
+        DecoderFrameSeam::countFilledColumn(table, row, value);
     }
-    SpreadsheetDecoder::_countFilledRow(table, row);
+    DecoderFrameSeam::countFilledRow(table, row);
 }
 
 TEST(RowBookkeeping, CountsTrackTheLastValueNotTheLastEntry) {
@@ -176,7 +178,7 @@ TEST(Normalisation, TableWithoutValuesEndsEmpty) {
     SpreadsheetTable table;
     appendRow(table, {std::monostate{}, std::monostate{}});
     appendRow(table, {});
-    SpreadsheetDecoder::_normalizeTable(table);
+    DecoderFrameSeam::normalizeTable(table);
     EXPECT_EQ(table.maxRows, 0);
     EXPECT_EQ(table.maxCols, 0);
     EXPECT_TRUE(table.rows.empty());
@@ -190,7 +192,7 @@ TEST(Normalisation, CutsAndSquaresValuesAndStylesAlike) {
     appendRow(table, {keptText(""), std::monostate{}, std::monostate{}}, &kRed);       // exact
     appendRow(table, {std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}});  // trailing, empty
     appendRow(table, {});
-    SpreadsheetDecoder::_normalizeTable(table);
+    DecoderFrameSeam::normalizeTable(table);
 
     ASSERT_EQ(table.maxRows, 3);
     ASSERT_EQ(table.maxCols, 3);
@@ -217,7 +219,7 @@ TEST(Normalisation, ValuesBeyondTheLastCountedColumnAreCut) {
     table.styles = {{nullptr, &kRed, &kRed}};
     table.maxRows = 1;
     table.maxCols = 2;
-    SpreadsheetDecoder::_normalizeTable(table);
+    DecoderFrameSeam::normalizeTable(table);
     EXPECT_EQ(table.rows, (std::vector<ValueRow>{{keptText("a"), keptText("b")}}));
     EXPECT_EQ(table.styles, (std::vector<std::vector<StyleEntry>>{{nullptr, &kRed}}));
 }
@@ -228,7 +230,7 @@ TEST(Normalisation, MaxColsZeroEmptiesEveryKeptRow) {
     table.styles = {{nullptr}, {nullptr}};
     table.maxRows = 1;
     table.maxCols = 0;
-    SpreadsheetDecoder::_normalizeTable(table);
+    DecoderFrameSeam::normalizeTable(table);
     EXPECT_EQ(table.rows, (std::vector<ValueRow>{{}}));
     EXPECT_EQ(table.styles, (std::vector<std::vector<StyleEntry>>{{}}));
 }

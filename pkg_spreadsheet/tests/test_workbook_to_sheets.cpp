@@ -9,6 +9,7 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
+#include "support/decoder_frame_seam.hpp"
 #include "support/kept_text.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
@@ -77,13 +78,13 @@ SpreadsheetTable normalised(std::vector<spreadsheet::ValueRow> rows, std::vector
     table.rows = std::move(rows);
     table.styles = std::move(styles);
     for (const auto& row : table.rows) {
-        if (spreadsheet::SpreadsheetDecoder::_isNotEmptyRow(row))
+        if (spreadsheet::DecoderFrameSeam::isNotEmptyRow(row))
             table.maxRows = static_cast<std::int64_t>(&row - table.rows.data()) + 1;
         for (std::size_t j = 0; j < row.size(); ++j)
             if (!std::holds_alternative<std::monostate>(row[j]))
                 table.maxCols = std::max(table.maxCols, static_cast<std::int64_t>(j) + 1);
     }
-    spreadsheet::SpreadsheetDecoder::_normalizeTable(table);
+    spreadsheet::DecoderFrameSeam::normalizeTable(table);
     return table;
 }
 

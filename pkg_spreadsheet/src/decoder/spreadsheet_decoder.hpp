@@ -28,9 +28,9 @@ public:
     // Hands the tables over (leaving none), so that they can be converted and freed one by one.
     TableMap takeTables();
 
-    // Kind detection: "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
-    static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
-
+protected:
+    // The bookkeeping that every decoder does as it appends rows and cells; tests reach it through
+    // DecoderFrameSeam.
     static bool _isEmptyRow(const ValueRow& row);
     static bool _isNotEmptyRow(const ValueRow& row) { return !_isEmptyRow(row); }
     // Right after `row` (or its copies) was appended to table.rows.
@@ -40,7 +40,6 @@ public:
     // Cuts and squares the table to maxRows x maxCols.
     static void _normalizeTable(SpreadsheetTable& table);
 
-protected:
     explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
 
     // A pull reader over the part as it is inflated, or null when the package has no such
@@ -55,6 +54,12 @@ protected:
     // The texts of the tables' cells (besides shared strings), which live as long as the decoder.
     TextStore _texts;
     WorkbookBudget _budget;
+
+private:
+    friend struct DecoderFrameSeam;
+
+    // Kind detection: "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
+    static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
 };
 
 // Media types by package kind; only "ods" takes part in detection.
