@@ -39,6 +39,22 @@ bool sameValue(const CellValue& a, const CellValue& b) {
     return a == b;
 }
 
+bool isDefaultEntry(StyleEntry entry) { return entry == nullptr || entry == &CellStyle::defaultStyle(); }
+
+// Entries of a row up to its last value, within the table's width.
+std::size_t usedValues(const ValueRow& values, std::size_t colCount) {
+    std::size_t n = std::min(colCount, values.size());
+    while (n > 0 && std::holds_alternative<std::monostate>(values[n - 1])) --n;
+    return n;
+}
+
+// Entries of a style row up to its last one that is not the default, within the table's width.
+std::size_t usedStyleEntries(const StyleEntryRow& entries, std::size_t colCount) {
+    std::size_t n = std::min(colCount, entries.size());
+    while (n > 0 && isDefaultEntry(entries[n - 1])) --n;
+    return n;
+}
+
 }  // namespace
 
 CellText TableConverter::_cellOf(const CellValue& value) {
@@ -98,16 +114,14 @@ std::pair<const char*, CellText>& TableConverter::TextCells::_place(const char* 
     return _slots[at];
 }
 
-std::uint32_t TableConverter::_styleNumber(StyleEntry entry, std::vector<Style>& table,
-                                           std::unordered_map<Style, std::uint32_t>& numbers,
-                                           std::unordered_map<StyleEntry, std::uint32_t>& byEntry) {
-    if (entry == nullptr || entry == &CellStyle::defaultStyle()) return 0;
+std::uint32_t TableConverter::SheetStyles::numberOf(StyleEntry entry) {
+    if (isDefaultEntry(entry)) return 0;
     auto [at, added] = byEntry.try_emplace(entry, 0);
     if (!added) return at->second;
     // Entries with equal colours share one number.
     Style style = cellStyle(entry);
-    auto [known, isNew] = numbers.try_emplace(style, static_cast<std::uint32_t>(table.size()));
-    if (isNew) table.push_back(std::move(style));
+    auto [known, isNew] = numbers.try_emplace(style, static_cast<std::uint32_t>(table->size()));
+    if (isNew) table->push_back(std::move(style));
     at->second = known->second;
     return known->second;
 }
@@ -121,26 +135,38 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
     parts.converted = true;
     parts.width = rowCount == 0 ? 0 : colCount;
     parts.texts.push_back(_arena);
-    auto styles = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
-    std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
-    std::unordered_map<StyleEntry, std::uint32_t> byEntry;
-    // Exact room, counted first (up to each row's last value or style entry): growing would
-    // copy the cells and, for a moment, hold them twice.
+    SheetStyles styles;
+    _reserveRoom(table, rowCount, colCount, parts);
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        // A normalised table is a full rectangle; the guards only keep a faulty decoder from
+        // reading out of bounds. Each row is freed once converted.
+        if (i < table.rows.size()) {
+            _appendCells(table.rows[i], colCount, parts);
+            ValueRow().swap(table.rows[i]);
+        }
+        parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
+        if (i < table.styles.size()) {
+            _appendStyles(table.styles[i], colCount, styles, parts);
+            StyleEntryRow().swap(table.styles[i]);
+        }
+        parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
+    }
+    table.rows = {};
+    table.styles = {};
+    if (parts.styleIds.empty()) parts.styleRowStarts = {};  // the default style everywhere
+    parts.styles = std::move(styles.table);
+    return Sheet(std::move(parts));
+}
+
+// Exact room, counted first (up to each row's last value or style entry): growing would copy the
+// cells and, for a moment, hold them twice.
+void TableConverter::_reserveRoom(const SpreadsheetTable& table, std::size_t rowCount, std::size_t colCount,
+                                  SheetParts& parts) {
     std::size_t cellRoom = 0;
     std::size_t styleRoom = 0;
     for (std::size_t i = 0; i < rowCount; ++i) {
-        if (i < table.rows.size()) {
-            const ValueRow& values = table.rows[i];
-            std::size_t n = std::min(colCount, values.size());
-            while (n > 0 && std::holds_alternative<std::monostate>(values[n - 1])) --n;
-            cellRoom += n;
-        }
-        if (i < table.styles.size()) {
-            const StyleEntryRow& entries = table.styles[i];
-            std::size_t n = std::min(colCount, entries.size());
-            while (n > 0 && (entries[n - 1] == nullptr || entries[n - 1] == &CellStyle::defaultStyle())) --n;
-            styleRoom += n;
-        }
+        if (i < table.rows.size()) cellRoom += usedValues(table.rows[i], colCount);
+        if (i < table.styles.size()) styleRoom += usedStyleEntries(table.styles[i], colCount);
     }
     requireStorableCells(cellRoom);
     parts.cells.reserve(cellRoom);
@@ -151,43 +177,29 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
         parts.styleRowStarts.reserve(rowCount + 1);
         parts.styleRowStarts.push_back(0);
     }
-    for (std::size_t i = 0; i < rowCount; ++i) {
-        // A normalised table is a full rectangle; the guards only keep a faulty decoder from
-        // reading out of bounds. A row keeps its cells up to the last one that is not empty, its
-        // styles up to the last one that is not the default: the rest reads as padding.
-        ValueRow* values = i < table.rows.size() ? &table.rows[i] : nullptr;
-        StyleEntryRow* entries = i < table.styles.size() ? &table.styles[i] : nullptr;
-        if (values != nullptr) {
-            std::size_t n = std::min(colCount, values->size());
-            while (n > 0 && std::holds_alternative<std::monostate>((*values)[n - 1])) --n;
-            const std::size_t rowStart = parts.cells.size();
-            std::size_t used = rowStart;
-            for (std::size_t j = 0; j < n; ++j) {
-                parts.cells.push_back(_cellOf((*values)[j]));
-                if (!parts.cells.back().empty()) used = parts.cells.size();
-            }
-            parts.cells.resize(used);
-            ValueRow().swap(*values);
-        }
-        parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
-        if (entries != nullptr) {
-            std::size_t n = std::min(colCount, entries->size());
-            while (n > 0 && ((*entries)[n - 1] == nullptr || (*entries)[n - 1] == &CellStyle::defaultStyle())) --n;
-            std::size_t used = parts.styleIds.size();
-            for (std::size_t j = 0; j < n; ++j) {
-                parts.styleIds.push_back(_styleNumber((*entries)[j], *styles, numbers, byEntry));
-                if (parts.styleIds.back() != 0) used = parts.styleIds.size();
-            }
-            parts.styleIds.resize(used);
-            StyleEntryRow().swap(*entries);
-        }
-        parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
+}
+
+// A row keeps its cells up to the last one that is not empty: the rest reads as padding.
+void TableConverter::_appendCells(const ValueRow& values, std::size_t colCount, SheetParts& parts) {
+    const std::size_t n = usedValues(values, colCount);
+    std::size_t used = parts.cells.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        parts.cells.push_back(_cellOf(values[j]));
+        if (!parts.cells.back().empty()) used = parts.cells.size();
     }
-    table.rows = {};
-    table.styles = {};
-    if (parts.styleIds.empty()) parts.styleRowStarts = {};  // the default style everywhere
-    parts.styles = std::move(styles);
-    return Sheet(std::move(parts));
+    parts.cells.resize(used);
+}
+
+// A row keeps its styles up to the last one that is not the default: the rest reads as padding.
+void TableConverter::_appendStyles(const StyleEntryRow& entries, std::size_t colCount, SheetStyles& styles,
+                                   SheetParts& parts) {
+    const std::size_t n = usedStyleEntries(entries, colCount);
+    std::size_t used = parts.styleIds.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        parts.styleIds.push_back(styles.numberOf(entries[j]));
+        if (parts.styleIds.back() != 0) used = parts.styleIds.size();
+    }
+    parts.styleIds.resize(used);
 }
 
 Sheet tableToSheet(SpreadsheetTable& table) { return TableConverter().toSheet(table); }

@@ -10,6 +10,7 @@
 
 #include "decoder/models/spreadsheet_table.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
+#include "sheet_parts.hpp"
 
 namespace spreadsheet {
 
@@ -30,11 +31,24 @@ public:
     Sheet toSheet(SpreadsheetTable& table);
 
 private:
+    // One sheet's distinct styles, numbered as they are first met; 0 is the default style.
+    struct SheetStyles {
+        std::shared_ptr<std::vector<Style>> table = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
+        std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
+        std::unordered_map<StyleEntry, std::uint32_t> byEntry;
+
+        std::uint32_t numberOf(StyleEntry entry);
+    };
+
+    // The steps of toSheet.
+    static void _reserveRoom(const SpreadsheetTable& table, std::size_t rowCount, std::size_t colCount,
+                             SheetParts& parts);
+    void _appendCells(const ValueRow& values, std::size_t colCount, SheetParts& parts);
+    static void _appendStyles(const StyleEntryRow& entries, std::size_t colCount, SheetStyles& styles,
+                              SheetParts& parts);
+
     CellText _cellOf(const CellValue& value);
     CellText _converted(std::string_view text);
-    static std::uint32_t _styleNumber(StyleEntry entry, std::vector<Style>& table,
-                                      std::unordered_map<Style, std::uint32_t>& numbers,
-                                      std::unordered_map<StyleEntry, std::uint32_t>& byEntry);
 
     // Decoded text -> its cell, by address: open addressing, as a workbook may hold millions of
     // distinct texts.

@@ -67,6 +67,11 @@ inline std::string timeValueTooShort(std::string_view text) {
 
 // ---- Sheet size ----------------------------------------------------------------------------------
 
+// A sheet beyond what its 32-bit cell positions can hold.
+inline std::string sheetCellsExceeded(std::uint64_t cells, std::uint64_t limit) {
+    return "A sheet of " + std::to_string(cells) + " cells is more than " + std::to_string(limit) + " cells";
+}
+
 inline std::string worksheetTooLarge(std::string_view path, std::int64_t rows, std::int64_t columns,
                                      std::int64_t limit) {
     return "Sheet " + std::string(path) + " would hold " + std::to_string(rows) + " x " + std::to_string(columns) +
@@ -137,7 +142,8 @@ inline constexpr std::string_view kXmlDepth = "XML element nesting";
 inline constexpr std::string_view kXmlAttributes = "The attribute count of one XML element";
 inline constexpr std::string_view kXmlTokenBytes = "The size of one XML tag, text or comment";
 
-// The ZIP layer.
+// ---- ZIP -----------------------------------------------------------------------------------------
+
 inline std::string zipEntryDamaged(std::string_view path) {
     return "ZIP entry '" + std::string(path) + "' cannot be decompressed";
 }
@@ -148,14 +154,11 @@ inline std::string wholePartBytesExceeded(std::int64_t limit, std::string_view p
     return limitExceeded(kWholePartBytes, limit, "bytes, ZIP entry '" + std::string(path) + "' inflates to more");
 }
 
+// ---- Delimited text and the entry point ---------------------------------------------------------
+
 // A file whose extension the library does not read.
 inline std::string unhandledFormat(std::string_view extension) {
     return "Unhandled format '." + std::string(extension) + "'.";
-}
-
-// A sheet beyond what its 32-bit cell positions can hold.
-inline std::string sheetCellsExceeded(std::uint64_t cells, std::uint64_t limit) {
-    return "A sheet of " + std::to_string(cells) + " cells is more than " + std::to_string(limit) + " cells";
 }
 
 // Delimited text beyond the size of a full sheet; rows are counted from 1.
