@@ -59,6 +59,8 @@ void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
     readWorkbookSheets(file, [this](const std::string& name, Sheet sheet) { _storeSheet(name, std::move(sheet)); });
 }
 
-void Spreadsheet::_parseWithCSV(const std::string& file) { _storeSheet(std::string(kSheetName), readDelimitedSheet(file)); }
+void Spreadsheet::_parseWithCSV(const std::string& file) {
+    _storeSheet(std::string(kSheetName), readDelimitedSheet(file, lowerExtension(file) == "tsv"));
+}
 
 }  // namespace spreadsheet

@@ -8,8 +8,6 @@
 #include "delimited/line_cursor.hpp"
 #include "delimited/separator_choice.hpp"
 #include "delimited/sheet_rows.hpp"
-#include "pkg_core/file_extension.hpp"
-#include "pkg_core/string_extension.hpp"
 
 namespace spreadsheet {
 
@@ -44,12 +42,11 @@ void parseLines(const CSV& csv, DecodedText& text, SheetRows& rows, bool release
 
 }  // namespace
 
-Sheet readDelimitedSheet(const std::string& file) {
+Sheet readDelimitedSheet(const std::string& file, bool tabSeparated) {
     SheetParts parts;
     {
         DecodedText text = readDecodedText(file);
         const std::string_view body = text.body();
-        const bool tabSeparated = core::StringExtension::equalsIgnoreCase(core::FileExtension::getExtension(file), "tsv");
         const SeparatorChoice choice = tabSeparated ? SeparatorChoice{{}, &CSV::tab()} : chooseSeparator(body);
         for (const CSV* passedOver : choice.passedOver) {
             SheetRows errorsOnly = SheetRows::errorsOnly();

@@ -6,9 +6,9 @@
 
 namespace spreadsheet {
 
-// The file's rows as a sheet: a ".tsv" file as tab-separated text, any other by the configuration
-// its text chooses (see chooseSeparator). Throws as the row parser does, GeneralException past the
+// The file's rows as a sheet: tab-separated text as such, any other by the configuration its text
+// chooses (see chooseSeparator). Throws as the row parser does, GeneralException past the
 // delimited limits, FileSystemError when the file cannot be read.
-Sheet readDelimitedSheet(const std::string& file);
+Sheet readDelimitedSheet(const std::string& file, bool tabSeparated);
 
 }  // namespace spreadsheet
