@@ -176,12 +176,20 @@ TextGrid Rows::copy() const {
     return texts;
 }
 
-bool operator==(const Rows& rows, const TextGrid& texts) {
-    if (rows.size() != texts.size()) return false;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        if (!(rows[i] == texts[i])) return false;
+namespace {
+
+// Row by row, with the row comparisons above.
+template <class SheetRows, class Grid>
+bool sameRows(const SheetRows& rows, const Grid& grid) {
+    if (rows.size() != grid.size()) return false;
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        if (!(rows[i] == grid[i])) return false;
     return true;
 }
+
+}  // namespace
+
+bool operator==(const Rows& rows, const TextGrid& texts) { return sameRows(rows, texts); }
 
 bool operator==(const StyleRow& row, const std::vector<Style>& styles) {
     if (row.size() != styles.size()) return false;
@@ -190,12 +198,7 @@ bool operator==(const StyleRow& row, const std::vector<Style>& styles) {
     return true;
 }
 
-bool operator==(const StyleRows& rows, const StyleGrid& styles) {
-    if (rows.size() != styles.size()) return false;
-    for (std::size_t i = 0; i < styles.size(); ++i)
-        if (!(rows[i] == styles[i])) return false;
-    return true;
-}
+bool operator==(const StyleRows& rows, const StyleGrid& styles) { return sameRows(rows, styles); }
 
 void requireStorableCells(std::size_t cells) {
     constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
