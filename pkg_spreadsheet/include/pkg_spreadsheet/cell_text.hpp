@@ -93,6 +93,8 @@ public:
     TextArena& operator=(const TextArena&) = delete;
 
     std::string_view keep(std::string_view text);
+    // Room for `size` bytes, which keeps its address while the arena lives.
+    char* allocate(std::size_t size);
     // A cell for `text`: held in the cell when short, else kept here and referred to.
     CellText cell(std::string_view text) {
         return text.size() <= CellText::kInlineCapacity ? CellText::held(text) : CellText::referring(keep(text));

@@ -42,6 +42,9 @@ inline std::string invalidUtf8Byte(std::uint64_t offset) {
     return "Invalid UTF-8 byte (at offset " + std::to_string(offset) + ")";
 }
 
+// A decoded text of 4 GiB or more, which no workbook limit lets through.
+inline constexpr std::string_view kTextTooLong = "A decoded text of 4 GiB or more cannot be kept";
+
 // ---- Workbook parts ----------------------------------------------------------------------------
 
 // XLSX words it "of element", ODS "on element".

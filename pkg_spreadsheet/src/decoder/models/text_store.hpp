@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pkg_spreadsheet/cell_text.hpp"
+
 namespace spreadsheet {
 
 // A decoded text: the address of a record in a TextStore (its length, then its bytes). The text
@@ -23,8 +25,8 @@ struct Text {
     bool operator==(const Text& other) const { return str() == other.str(); }
 };
 
-// Owns the texts that cells point at, back to back in large blocks: a text costs its bytes and
-// a few more, where a string per text would cost a heap block and a string object besides. A
+// Owns the texts that cells point at, back to back in an arena's blocks: a text costs its bytes
+// and four more, where a string per text would cost a heap block and a string object besides. A
 // text keeps its address while the store lives.
 class TextStore {
 public:
@@ -33,7 +35,6 @@ public:
     Text keep(std::string_view text);
 
 private:
-    static constexpr std::size_t kBlockSize = 256 * 1024;
     static constexpr std::size_t kShortText = 64;
     static constexpr std::size_t kRecentSlots = 4096;
 
@@ -41,9 +42,7 @@ private:
 
     std::unique_ptr<Text[]> _recent;  // short texts by hash, the latest of each slot; null entries
 
-    std::vector<std::unique_ptr<char[]>> _blocks;
-    char* _free = nullptr;  // the unused end of the last ordinary block
-    std::size_t _freeSize = 0;
+    TextArena _bytes;
 };
 
 }  // namespace spreadsheet
