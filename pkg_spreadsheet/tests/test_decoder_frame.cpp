@@ -282,12 +282,12 @@ TEST(LettersToNumeric, WeightsFromTheLastLetter) {
 }
 
 TEST(LetterOnly, UpperCasesAsciiLettersAndZeroesEverythingElse) {
-    EXPECT_EQ(spreadsheet::_letterOnly(U'A'), U'A');
-    EXPECT_EQ(spreadsheet::_letterOnly(U'Z'), U'Z');
-    EXPECT_EQ(spreadsheet::_letterOnly(U'a'), U'A');
-    EXPECT_EQ(spreadsheet::_letterOnly(U'z'), U'Z');
+    EXPECT_EQ(spreadsheet::letterOnly(U'A'), U'A');
+    EXPECT_EQ(spreadsheet::letterOnly(U'Z'), U'Z');
+    EXPECT_EQ(spreadsheet::letterOnly(U'a'), U'A');
+    EXPECT_EQ(spreadsheet::letterOnly(U'z'), U'Z');
     for (char32_t other : {U'0', U'9', U'$', U' ', U'@', U'[', U'`', U'{', U'\u00E9', U'\u00C9', char32_t{0}})
-        EXPECT_EQ(spreadsheet::_letterOnly(other), 0u) << static_cast<std::uint32_t>(other);
+        EXPECT_EQ(spreadsheet::letterOnly(other), 0u) << static_cast<std::uint32_t>(other);
 }
 
 TEST(CellStyleModel, DefaultAndTextForm) {

@@ -67,7 +67,7 @@ std::vector<std::int64_t> cellCoordsFromCellId(std::string_view cellId) {
     std::string letters;
     std::size_t letterCount = 0;
     for (std::size_t pos = 0; pos < cellId.size();) {
-        const char32_t letter = _letterOnly(core::nextCodePoint(cellId, pos));
+        const char32_t letter = letterOnly(core::nextCodePoint(cellId, pos));
         if (letter != 0) {
             letters.push_back(static_cast<char>(letter));
             ++letterCount;
@@ -103,7 +103,7 @@ std::int64_t lettersToNumeric(std::string_view letters) {
     return sum;
 }
 
-char32_t _letterOnly(char32_t codePoint) {
+char32_t letterOnly(char32_t codePoint) {
     if (codePoint >= U'A' && codePoint <= U'Z') return codePoint;
     if (codePoint >= U'a' && codePoint <= U'z') return codePoint - (U'a' - U'A');
     return 0;

@@ -60,6 +60,6 @@ std::vector<std::int64_t> cellCoordsFromCellId(std::string_view cellId);
 // "A" -> 1, "AA" -> 27, "XFD" -> 16384; empty -> 0.
 std::int64_t lettersToNumeric(std::string_view letters);
 // 'A'..'Z' stay, 'a'..'z' upper-cased, anything else 0.
-char32_t _letterOnly(char32_t codePoint);
+char32_t letterOnly(char32_t codePoint);
 
 }  // namespace spreadsheet
