@@ -106,20 +106,43 @@ TEST(BoundedWork, SheetsPointingAtOneWorksheetReadItOnce) {
     for (const auto& [name, table] : decoder->tables()) EXPECT_EQ(table->maxRows * table->maxCols, 1) << name;
 }
 
-TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
-    const std::string sheet = "<worksheet><sheetData/>" + repeated("<!-- padding padding padding -->", 30'000) + "</worksheet>";
+// A workbook whose sheets each name their own worksheet entry, with the given texts.
+std::string workbookOfWorksheets(const std::vector<std::string>& worksheets) {
     std::string rels = "<Relationships>";
     std::string sheets;
     std::vector<testsupport::ZipEntry> entries;
-    for (int i = 0; i < 150; ++i) {
+    for (std::size_t i = 0; i < worksheets.size(); ++i) {
         const std::string n = std::to_string(i);
         rels += "<Relationship Id=\"r" + n + "\" Type=\"" + kRelationships + "/worksheet\" Target=\"w" + n + ".xml\"/>";
         sheets += "<sheet name=\"S" + n + "\" r:id=\"r" + n + "\"/>";
-        entries.push_back({"xl/w" + n + ".xml", sheet});
+        entries.push_back({"xl/w" + n + ".xml", worksheets[i]});
     }
     entries.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
     entries.push_back({"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + sheets + "</sheets></workbook>"});
-    const std::string bytes = testsupport::buildZip(entries);
+    return testsupport::buildZip(entries);
+}
+
+TEST(BoundedWork, EntriesWithTheSameStoredBytesAreReadOnce) {
+    const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>" +
+                              repeated("<!-- padding padding padding -->", 30'000) + "</worksheet>";
+    const std::string bytes = workbookOfWorksheets(std::vector<std::string>(150, sheet));
+    // Twice the worksheet would not inflate 150 of them; the same bytes under other names are
+    // compared, not inflated (the comparison counts the compressed bytes only).
+    const auto decoder =
+        SpreadsheetDecoder::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
+    ASSERT_EQ(decoder->tables().size(), 150u);
+    for (const auto& [name, table] : decoder->tables()) {
+        ASSERT_EQ(table->maxRows * table->maxCols, 1) << name;
+        EXPECT_EQ(std::get<std::int64_t>(table->rows[0][0]), 7) << name;
+    }
+}
+
+TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
+    std::vector<std::string> worksheets;
+    for (int i = 0; i < 150; ++i)
+        worksheets.push_back("<worksheet><sheetData/><!-- " + std::to_string(i) + " -->" +
+                             repeated("<!-- padding padding padding -->", 30'000) + "</worksheet>");
+    const std::string bytes = workbookOfWorksheets(worksheets);
     // A budget of 100 MB stands in for the real one, which is reached the same way.
     const std::string message = generalError([&] {
         SpreadsheetDecoder::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));

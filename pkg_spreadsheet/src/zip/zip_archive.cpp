@@ -1,6 +1,7 @@
 #include "zip/zip_archive.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -203,6 +204,44 @@ std::unique_ptr<ZipEntryReader> ZipArchive::open(std::string_view path) const {
         }
     }
     return std::unique_ptr<ZipEntryReader>(new ZipEntryReader(std::move(state)));
+}
+
+std::optional<std::string> ZipArchive::storedForm(std::string_view path) const {
+    const auto it = _impl->indexByName.find(path);
+    if (it == _impl->indexByName.end()) return std::nullopt;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    if (zip_stat_index(_impl->archive.get(), it->second, ZIP_FL_UNCHANGED, &stat) != 0 ||
+        (stat.valid & kNeeded) != kNeeded)
+        return std::nullopt;
+    return std::to_string(stat.comp_method) + ":" + std::to_string(stat.comp_size) + ":" + std::to_string(stat.size) +
+           ":" + std::to_string(stat.crc);
+}
+
+bool ZipArchive::sameStoredBytes(std::string_view a, std::string_view b) const {
+    const std::optional<std::string> form = storedForm(a);
+    if (!form || form != storedForm(b)) return false;
+    const auto rawFile = [&](std::string_view path) {
+        return std::unique_ptr<zip_file_t, FileCloser>(
+            zip_fopen_index(_impl->archive.get(), _impl->indexByName.find(path)->second, ZIP_FL_COMPRESSED));
+    };
+    const auto first = rawFile(a);
+    const auto second = rawFile(b);
+    if (!first || !second) return false;
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string x(kPiece, '\0');
+    std::string y(kPiece, '\0');
+    for (;;) {
+        const zip_int64_t gotX = zip_fread(first.get(), x.data(), kPiece);
+        const zip_int64_t gotY = zip_fread(second.get(), y.data(), kPiece);
+        if (gotX < 0 || gotY < 0 || gotX != gotY) return false;
+        if (gotX == 0) return true;
+        // Compared bytes count like inflated ones, so that no crafted archive makes comparing
+        // the unbounded work that inflating is not allowed to be.
+        _impl->count(b, 2 * static_cast<std::size_t>(gotX));
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(gotX)) != 0) return false;
+    }
 }
 
 std::optional<std::string> ZipArchive::readPrefix(std::string_view path, std::size_t limit) const {

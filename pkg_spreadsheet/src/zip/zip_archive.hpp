@@ -73,6 +73,14 @@ public:
     std::optional<std::string> readPrefix(std::string_view path, std::size_t limit) const;
     // The entry as a stream, or null when there is no such entry. The archive must outlive it.
     std::unique_ptr<ZipEntryReader> open(std::string_view path) const;
+    // What the central directory says of the entry's stored form (method, sizes, checksum) as
+    // a key: entries with different keys hold different bytes. Empty when there is no such entry
+    // or the directory does not say.
+    std::optional<std::string> storedForm(std::string_view path) const;
+    // True when both entries have one stored form and the same stored bytes, compared in pieces
+    // without inflating: then they hold the same content, even where they share one stream.
+    // The bytes compared count against the inflate budget.
+    bool sameStoredBytes(std::string_view a, std::string_view b) const;
     // Entry paths in archive order (duplicates included).
     std::vector<std::string> names() const;
     // Bytes inflated so far over all reads.

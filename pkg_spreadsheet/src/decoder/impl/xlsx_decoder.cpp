@@ -477,17 +477,16 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
         throw core::MissingValueError(messages::noWorksheetRelationship(id));
     const std::string& t = target->second;
     const std::string path = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
-    // A worksheet is read once per workbook: another sheet naming it gets a copy of its table,
-    // which the cell budget counts like any other.
-    if (const auto decoded = _sheetOfPath.find(path); decoded != _sheetOfPath.end()) {
-        const auto source = _pathOfSheet.find(decoded->second);
-        if (source != _pathOfSheet.end() && source->second == path) {
-            SpreadsheetTable copy = *_tables.find(decoded->second);
-            _budget.addCells(copy.maxRows * copy.maxCols, path);
-            _tables.store(name) = std::move(copy);
-            _pathOfSheet[name] = path;
-            return;
-        }
+    // A worksheet is read once per workbook: another sheet naming it, or naming an entry with the
+    // same stored bytes (entries may share one stream), gets a copy of its table, which the cell
+    // budget counts like any other.
+    const std::optional<std::string> form = _archive->storedForm(path);
+    if (const std::string* source = _sheetWithSameWorksheet(path, form)) {
+        SpreadsheetTable copy = *_tables.find(*source);
+        _budget.addCells(copy.maxRows * copy.maxCols, path);
+        _tables.store(name) = std::move(copy);
+        _pathOfSheet[name] = path;
+        return;
     }
     _pathOfSheet.erase(name);
     SpreadsheetTable& table = _tables.store(name);
@@ -502,6 +501,28 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     _finishTable(table, _cellsInTable, path);
     _pathOfSheet[name] = path;
     _sheetOfPath[path] = name;
+    if (form) _firstPathOfForm.try_emplace(*form, path);
+}
+
+const std::string* XlsxDecoder::_sheetWithSameWorksheet(const std::string& path,
+                                                          const std::optional<std::string>& form) const {
+    // The sheet that read an entry must still hold its table: a later sheet of the same name
+    // replaces it.
+    const auto holding = [&](const std::string& read) -> const std::string* {
+        const auto sheet = _sheetOfPath.find(read);
+        if (sheet == _sheetOfPath.end()) return nullptr;
+        const auto source = _pathOfSheet.find(sheet->second);
+        return source != _pathOfSheet.end() && source->second == read ? &sheet->second : nullptr;
+    };
+    if (const std::string* sheet = holding(path)) return sheet;
+    if (!form) return nullptr;
+    // Only the first worksheet read in this form is compared: entries that claim one form but
+    // hold other bytes cannot make every sheet compare with every other.
+    const auto alike = _firstPathOfForm.find(*form);
+    if (alike == _firstPathOfForm.end()) return nullptr;
+    const std::string& first = alike->second;
+    const std::string* sheet = holding(first);
+    return sheet != nullptr && _archive->sameStoredBytes(first, path) ? sheet : nullptr;
 }
 
 // The worksheet as a stream: the root must be "worksheet", its first direct child "sheetData"

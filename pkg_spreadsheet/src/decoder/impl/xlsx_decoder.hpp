@@ -118,9 +118,13 @@ private:
     enum class NumberForm : std::uint8_t { Number, OneDecimal, Text, Date, Time };
     std::vector<NumberForm> _numberForms;
     std::int64_t _cellsInTable = 0;
-    // Which worksheet each sheet's table was read from, and the sheet that holds each one read.
+    // Which worksheet each sheet's table was read from, and the sheet that holds each one read;
+    // the first worksheet read in each stored form.
     std::unordered_map<std::string, std::string> _pathOfSheet;
     std::unordered_map<std::string, std::string> _sheetOfPath;
+    std::unordered_map<std::string, std::string> _firstPathOfForm;
+    // The sheet holding a table read from this worksheet or from one with the same stored bytes.
+    const std::string* _sheetWithSameWorksheet(const std::string& path, const std::optional<std::string>& form) const;
     // Converted date texts by their moment in microseconds, time texts by their second of the day.
     std::unordered_map<std::int64_t, Text> _dateTexts;
     std::vector<Text> _timeTexts;  // kSecondsPerDay slots once a time was read
