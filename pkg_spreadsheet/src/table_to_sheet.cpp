@@ -63,6 +63,7 @@ CellText TableConverter::_cellOf(const CellValue& value) {
         // A short text is converted where it stands; a longer one once per decoded text, however
         // many cells show it (a shared string, a repeated cell).
         if (source.size() <= CellText::kInlineCapacity) return _converted(source);
+        if (_decodedTexts != nullptr && !cellNeedsConversion(source)) return CellText::referring(source);
         if (text->record == _lastText) return _lastTextCell;
         CellText& cell = _texts.slot(text->record, [&] { return _converted(source); });
         _lastText = text->record;
@@ -126,7 +127,8 @@ std::uint32_t TableConverter::SheetStyles::numberOf(StyleEntry entry) {
     return known->second;
 }
 
-TableConverter::TableConverter() : _arena(std::make_shared<TextArena>()) {}
+TableConverter::TableConverter(std::shared_ptr<TextArena> decodedTexts)
+    : _arena(std::make_shared<TextArena>()), _decodedTexts(std::move(decodedTexts)) {}
 
 Sheet TableConverter::toSheet(SpreadsheetTable& table) {
     const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
@@ -135,6 +137,7 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
     parts.converted = true;
     parts.width = rowCount == 0 ? 0 : colCount;
     parts.texts.push_back(_arena);
+    if (_decodedTexts != nullptr) parts.texts.push_back(_decodedTexts);
     SheetStyles styles;
     _reserveRoom(table, rowCount, colCount, parts);
     for (std::size_t i = 0; i < rowCount; ++i) {

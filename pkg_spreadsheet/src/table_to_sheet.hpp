@@ -21,13 +21,15 @@ std::string cellText(const CellValue& value);
 // The cell style of a style entry: the entry's colours, or the default cell style for none.
 Style cellStyle(StyleEntry entry);
 
-// Builds the sheets of one workbook's normalised tables (maxRows x maxCols). Each decoded text is
-// converted and copied once, however many cells or sheets show it, into texts that the sheets
-// share; each sheet keeps a small table of its distinct styles. A table is left empty, each row
+// Builds the sheets of one workbook's normalised tables (maxRows x maxCols). A long decoded text
+// that conversion leaves as it is is shown where it lies in `decodedTexts` (the decoder's text
+// bytes, which the sheets then keep); one that conversion changes, or any long text when there
+// are no decoded bytes to keep, is converted and copied once, however many cells or sheets show
+// it. Each sheet keeps a small table of its distinct styles. A table is left empty, each row
 // freed once converted. The decoder may go once its tables are converted.
 class TableConverter {
 public:
-    TableConverter();
+    explicit TableConverter(std::shared_ptr<TextArena> decodedTexts = nullptr);
     Sheet toSheet(SpreadsheetTable& table);
 
 private:
@@ -65,6 +67,7 @@ private:
     };
 
     std::shared_ptr<TextArena> _arena;
+    std::shared_ptr<TextArena> _decodedTexts;
     TextCells _texts;
     const char* _lastText = nullptr;
     CellText _lastTextCell;

@@ -14,10 +14,11 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store) {
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readFileBytes(file));
     // Each table is freed as soon as its sheet exists, to keep the peak low. The decoder itself
-    // must outlive the conversion: the tables' texts and style entries point into it. One
-    // converter for the workbook, so that a text shown on several sheets is kept once.
+    // must outlive the conversion: the tables' style entries point into it. Its text bytes go
+    // on with the sheets, which show unconverted long texts where they lie. One converter for
+    // the workbook, so that a text shown on several sheets is converted once.
     std::vector<TableMap::Entry> tables = decoder->takeTables().releaseEntries();
-    TableConverter converter;
+    TableConverter converter(decoder->textBytes());
     for (auto& [name, table] : tables) {
         Sheet sheet = converter.toSheet(*table);
         table.reset();

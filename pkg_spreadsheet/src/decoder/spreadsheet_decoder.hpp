@@ -27,6 +27,8 @@ public:
     const TableMap& tables() const { return _tables; }
     // Hands the tables over (leaving none), so that they can be converted and freed one by one.
     TableMap takeTables();
+    // The bytes of the tables' texts (shared strings included), which may outlive the decoder.
+    const std::shared_ptr<TextArena>& textBytes() const { return _texts.arena(); }
 
     // decodeBytes for a package already open (with its own limits, in tests). Kind detection:
     // "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
@@ -44,7 +46,7 @@ protected:
 
     std::unique_ptr<ZipArchive> _archive;
     TableMap _tables;
-    // The texts of the tables' cells (besides shared strings), which live as long as the decoder.
+    // The texts of the tables' cells, shared strings included.
     TextStore _texts;
     WorkbookBudget _budget;
 };

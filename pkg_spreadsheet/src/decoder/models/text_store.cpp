@@ -21,7 +21,7 @@ Text TextStore::_append(std::string_view text) {
     // Texts are limited far below 4 GiB (a token, a shared string, a joined paragraph).
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error(std::string(messages::kTextTooLong));
     const auto size = static_cast<std::uint32_t>(text.size());
-    char* record = _bytes.allocate(sizeof size + text.size());
+    char* record = _bytes->allocate(sizeof size + text.size());
     std::memcpy(record, &size, sizeof size);
     if (size > 0) std::memcpy(record + sizeof size, text.data(), size);
     return Text{record};

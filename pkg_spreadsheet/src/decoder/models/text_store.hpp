@@ -33,6 +33,8 @@ public:
     // A short text equal to one kept recently is that one: a column of names or places, which
     // a file without shared strings repeats cell by cell, is kept about once per distinct text.
     Text keep(std::string_view text);
+    // The bytes of every text kept, for sheets that show the texts where they lie.
+    const std::shared_ptr<TextArena>& arena() const { return _bytes; }
 
 private:
     static constexpr std::size_t kShortText = 64;
@@ -42,7 +44,7 @@ private:
 
     std::unique_ptr<Text[]> _recent;  // short texts by hash, the latest of each slot; null entries
 
-    TextArena _bytes;
+    std::shared_ptr<TextArena> _bytes = std::make_shared<TextArena>();
 };
 
 }  // namespace spreadsheet
