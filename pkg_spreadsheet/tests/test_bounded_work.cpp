@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/token_text.hpp"
 #include "xml/pull_reader.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
@@ -227,21 +228,7 @@ std::string tokens(const std::string& text, std::size_t piece) {
         at += take;
         return take;
     });
-    std::string out;
-    for (;;) {
-        switch (reader.next()) {
-        case PullReader::Token::StartElement:
-            out += "<" + std::string(reader.name());
-            for (const auto& [name, value] : reader.attributes()) out += " " + std::string(name) + "=[" + std::string(value) + "]";
-            out += ">";
-            break;
-        case PullReader::Token::EndElement: out += "</" + std::string(reader.name()) + ">"; break;
-        case PullReader::Token::Text: out += "T[" + std::string(reader.text()) + "]"; break;
-        case PullReader::Token::Cdata: out += "C[" + std::string(reader.text()) + "]"; break;
-        case PullReader::Token::Other: out += "O"; break;
-        case PullReader::Token::End: return out;
-        }
-    }
+    return testsupport::tokenText(reader);
 }
 
 TEST(BoundedWork, ReaderGivesTheSameTokensFromPiecesOfAnySize) {

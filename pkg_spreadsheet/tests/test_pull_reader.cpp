@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/token_text.hpp"
 #include "xml/pull_reader.hpp"
 #include "pkg_core/errors.hpp"
 #include "xml/xml.hpp"
@@ -61,24 +62,9 @@ std::string viaDom(const std::string& text) {
 }
 
 std::string viaReader(std::string text) {
-    std::string out;
     try {
         PullReader reader(text);
-        for (;;) {
-            switch (reader.next()) {
-            case PullReader::Token::StartElement:
-                out += "<" + std::string(reader.name());
-                for (const auto& [name, value] : reader.attributes())
-                    out += " " + std::string(name) + "=[" + std::string(value) + "]";
-                out += ">";
-                break;
-            case PullReader::Token::EndElement: out += "</" + std::string(reader.name()) + ">"; break;
-            case PullReader::Token::Text: out += "T[" + std::string(reader.text()) + "]"; break;
-            case PullReader::Token::Cdata: out += "C[" + std::string(reader.text()) + "]"; break;
-            case PullReader::Token::Other: out += "O"; break;
-            case PullReader::Token::End: return out;
-            }
-        }
+        return testsupport::tokenText(reader);
     } catch (const core::FormatError&) {
         return "error";
     }
