@@ -63,9 +63,17 @@ CellText TableConverter::_cellOf(const CellValue& value) {
         // A short text is converted where it stands; a longer one once per decoded text, however
         // many cells show it (a shared string, a repeated cell).
         if (source.size() <= CellText::kInlineCapacity) return _converted(source);
-        if (_decodedTexts != nullptr && !cellNeedsConversion(source)) return CellText::referring(source);
         if (text->record == _lastText) return _lastTextCell;
-        CellText& cell = _texts.slot(text->record, [&] { return _converted(source); });
+        // A text that conversion leaves as it is is shown where it lies in the decoder's bytes,
+        // when the sheets keep those. A text of ordinary length is looked at in every cell, as
+        // writing it out will be, and costs no entry below; a longer one only once.
+        const bool showWhereItLies = _decodedTexts != nullptr;
+        if (showWhereItLies && source.size() <= kLookedAtPerCell && !cellNeedsConversion(source))
+            return CellText::referring(source);
+        CellText& cell = _texts.slot(text->record, [&] {
+            if (showWhereItLies && !cellNeedsConversion(source)) return CellText::referring(source);
+            return _converted(source);
+        });
         _lastText = text->record;
         _lastTextCell = cell;
         return cell;

@@ -68,6 +68,7 @@ private:
 
     std::shared_ptr<TextArena> _arena;
     std::shared_ptr<TextArena> _decodedTexts;
+    static constexpr std::size_t kLookedAtPerCell = 256;
     TextCells _texts;
     const char* _lastText = nullptr;
     CellText _lastTextCell;
