@@ -26,7 +26,7 @@ Spreadsheet::Spreadsheet(std::string file) : _file(std::move(file)) {
     const std::string extension = lowerExtension(_file);
     const std::vector<std::string> supported = getSupportedFileExtensions();
     if (std::find(supported.begin(), supported.end(), extension) == supported.end())
-        throw core::GeneralException(messages::unhandledFormat(extension));
+        throw core::GeneralException(messages::unhandledFormat(extension), {core::Reason::UnhandledFormat});
 }
 
 std::vector<std::string> Spreadsheet::getSupportedFileExtensions() { return {"xlsx", "xlsm", "ods", "csv", "tsv"}; }

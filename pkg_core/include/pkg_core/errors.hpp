@@ -1,37 +1,64 @@
 #pragma once
 // The error kinds of the whole system. Every failure is thrown as one of these; the
 // command-line tool prints kind() and message(), callers and tests compare by type.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace core {
 
+// Why an error was raised, for callers that act on it (the window picks its advice by this,
+// never by the message text). Most errors need no more than their kind: Unspecified.
+enum class Reason {
+    Unspecified,
+    InvalidRow,          // delimited text: a row the row parser refuses (line() tells where)
+    IncompleteLastRow,   // delimited text: ends inside a quoted cell (line() is where it opens)
+    UnhandledFormat,     // an extension no loader takes
+    NotAWorkbook,        // a package or file of no supported kind
+    EncryptedWorkbook,   // a password-protected workbook (an encrypted package in a compound file)
+    LegacyExcelWorkbook, // the binary Excel format of before 2007, under a new extension
+    FileNotFound,        // the file to read does not exist
+    FileUnreadable,      // the file exists but cannot be read
+    CannotWrite,         // the briefing file cannot be written into its folder
+    LimitExceeded,       // a named limit of the library
+};
+
+// The reason and the place it concerns, carried beside the message.
+struct ErrorDetail {
+    Reason reason = Reason::Unspecified;
+    std::int64_t line = 0;  // 1-based line of delimited text, 0 when none applies
+};
+
 class Error : public std::runtime_error {
 public:
-    Error(std::string kind, std::string message, const std::string& textForm)
-        : std::runtime_error(textForm), _kind(std::move(kind)), _message(std::move(message)) {}
+    Error(std::string kind, std::string message, const std::string& textForm, ErrorDetail detail = {})
+        : std::runtime_error(textForm), _kind(std::move(kind)), _message(std::move(message)), _detail(detail) {}
 
     // Short name of the kind: Exception, Unsupported, Format, Range, State, MissingValue, FileSystem.
     const std::string& kind() const noexcept { return _kind; }
     // The message as the library words it, without any prefix.
     const std::string& message() const noexcept { return _message; }
+    Reason reason() const noexcept { return _detail.reason; }
+    std::int64_t line() const noexcept { return _detail.line; }
 
 private:
     std::string _kind;
     std::string _message;
+    ErrorDetail _detail;
 };
 
 // A rule violation of the library ("Invalid row!", "Unhandled format '.xls'.").
 class GeneralException : public Error {
 public:
-    explicit GeneralException(const std::string& message) : Error("Exception", message, message) {}
+    explicit GeneralException(const std::string& message, ErrorDetail detail = {})
+        : Error("Exception", message, message, detail) {}
 };
 
 // A package of no supported kind; its text form carries the usual prefix.
 class UnsupportedError : public Error {
 public:
-    explicit UnsupportedError(const std::string& message)
-        : Error("Unsupported", message, "Unsupported operation: " + message) {}
+    explicit UnsupportedError(const std::string& message, ErrorDetail detail = {Reason::NotAWorkbook})
+        : Error("Unsupported", message, "Unsupported operation: " + message, detail) {}
 };
 
 // A text that must be an integer, a number, UTF-8 or a date and is not.
@@ -61,7 +88,8 @@ public:
 // Reading, writing or creating a file or folder failed; the message names the path and the reason.
 class FileSystemError : public Error {
 public:
-    explicit FileSystemError(const std::string& message) : Error("FileSystem", message, message) {}
+    explicit FileSystemError(const std::string& message, ErrorDetail detail = {})
+        : Error("FileSystem", message, message, detail) {}
 };
 
 }  // namespace core

@@ -32,12 +32,13 @@
 namespace core::platform {
 namespace {
 
-[[noreturn]] void throwReadError(const std::string& path, const std::string& reason) {
-    throw FileSystemError("Cannot read file '" + path + "': " + reason);
+[[noreturn]] void throwReadError(const std::string& path, const std::string& reason, int error = 0) {
+    const Reason why = error == ENOENT || error == ENOTDIR ? Reason::FileNotFound : Reason::FileUnreadable;
+    throw FileSystemError("Cannot read file '" + path + "': " + reason, {why});
 }
 
 [[noreturn]] void throwWriteError(const std::string& path, int error) {
-    throw FileSystemError("Cannot write file '" + path + "': " + std::strerror(error));
+    throw FileSystemError("Cannot write file '" + path + "': " + std::strerror(error), {Reason::CannotWrite});
 }
 
 class Descriptor {
@@ -55,7 +56,7 @@ public:
 // for a writer; the type check then refuses it before anything is read.
 std::size_t openRegularFile(const std::string& path, int& fd) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throwReadError(path, std::strerror(errno));
+    if (fd < 0) throwReadError(path, std::strerror(errno), errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
