@@ -1,5 +1,6 @@
 #include "workbook_sheets.hpp"
 
+#include "decoder/compound_file.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/platform.hpp"
@@ -10,8 +11,14 @@ namespace spreadsheet {
 
 void readWorkbookSheets(const std::string& file, const SheetStore& store) {
     // A file that is no ZIP archive is told by its end, before a large one is read whole.
-    if (!ZipArchive::mayBeArchive(core::platform::readFileTail(file, ZipArchive::kTailBytes)))
-        throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
+    if (!ZipArchive::mayBeArchive(core::platform::readFileTail(file, ZipArchive::kTailBytes))) {
+        // A file small enough is looked at whole, to say why it is refused.
+        constexpr std::size_t kLookedAtWhole = std::size_t{64} << 20;
+        const std::string bytes = core::platform::readFileTail(file, kLookedAtWhole);
+        const core::Reason reason =
+            bytes.size() < kLookedAtWhole ? compoundFileReason(bytes) : core::Reason::NotAWorkbook;
+        throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
+    }
     std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readFileBytes(file));
     // Each table is freed as soon as its sheet exists, to keep the peak low. The decoder itself
     // must outlive the conversion: the tables' style entries point into it. Its text bytes go

@@ -73,7 +73,9 @@ std::vector<DetectionCase> detectionCases() {
         {"later_duplicate_mimetype_is_ods", buildZip({{"mimetype", "text/plain", false}, {"mimetype", kOds, false}, kOdsContent}), Kind::Ods},
         {"later_duplicate_mimetype_is_other", buildZip({{"mimetype", kOds, false}, {"mimetype", "text/plain", false}, kOdsContent}), Kind::Unsupported},
         {"workbook_without_mimetype", xlsxPackage, Kind::Xlsx},
-        {"workbook_path_in_other_case", buildZip({{"XL/Workbook.xml", "<workbook/>"}}), Kind::Unsupported},
+        // Part names are compared without regard to case and with backslashes as slashes.
+        {"workbook_path_in_other_case", buildZip({{"XL/Workbook.xml", "<workbook/>"}}), Kind::Xlsx},
+        {"workbook_path_with_backslash", buildZip({{"xl\\workbook.xml", "<workbook/>"}}), Kind::Xlsx},
         {"mimetype_name_in_other_case", buildZip({{"MIMETYPE", kOds, false}, kOdsContent}), Kind::Unsupported},
         {"neither_entry", buildZip({kOdsContent, {"xl/styles.xml", "<styleSheet/>"}}), Kind::Unsupported},
         {"archive_without_entries", buildZip({}), Kind::Unsupported},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,13 +35,15 @@ Grid load(const std::string& name, const std::string& bytes) {
     return spreadsheet.getSheet("Sheet1").data().copy();
 }
 
-// The message of the general exception that loading throws, or "" when it loads.
-std::string loadError(const std::string& name, const std::string& bytes) {
+// The message of the general exception that loading throws, or "" when it loads; `line` gets
+// the line the error names.
+std::string loadError(const std::string& name, const std::string& bytes, std::int64_t* line = nullptr) {
     Spreadsheet spreadsheet(writeFile(name, bytes));
     try {
         spreadsheet.readSync();
     } catch (const core::GeneralException& e) {
         EXPECT_TRUE(spreadsheet.isEmpty()) << "a failed load stores no sheet";
+        if (line != nullptr) *line = e.line();
         return e.message();
     }
     return "";
@@ -160,26 +163,50 @@ struct FailureCase {
     std::string file;
     std::string bytes;
     std::string_view message;
+    std::int64_t line;  // where the row that failed starts
 };
 
 class SpreadsheetLoadFailure : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(SpreadsheetLoadFailure, ThrowsAndStoresNothing) {
+TEST_P(SpreadsheetLoadFailure, ThrowsWithTheLineAndStoresNothing) {
     const FailureCase& c = GetParam();
-    EXPECT_EQ(loadError(c.file, c.bytes), c.message);
+    std::int64_t line = 0;
+    EXPECT_EQ(loadError(c.file, c.bytes, &line), c.message);
+    EXPECT_EQ(line, c.line);
 }
 
+// No configuration reads these whole with more than one cell in the first row, so the error of
+// the usual choice stands.
 INSTANTIATE_TEST_SUITE_P(
     Texts, SpreadsheetLoadFailure,
     testing::Values(
-        FailureCase{"QuoteInsideCell", "x.csv", "h1,h2\nab\"c,d", messages::kInvalidRow},
-        FailureCase{"SemicolonQuotedNotFirstFailsInCommaPass", "x.csv", "a;\"b\";c", messages::kInvalidRow},
-        // The comma pass sees a quoted cell followed by text, which never closes.
-        FailureCase{"SemicolonLeadingQuotedCellInCommaPass", "x.csv", "\"a;b\";c", messages::kIncompleteLastRow},
-        FailureCase{"NeverClosedQuote", "x.csv", "h1,h2\n\"a,b\nc,d\n", messages::kIncompleteLastRow},
-        FailureCase{"TextAfterClosingQuote", "x.csv", "h1,h2\n\"a\"b,c\nd,e", messages::kIncompleteLastRow},
-        FailureCase{"ErrorInSemicolonPass", "x.csv", "Title\n\"a\",b", messages::kInvalidRow},
-        FailureCase{"TsvOpenQuoteIsInvalid", "x.tsv", "a\tb\n\x1B" "c", messages::kInvalidRow}),
+        FailureCase{"QuoteInsideCell", "x.csv", "h1,h2\nab\"c,d", messages::kInvalidRow, 2},
+        FailureCase{"NeverClosedQuote", "x.csv", "h1,h2\nx,y\r\n\"a,b\nc,d\n", messages::kIncompleteLastRow, 3},
+        FailureCase{"TextAfterClosingQuote", "x.csv", "h1,h2\n\"a\"b,c\nd,e", messages::kIncompleteLastRow, 2},
+        FailureCase{"ErrorInSemicolonPass", "x.csv", "Title\n\"a\",b", messages::kInvalidRow, 2},
+        FailureCase{"SemicolonsWithAnUnclosedQuote", "x.csv", "a;b\rc;\"d\n", messages::kInvalidRow, 2},
+        FailureCase{"TsvOpenQuoteIsInvalid", "x.tsv", "a\tb\n\x1B" "c", messages::kInvalidRow, 2},
+        // A tab-separated file gets no second try, whatever another configuration would read.
+        FailureCase{"TsvIsNotRetried", "x.tsv", "a\tb\n\x1B" "c;\"d\"", messages::kInvalidRow, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files that spreadsheet programs write where the comma is the decimal mark: semicolons, and
+// quotes around any cell that holds a semicolon, a quote or a line break. The usual choice of a
+// configuration fails on them; the semicolon configuration, continuing a quoted cell on the
+// next line, reads them.
+INSTANTIATE_TEST_SUITE_P(
+    SemicolonsFromOfficePrograms, SpreadsheetLoad,
+    testing::Values(
+        LoadCase{"QuotedCellNotFirst", "x.csv", "a;\"b\";c", {{"a", "b", "c"}}},
+        LoadCase{"LeadingQuotedCellWithSemicolon", "x.csv", "\"a;b\";c", {{"a;b", "c"}}},
+        LoadCase{"LineBreakInQuotedCell", "x.csv",
+                 "Naam;Adres;Opmerking\r\nJansen;\"Kerkstraat 1\";\"regel 1\r\nregel 2\"\r\nBos;Markt 2;-\r\n",
+                 {{"Naam", "Adres", "Opmerking"}, {"Jansen", "Kerkstraat 1", "regel 1&crlf;regel 2"}, {"Bos", "Markt 2", "-"}}},
+        LoadCase{"DoubledQuotesStayDoubled", "x.csv", "a;\"zei \"\"hoi\"\"\";1,5", {{"a", "zei \"\"hoi\"\"", "1,5"}}},
+        // Decimal commas in the first row keep the comma pass from giving way; it then fails.
+        LoadCase{"DecimalCommasAndQuotes", "x.csv", "1,5;\"x\"\n2,5;y", {{"1,5", "x"}, {"2,5", "y"}}},
+        // Tab-separated with quoted cells, named .csv: the tab configuration, where quotes are ordinary.
+        LoadCase{"TabsAfterQuotes", "x.csv", "\"a\"\tb\n\"c\"\td", {{"\"a\"", "b"}, {"\"c\"", "d"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpreadsheetCsv, UnreadableFileGivesFileSystemErrorNamingThePath) {

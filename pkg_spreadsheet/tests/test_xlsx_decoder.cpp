@@ -306,6 +306,20 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"EmptyTextKeepsRow", R"(<row r="1"><c r="A1" t="str"><v></v></c></row>)", "[] 1x1"},
         GridCase{"PrefixedElementsIgnored", R"(<x:row r="1"><c r="A1" t="str"><v>a</v></c></x:row><row r="2"><x:c r="A2"><v>1</v></x:c></row>)",
                  " 0x0"},
+        // What writers other than the office suites leave out or get wrong, read as they mean it.
+        GridCase{"RowsAndCellsWithoutR",
+                 R"(<row><c t="str"><v>a</v></c></row><row><c t="str"><v>b</v></c><c t="str"><v>c</v></c></row>)", "[a,-][b,c] 2x2"},
+        GridCase{"WithoutRAfterNumbered",
+                 R"(<row r="2"><c r="B2" t="str"><v>a</v></c><c t="str"><v>b</v></c></row><row><c r="B3" t="str"><v>c</v></c></row>)",
+                 "[-,-,-][-,a,b][-,c,-] 3x3"},
+        GridCase{"FormulaWithoutValueIsEmpty",
+                 R"(<row r="1"><c r="A1" t="str"><v>a</v></c><c r="B1"><f>1+1</f></c><c r="C1" t="s"><f>A1</f></c><c r="D1" t="str"><v>d</v></c></row>)",
+                 "[a,-,-,d] 1x4"},
+        GridCase{"StyleBeyondTablesOrBlankIsGeneralAndDefault",
+                 R"(<row r="1"><c r="A1" s="9"><v>1</v></c><c r="B1" s=""><v>2</v></c><c r="C1" s=" " t="str"><v>c</v></c></row>)",
+                 "[int:1,int:2,c] 1x3"},
+        GridCase{"StrictDates", R"(<row r="1"><c r="A1" t="d"><v>2023-06-23T14:05:30.250</v></c><c r="B1" t="d"><v>1899-12-30</v></c></row>)",
+                 "[2023-06-23T14:05:30.250,1899-12-30T00:00:00.000] 1x2"},
         GridCase{"NonRowChildrenIgnored", R"(<foo><row r="1"><c r="A1" t="str"><v>a</v></c></row></foo><row r="2"><c r="B2"><f>SUM()</f><v>4</v></c><d><c r="A2"><v>9</v></c></d></row>)",
                  "[-,-][-,int:4] 2x2"}),
     [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
@@ -407,8 +421,15 @@ TEST(XlsxStyles, NumberFormatTables) {
     EXPECT_TRUE(decoder->cellStyles().empty());
 }
 
+TEST(XlsxStyles, AbsoluteTargetIsFromThePackageRoot) {
+    Workbook workbook;
+    workbook.styles = stylesWith({14});
+    workbook.rels.replace(workbook.rels.find("Target=\"styles.xml\""), 19, "Target=\"/xl/styles.xml\"");
+    EXPECT_EQ(workbook.decode()->numFormats(), std::vector<std::int64_t>{14});
+}
+
 TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
-    for (const char* styleTarget : {"", "/xl/styles.xml", "missing.xml"}) {
+    for (const char* styleTarget : {"", "missing.xml"}) {
         SCOPED_TRACE(styleTarget);
         Workbook workbook;
         workbook.styles = stylesWith({14});
@@ -547,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet r:id="rId1"/></sheets></workbook>)"},
         FailureCase{"SheetWithoutId", Kind::MissingValue, "", "", std::nullopt, kRels, R"(<workbook><sheets><sheet name="a"/></sheets></workbook>)"},
         FailureCase{"SheetIdInOtherNamespace", Kind::MissingValue, "", "", std::nullopt, kRels,
-                    R"(<workbook xmlns:r="http://purl.oclc.org/ooxml/officeDocument/relationships"><sheets><sheet name="a" r:id="rId1"/></sheets></workbook>)"},
+                    R"(<workbook xmlns:r="http://example.com/relationships"><sheets><sheet name="a" r:id="rId1"/></sheets></workbook>)"},
         FailureCase{"SheetIdNotAWorksheet", Kind::MissingValue, "", "", std::nullopt, kRels,
                     R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="a" r:id="rId2"/></sheets></workbook>)"},
         FailureCase{"NoRelationshipsPart", Kind::MissingValue, "", "", std::nullopt, "<Relationships/>"},
@@ -560,14 +581,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoWorksheetRoot", Kind::State, "", "<sheet><sheetData/></sheet>"},
         FailureCase{"NoSheetData", Kind::State, "", "<worksheet><cols/></worksheet>"},
         FailureCase{"SheetDataNotDirectChild", Kind::State, "", "<worksheet><x><sheetData/></x></worksheet>"},
-        FailureCase{"RowWithoutR", Kind::MissingValue, "<row><c r=\"A1\"><v>1</v></c></row>"},
         FailureCase{"RowRNotInteger", Kind::Format, "<row r=\"1.0\"/>"},
-        FailureCase{"CellWithoutR", Kind::MissingValue, row1("<c><v>1</v></c>")},
         FailureCase{"CellRWithoutDigits", Kind::Format, row1("<c r=\"A\"><v>1</v></c>")},
         FailureCase{"CellRDigitFirst", Kind::Format, row1("<c r=\"1A\"><v>1</v></c>")},
         FailureCase{"CellRAbsolute", Kind::Format, row1("<c r=\"$A$1\"><v>1</v></c>")},
         FailureCase{"CellRLettersBetweenDigits", Kind::Format, row1("<c r=\"A1B2\"><v>1</v></c>")},
-        FailureCase{"FormulaWithoutValue", Kind::State, row1("<c r=\"A1\"><f>1+1</f></c>")},
         FailureCase{"InlineStringWithoutT", Kind::State, row1("<c r=\"A1\" t=\"inlineStr\"><is/></c>")},
         FailureCase{"SharedStringWithoutV", Kind::State, row1("<c r=\"A1\" t=\"s\"> </c>")},
         FailureCase{"BooleanWithoutV", Kind::State, row1("<c r=\"A1\" t=\"b\"><!--x--></c>")},
@@ -575,11 +593,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SharedStringNegative", Kind::Range, row1("<c r=\"A1\" t=\"s\"><v>-1</v></c>")},
         FailureCase{"SharedStringWithoutPart", Kind::Range, row1("<c r=\"A1\" t=\"s\"><v>0</v></c>"), "", std::nullopt, kRels, kWorkbook, std::nullopt},
         FailureCase{"SharedStringTextNotInteger", Kind::Format, row1("<c r=\"A1\" t=\"s\"><v>0.0</v></c>")},
-        FailureCase{"StyleBeyondNumberFormats", Kind::Range, row1("<c r=\"A1\" s=\"2\"><v>1</v></c>")},
-        FailureCase{"StyleWithoutStylesPart", Kind::Range, row1("<c r=\"A1\" s=\"0\"><v>1</v></c>"), "", std::string(),
-                    "<Relationships><Relationship Id=\"rId1\" Type=\"" + kWorksheetType + "\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         FailureCase{"StyleNotInteger", Kind::Format, row1("<c r=\"A1\" t=\"str\" s=\"x\"><v>a</v></c>")},
-        FailureCase{"NumberNotANumber", Kind::Format, row1("<c r=\"A1\" t=\"d\"><v>2023-01-01T00:00:00</v></c>")},
+        FailureCase{"NumberNotANumber", Kind::Format, row1("<c r=\"A1\"><v>2023-01-01T00:00:00</v></c>")},
+        FailureCase{"DateCellNotIso", Kind::Format, row1("<c r=\"A1\" t=\"d\"><v>23-06-2023</v></c>")},
         FailureCase{"DateNotANumber", Kind::Format, row1("<c r=\"A1\" s=\"1\"><v>x</v></c>")},
         FailureCase{"OneDecimalNotANumber", Kind::Format, row1("<c r=\"A1\" s=\"0\"><v>0x10</v></c>"), "",
                     stylesWith({164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)")},

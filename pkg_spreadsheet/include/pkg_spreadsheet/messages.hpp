@@ -13,6 +13,7 @@ inline constexpr std::string_view kInvalidDateFormat = "Invalid date format";
 inline constexpr std::string_view kTimeOutOfRange = "Time out of range";
 inline constexpr std::string_view kNoElement = "No element";
 inline constexpr std::string_view kNoRootElement = "Expected a single root element";
+inline constexpr std::string_view kInvalidUtf16 = "An XML part in UTF-16 holds a broken character";
 inline constexpr std::string_view kNotUniqueHeaders = "Not all headers are unique. ";
 
 // ---- XML ---------------------------------------------------------------------------------------

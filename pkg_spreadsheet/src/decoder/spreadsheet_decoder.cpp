@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "decoder/compound_file.hpp"
 #include "decoder/impl/ods_decoder.hpp"
 #include "decoder/impl/xlsx_decoder.hpp"
 #include "pkg_core/errors.hpp"
@@ -10,6 +11,8 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "xml/prefix_folding.hpp"
+#include "xml/utf16_source.hpp"
 
 namespace spreadsheet {
 
@@ -18,8 +21,42 @@ SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive) : _a
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes) {
+    const core::Reason compound = compoundFileReason(bytes);
+    if (compound != core::Reason::NotAWorkbook)
+        throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {compound});
     return decodeArchive(std::make_unique<ZipArchive>(std::move(bytes)));
 }
+
+namespace {
+
+// An ODS package without its "mimetype" entry, told by the media type its manifest gives the
+// package root. A manifest that cannot be read tells nothing.
+bool manifestSaysOds(const ZipArchive& archive) {
+    const std::optional<std::string> manifest = archive.findPart("META-INF/manifest.xml");
+    if (!manifest) return false;
+    bool ods = false;
+    try {
+        auto entry = std::shared_ptr<ZipEntryReader>(archive.open(*manifest));
+        xml::PullReader reader(
+            xml::utf8Source([entry](char* out, std::size_t capacity) { return entry->read(out, capacity); }));
+        xml::PrefixFolding names{"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"};
+        xml::readWhole(reader, [&](xml::PullReader::Token token) {
+            if (token != xml::PullReader::Token::StartElement || names.startElement(reader) != "file-entry") return;
+            std::string_view path, mediaType;
+            for (const auto& [name, value] : reader.attributes()) {
+                const std::string_view local = name.substr(name.find(':') + 1);
+                if (local == "full-path") path = value;
+                else if (local == "media-type") mediaType = value;
+            }
+            if (path == "/" && mediaType == kOdsMediaType) ods = true;
+        });
+    } catch (const core::Error&) {
+        return false;
+    }
+    return ods;
+}
+
+}  // namespace
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::unique_ptr<ZipArchive> archive) {
     // A "mimetype" entry decides on its own: an XLSX part beside a foreign media type is not tried.
@@ -33,19 +70,27 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::uniqu
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     }
     if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive));
+    // Packages that other writers make: the workbook found through the package relationships
+    // or under another letter case, an ODS package without "mimetype".
+    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive));
+    if (manifestSaysOds(*archive)) return std::make_unique<OdsDecoder>(std::move(archive));
     throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
 }
 
+std::string SpreadsheetDecoder::_partName(const std::string& path) const {
+    return _archive->findPart(path).value_or(path);
+}
+
 std::unique_ptr<xml::PullReader> SpreadsheetDecoder::_streamPart(const std::string& path) const {
-    std::shared_ptr<ZipEntryReader> entry = _archive->open(path);
+    std::shared_ptr<ZipEntryReader> entry = _archive->open(_partName(path));
     if (!entry) return nullptr;
-    return std::make_unique<xml::PullReader>([entry](char* out, std::size_t capacity) {
+    return std::make_unique<xml::PullReader>(xml::utf8Source([entry](char* out, std::size_t capacity) {
         try {
             return entry->read(out, capacity);
         } catch (const ZipEntryDamaged&) {
             throw core::FormatError(std::string(messages::kNoRootElement));
         }
-    });
+    }));
 }
 
 void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where) {

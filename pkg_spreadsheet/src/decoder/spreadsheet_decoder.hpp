@@ -40,6 +40,9 @@ protected:
     // A pull reader over the part as it is inflated, or null when the package has no such
     // entry. A damaged entry reads as empty, which has no root element.
     std::unique_ptr<xml::PullReader> _streamPart(const std::string& path) const;
+    // The entry that holds a part: the path itself, or the entry of that name written with
+    // backslashes or in other letter cases (ZipArchive::findPart); the path when there is none.
+    std::string _partName(const std::string& path) const;
     // normalizeTable after the workbook budget has taken the table's final size, given the
     // cells counted for it while it was read; `where` names the table in an error.
     void _finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where);

@@ -12,6 +12,7 @@
 //   quoted cell Q((?:Q{2}|[^Q])*)Q(?:S|$)        multi-line
 // where multi-line $ matches at the end of the text and before LF, CR, U+2028 and U+2029.
 #pragma once
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,7 +37,10 @@ inline bool lineTerminatorAt(std::string_view text, std::size_t p) {
 // Multi-line $ at p.
 inline bool endAnchorAt(std::string_view text, std::size_t p) { return p == text.size() || lineTerminatorAt(text, p); }
 
-[[noreturn]] inline void throwInvalidRow() { throw core::GeneralException(std::string(messages::kInvalidRow)); }
+// `line` is the 1-based line where the row failed, 0 when the caller does not count lines.
+[[noreturn]] inline void throwInvalidRow(std::int64_t line = 0) {
+    throw core::GeneralException(std::string(messages::kInvalidRow), {core::Reason::InvalidRow, line});
+}
 
 // How the quoted-cell pattern fares on a quote at `open`.
 //
@@ -76,9 +80,11 @@ struct RowEnd {
     bool blocked = false;       // its closing quote is followed by something other than S or $
 };
 
-// Parses cells from `pos` to the end of `text`, handing them to `cells`.
+// Parses cells from `pos` to the end of `text`, handing them to `cells`. `line` only names the
+// place in an error.
 template <typename Sink>
-inline RowEnd parseCells(std::string_view text, std::size_t pos, char separator, char quote, Sink& cells) {
+inline RowEnd parseCells(std::string_view text, std::size_t pos, char separator, char quote, Sink& cells,
+                         std::int64_t line = 0) {
     const char* data = text.data();
     const std::size_t n = text.size();
     while (pos < n) {
@@ -107,7 +113,7 @@ inline RowEnd parseCells(std::string_view text, std::size_t pos, char separator,
             // terminator lets $ match (S cannot: the run holds none). The longest such run wins.
             std::size_t k = end - 1;
             while (k > pos && !lineTerminatorAt(text, k)) --k;
-            if (k == pos) throwInvalidRow();  // neither the quoted cell nor the quote fits a non-quote
+            if (k == pos) throwInvalidRow(line);  // neither the quoted cell nor the quote fits a non-quote
             cells.cell(data + pos, k - pos);
             pos = k;
             continue;
@@ -138,15 +144,16 @@ public:
     LineParser(const CSV& csv, Sink& sink)
         : _sink(sink), _separator(csv.separator.front()), _quote(csv.quote.front()), _multiline(csv.multiline) {}
 
-    // Throws GeneralException("Invalid row!") as parseLines does.
+    // Throws GeneralException("Invalid row!") as parseLines does, with the line's number.
     void add(std::string_view line) {
+        ++_line;
         if (!_pending) {
-            RowEnd end = parseCells(line, 0, _separator, _quote, _sink);
+            RowEnd end = parseCells(line, 0, _separator, _quote, _sink, _line);
             if (end.complete) {
                 _sink.endRow();
                 return;
             }
-            if (!_multiline) throwInvalidRow();
+            if (!_multiline) throwInvalidRow(_line);
             _startPending(line, end.openQuote, end.blocked);
             return;
         }
@@ -165,7 +172,7 @@ public:
         _openCell.append(line.data(), quoted.close);
         _sink.ownedCell(std::move(_openCell));
         _openCell = std::string();
-        RowEnd end = parseCells(line, quoted.next, _separator, _quote, _sink);
+        RowEnd end = parseCells(line, quoted.next, _separator, _quote, _sink, _line);
         if (end.complete) {
             _sink.endRow();
             _pending = false;
@@ -174,14 +181,18 @@ public:
         _startPending(line, end.openQuote, end.blocked);
     }
 
-    // Throws GeneralException("incomplete or invalid last row") when a row is still pending.
+    // Throws GeneralException("incomplete or invalid last row") when a row is still pending; its
+    // line is where the cell that never closed was opened.
     void finish() {
-        if (_pending) throw core::GeneralException(std::string(messages::kIncompleteLastRow));
+        if (_pending)
+            throw core::GeneralException(std::string(messages::kIncompleteLastRow),
+                                         {core::Reason::IncompleteLastRow, _openedOnLine});
     }
 
 private:
     void _startPending(std::string_view line, std::size_t openQuote, bool blocked) {
         _pending = true;
+        _openedOnLine = _line;
         _blocked = blocked;
         _openCell = _blocked ? std::string() : std::string(line.substr(openQuote + 1));
     }
@@ -192,6 +203,8 @@ private:
     bool _multiline;
     bool _pending = false;
     bool _blocked = false;
+    std::int64_t _line = 0;          // lines added so far
+    std::int64_t _openedOnLine = 0;  // where the pending quoted cell opened
     std::string _openCell;  // text after the open quote so far
 };
 

@@ -1,6 +1,7 @@
 #include "delimited/delimited_sheet.hpp"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "delimited/csv_lines.hpp"
@@ -8,6 +9,7 @@
 #include "delimited/line_cursor.hpp"
 #include "delimited/separator_choice.hpp"
 #include "delimited/sheet_rows.hpp"
+#include "pkg_core/errors.hpp"
 
 namespace spreadsheet {
 
@@ -40,24 +42,54 @@ void parseLines(const CSV& csv, DecodedText& text, SheetRows& rows, bool release
     parser.finish();
 }
 
+SheetParts readChosen(const std::string& file, bool tabSeparated) {
+    DecodedText text = readDecodedText(file);
+    const std::string_view body = text.body();
+    const SeparatorChoice choice = tabSeparated ? SeparatorChoice{{}, &CSV::tab()} : chooseSeparator(body);
+    for (const CSV* passedOver : choice.passedOver) {
+        SheetRows errorsOnly = SheetRows::errorsOnly();
+        parseLines(*passedOver, text, errorsOnly, false);
+    }
+    SheetRows rows(countLineFeeds(body), body.size());
+    parseLines(*choice.chosen, text, rows, true);
+    return rows.takeParts();  // the file's text goes before the sheet is built
+}
+
+bool isRowError(const core::Error& error) {
+    return error.reason() == core::Reason::InvalidRow || error.reason() == core::Reason::IncompleteLastRow;
+}
+
+// The first retry configuration that reads the whole file with more than one cell in its first
+// row. The file is read again: the failed parse has already let go of the text it passed.
+std::optional<SheetParts> readFirstFitting(const std::string& file) {
+    for (const CSV* csv : retryConfigurations()) {
+        DecodedText text = readDecodedText(file);
+        const std::string_view body = text.body();
+        if (firstRowCells(body, *csv) < 2) continue;
+        SheetRows rows(countLineFeeds(body), body.size());
+        try {
+            parseLines(*csv, text, rows, true);
+        } catch (const core::GeneralException& error) {
+            if (!isRowError(error)) throw;
+            continue;
+        }
+        return rows.takeParts();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Sheet readDelimitedSheet(const std::string& file, bool tabSeparated) {
-    SheetParts parts;
-    {
-        DecodedText text = readDecodedText(file);
-        const std::string_view body = text.body();
-        const SeparatorChoice choice = tabSeparated ? SeparatorChoice{{}, &CSV::tab()} : chooseSeparator(body);
-        for (const CSV* passedOver : choice.passedOver) {
-            SheetRows errorsOnly = SheetRows::errorsOnly();
-            parseLines(*passedOver, text, errorsOnly, false);
-        }
-        SheetRows rows(countLineFeeds(body), body.size());
-        parseLines(*choice.chosen, text, rows, true);
-        parts = rows.takeParts();
-    }  // the file's text is released before the sheet is built
     // Every cell has the default style, which a sheet without a style grid has everywhere.
-    return Sheet(std::move(parts));
+    try {
+        return Sheet(readChosen(file, tabSeparated));
+    } catch (const core::GeneralException& error) {
+        if (tabSeparated || !isRowError(error)) throw;
+        std::optional<SheetParts> parts = readFirstFitting(file);
+        if (!parts) throw;
+        return Sheet(std::move(*parts));
+    }
 }
 
 }  // namespace spreadsheet

@@ -37,6 +37,24 @@ bool givesWay(std::string_view body, const CSV& csv) {
 
 }  // namespace
 
+std::size_t firstRowCells(std::string_view body, const CSV& csv) {
+    FirstRow first;
+    csvdetail::LineParser parser(csv, first);
+    LineCursor cursor(body);
+    try {
+        for (std::string_view line; !first.ended && cursor.next(line);) parser.add(line);
+    } catch (const core::GeneralException&) {
+        return 0;
+    }
+    return first.ended ? first.cells : 0;
+}
+
+const std::vector<const CSV*>& retryConfigurations() {
+    static constexpr CSV semicolonAcrossLines(";", "\"", true);
+    static const std::vector<const CSV*> configurations{&semicolonAcrossLines, &CSV::tab()};
+    return configurations;
+}
+
 SeparatorChoice chooseSeparator(std::string_view body) {
     SeparatorChoice choice;
     for (const CSV* csv : {&CSV::comma(), &CSV::semicolon()}) {

@@ -1,5 +1,6 @@
 #pragma once
 // Which configuration reads a delimited text, decided by the text alone.
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,15 @@ struct SeparatorChoice {
 // cell still open at the end) keeps its configuration, whose parse then fails. The tab
 // configuration is the last resort. `body` is the decoded text without a byte order mark.
 SeparatorChoice chooseSeparator(std::string_view body);
+
+// When the choice above ends in a row error, a file may still be one that office programs write
+// on systems where the comma is the decimal mark: semicolons, with quoted cells anywhere and
+// across lines. These are tried then, in this order; the first that reads the whole text with
+// more than one cell in its first row is taken. The comma configuration is not among them: the
+// choice above has already read the text with it, so it failed or gave one cell.
+const std::vector<const CSV*>& retryConfigurations();
+
+// Cells of the text's first row under a configuration; 0 when that row does not parse.
+std::size_t firstRowCells(std::string_view body, const CSV& csv);
 
 }  // namespace spreadsheet

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
@@ -208,6 +211,30 @@ std::optional<std::string_view> attributeNs(pugi::xml_node element, std::string_
         if (namespaceUri(element, prefix) == uri) return std::string_view(attr.value());
     }
     return std::nullopt;
+}
+
+void foldPrefixes(pugi::xml_node from, std::initializer_list<std::string_view> uris) {
+    std::vector<std::pair<pugi::xml_node, std::string>> renamed;
+    pugi::xml_node node = from.first_child();
+    while (node && node != from) {
+        if (node.type() == pugi::node_element) {
+            const std::string_view name = node.name();
+            const std::size_t colon = name.find(':');
+            if (colon != std::string_view::npos && colon != 0) {
+                const std::string_view uri = namespaceUri(node, name.substr(0, colon));
+                for (std::string_view known : uris)
+                    if (uri == known) renamed.emplace_back(node, std::string(name.substr(colon + 1)));
+            }
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+        } else {
+            while (node && node != from && !node.next_sibling()) node = node.parent();
+            node = (node && node != from) ? node.next_sibling() : pugi::xml_node();
+        }
+    }
+    // Renamed after the walk: a prefix's declarations are looked up on the way.
+    for (auto& [element, local] : renamed) element.set_name(local.c_str());
 }
 
 }  // namespace spreadsheet::xml

@@ -2,6 +2,7 @@
 // The XML rules of the decoders, over pugixml: names compared exactly as written (prefix
 // included), text nodes keep all white space, line ends are LF (XML 1.0), the five entities and character
 // references resolved, no DTD entities expanded. Walks are iterative, never recursive.
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ void forEachDescendant(pugi::xml_node from, const char* name, Fn&& fn) {
         node = next;
     }
 }
+
+// Renames every element below `from` whose prefix is bound to one of `uris` to its local
+// name, so that the unprefixed look-ups above find it. Unprefixed names stay as they are.
+void foldPrefixes(pugi::xml_node from, std::initializer_list<std::string_view> uris);
 
 // The namespace URI bound to `prefix` (empty prefix: the default namespace) in scope at
 // `element`, the element's own declarations included; empty when unbound.

@@ -38,6 +38,9 @@ struct ZipArchive::Impl {
     std::unique_ptr<zip_t, ZipCloser> archive;
     std::vector<std::string> names;
     std::unordered_map<std::string_view, zip_uint64_t> indexByName;  // keys view into names
+    // Folded part name -> the later entry of that name; built on the first look-up that needs it.
+    std::unordered_map<std::string, std::string> entryByFoldedName;
+    bool foldedNamesBuilt = false;
     std::uint64_t maxWholeEntryBytes = limits::kMaxWholePartBytes;
     std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes;
     std::uint64_t inflated = 0;
@@ -171,6 +174,30 @@ bool ZipArchive::mayBeArchive(std::string_view tail) {
 
 bool ZipArchive::has(std::string_view path) const {
     return _impl->indexByName.find(path) != _impl->indexByName.end();
+}
+
+namespace {
+
+std::string foldedPartName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c == '\\') c = '/';
+        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+}  // namespace
+
+std::optional<std::string> ZipArchive::findPart(std::string_view partName) const {
+    if (has(partName)) return std::string(partName);
+    if (!_impl->foldedNamesBuilt) {
+        for (const std::string& name : _impl->names) _impl->entryByFoldedName[foldedPartName(name)] = name;
+        _impl->foldedNamesBuilt = true;
+    }
+    const auto found = _impl->entryByFoldedName.find(foldedPartName(partName));
+    if (found == _impl->entryByFoldedName.end()) return std::nullopt;
+    return found->second;
 }
 
 std::unique_ptr<ZipEntryReader> ZipArchive::open(std::string_view path) const {

@@ -65,6 +65,10 @@ public:
 
     // Exact, case-sensitive path.
     bool has(std::string_view path) const;
+    // The entry that holds a package part: the exact path when there is one, else the (later)
+    // entry whose name is the same once backslashes are read as slashes and letters compared
+    // without regard to case, as packages written by Windows tools need. Empty when none.
+    std::optional<std::string> findPart(std::string_view partName) const;
     // The entry's decompressed bytes, for small parts; empty optional when there is no such
     // entry, an empty text when it cannot be decompressed. Throws GeneralException when the
     // entry inflates beyond limits::kMaxWholePartBytes or the inflate budget is spent.

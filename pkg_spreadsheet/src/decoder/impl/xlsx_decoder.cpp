@@ -5,7 +5,9 @@
 #include <cstring>
 #include <deque>
 
+#include "xml/prefix_folding.hpp"
 #include "xml/pull_reader.hpp"
+#include "xml/utf16_source.hpp"
 #include "pkg_core/date_time.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
@@ -173,7 +175,172 @@ private:
     std::vector<std::size_t> _counts;    // how many each open element declared
 };
 
+// Names in the workbook's parts with a SpreadsheetML prefix, or a package relationships prefix,
+// seen as the unprefixed names office suites write.
+xml::PrefixFolding spreadsheetNames() { return xml::PrefixFolding{kMainNamespace, kStrictMainNamespace}; }
+xml::PrefixFolding relationshipNames() { return xml::PrefixFolding{kPackageRelationshipsNamespace}; }
+
+// The relationships part of a part: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
+std::string relationshipsPartOf(std::string_view part) {
+    const std::size_t slash = part.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    return std::string(part.substr(0, nameStart)) + "_rels/" + std::string(part.substr(nameStart)) + ".rels";
+}
+
+std::string folderOf(std::string_view part) {
+    const std::size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// Every relationship of a streamed relationships part: fn(type, target, id).
+template <class Fn>
+void forEachRelationship(xml::PullReader& reader, Fn&& fn) {
+    xml::PrefixFolding names = relationshipNames();
+    forEachStartElement(reader, [&] {
+        if (names.startElement(reader) != "Relationship") return;
+        fn(reader.attribute("Type"), reader.attribute("Target"), reader.attribute("Id"));
+    });
+}
+
+// An ISO 8601 date or date-time ("2023-06-23", "2023-06-23T14:05:00", with fraction or zone
+// designator "Z") as microseconds from 1970, civil; empty when the text is no such form.
+std::optional<std::int64_t> isoMomentMicros(std::string_view text) {
+    const auto number = [&](std::size_t at, std::size_t digits) -> std::optional<int> {
+        if (at + digits > text.size()) return std::nullopt;
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const auto year = number(0, 4);
+    const auto month = number(5, 2);
+    const auto day = number(8, 2);
+    if (!year || !month || !day || text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int hour = 0, minute = 0, second = 0;
+    std::int64_t micros = 0;
+    std::size_t at = 10;
+    if (at < text.size() && text[at] == 'T') {
+        const auto h = number(11, 2);
+        const auto m = number(14, 2);
+        if (!h || !m || text.size() < 16 || text[13] != ':') return std::nullopt;
+        hour = *h;
+        minute = *m;
+        at = 16;
+        if (at < text.size() && text[at] == ':') {
+            const auto sec = number(17, 2);
+            if (!sec) return std::nullopt;
+            second = *sec;
+            at = 19;
+            if (at < text.size() && text[at] == '.') {
+                std::int64_t scale = 100'000;
+                ++at;
+                const std::size_t digitsStart = at;
+                for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+                    micros += (text[at] - '0') * scale;
+                    scale /= 10;
+                }
+                if (at == digitsStart) return std::nullopt;
+            }
+        }
+    }
+    if (at < text.size() && text[at] == 'Z') ++at;
+    if (at != text.size()) return std::nullopt;
+    const auto base = core::civilToMicros(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day),
+                                          static_cast<unsigned>(hour), static_cast<unsigned>(minute),
+                                          static_cast<unsigned>(second), 0);
+    if (!base) return std::nullopt;
+    return *base + micros;
+}
+
+// "A" for 1, "AA" for 27: the letters of a column.
+std::string columnLetters(std::int64_t column) {
+    std::string letters;
+    for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return letters;
+}
+
+// An empty or blank style index: the cell has the default style and the general format.
+bool blankIndex(std::string_view s) { return core::trim(s).empty(); }
+
 }  // namespace
+
+RelationshipKind relationshipKind(std::string_view type) {
+    constexpr std::string_view kPrefixes[] = {
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/",
+        "http://purl.oclc.org/ooxml/officeDocument/relationships/",
+        "http://schemas.microsoft.com/office/2006/relationships/",
+    };
+    for (std::size_t i = 0; i < std::size(kPrefixes); ++i) {
+        if (!type.starts_with(kPrefixes[i])) continue;
+        const std::string_view name = type.substr(kPrefixes[i].size());
+        if (i < 2 && name == "worksheet") return RelationshipKind::Worksheet;
+        if (i < 2 && name == "styles") return RelationshipKind::Styles;
+        if (i < 2 && name == "sharedStrings") return RelationshipKind::SharedStrings;
+        if (i < 2 && name == "officeDocument") return RelationshipKind::OfficeDocument;
+        if (name == "chartsheet" || name == "dialogsheet" || name == "xlMacrosheet" || name == "xlIntlMacrosheet")
+            return RelationshipKind::OtherSheet;
+    }
+    return RelationshipKind::Other;
+}
+
+std::string resolvePartName(std::string_view sourceFolder, std::string_view target) {
+    std::string joined = !target.empty() && (target[0] == '/' || target[0] == '\\')
+                             ? std::string(target.substr(1))
+                             : std::string(sourceFolder) + std::string(target);
+    for (char& c : joined)
+        if (c == '\\') c = '/';
+    std::vector<std::string_view> segments;
+    std::string_view rest = joined;
+    for (;;) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (segment != ".") {
+            segments.push_back(segment);
+        }
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    std::string resolved;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0) resolved += '/';
+        resolved += segments[i];
+    }
+    return resolved;
+}
+
+std::optional<std::string> XlsxDecoder::workbookPart(const ZipArchive& archive) {
+    constexpr std::string_view kUsual = "xl/workbook.xml";
+    if (archive.has(kUsual)) return std::string(kUsual);
+    std::optional<std::string> target;
+    if (const std::optional<std::string> rels = archive.findPart("_rels/.rels")) {
+        // A package whose relationships cannot be read is no workbook, as before they were read.
+        try {
+            auto entry = std::shared_ptr<ZipEntryReader>(archive.open(*rels));
+            xml::PullReader reader(
+            xml::utf8Source([entry](char* out, std::size_t capacity) { return entry->read(out, capacity); }));
+            forEachRelationship(reader, [&](auto type, auto relTarget, auto) {
+                if (!target && type && relTarget && relationshipKind(*type) == RelationshipKind::OfficeDocument)
+                    target = resolvePartName("", *relTarget);
+            });
+        } catch (const core::Error&) {
+            target.reset();
+        }
+    }
+    if (target)
+        if (std::optional<std::string> part = archive.findPart(*target)) return part;
+    return archive.findPart(kUsual);
+}
+
+std::string XlsxDecoder::_targetPath(std::string_view target) const {
+    // The form read before relative parts were resolved, kept where it names an entry.
+    std::string usual = !target.empty() && target[0] == '/' ? std::string(target.substr(1)) : _workbookFolder + std::string(target);
+    if (_archive->has(usual)) return usual;
+    return resolvePartName(_workbookFolder, target);
+}
 
 const std::vector<std::string>& XlsxDecoder::defaultPalette() {
     static const std::vector<std::string> palette = {
@@ -190,6 +357,10 @@ const std::vector<std::string>& XlsxDecoder::defaultPalette() {
 }
 
 XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
+    if (std::optional<std::string> workbook = workbookPart(*_archive)) {
+        _workbookPath = std::move(*workbook);
+        _workbookFolder = folderOf(_workbookPath);
+    }
     _parseRelations();
     _parseFormattingIndexes();
     _parseNumberFormatting();
@@ -202,8 +373,9 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecod
 }
 
 std::unique_ptr<xml::Document> XlsxDecoder::_readPart(const std::string& path) const {
-    std::optional<std::string> text = _archive->read(path);
+    std::optional<std::string> text = _archive->read(_partName(path));
     if (!text) return nullptr;
+    *text = xml::utf8Text(std::move(*text));
     core::requireUtf8(*text);
     return xml::parse(std::move(*text));
 }
@@ -211,26 +383,29 @@ std::unique_ptr<xml::Document> XlsxDecoder::_readPart(const std::string& path) c
 const xml::Document* XlsxDecoder::_styles() {
     if (!_stylesRead) {
         _stylesRead = true;
-        if (_stylesTarget) _stylesDocument = _readPart("xl/" + *_stylesTarget);
+        if (_stylesTarget) _stylesDocument = _readPart(_targetPath(*_stylesTarget));
+        if (_stylesDocument) xml::foldPrefixes(_stylesDocument->doc, {kMainNamespace, kStrictMainNamespace});
     }
     return _stylesDocument.get();
 }
 
 // The workbook's relationships: every "Relationship" element, at any depth.
 void XlsxDecoder::_parseRelations() {
-    const auto reader = _streamPart("xl/_rels/workbook.xml.rels");
+    const auto reader = _streamPart(relationshipsPartOf(_workbookPath));
     if (!reader) return;
-    forEachStartElement(*reader, [&] {
-        if (reader->name() != "Relationship") return;
-        const auto target = reader->attribute("Target");
-        const auto type = reader->attribute("Type");
-        if (type == kStylesRelationshipType) {
-            _stylesTarget = copied(target);
-        } else if (type == kWorksheetRelationshipType) {
-            const std::string_view id = required(reader->attribute("Id"), "Id", "Relationship");
-            _worksheetTargets[std::string(id)] = std::string(required(target, "Target", "Relationship"));
-        } else if (type == kSharedStringsRelationshipType) {
-            _sharedStringsTarget = copied(target);
+    forEachRelationship(*reader, [&](auto type, auto target, auto id) {
+        switch (type ? relationshipKind(*type) : RelationshipKind::Other) {
+        case RelationshipKind::Styles: _stylesTarget = copied(target); break;
+        case RelationshipKind::Worksheet:
+            _worksheetTargets[std::string(required(id, "Id", "Relationship"))] =
+                std::string(required(target, "Target", "Relationship"));
+            break;
+        case RelationshipKind::SharedStrings: _sharedStringsTarget = copied(target); break;
+        case RelationshipKind::OtherSheet:
+            if (id) _otherSheetIds[std::string(*id)] = true;
+            break;
+        case RelationshipKind::OfficeDocument:
+        case RelationshipKind::Other: break;
         }
     });
 }
@@ -362,15 +537,15 @@ struct XlsxDecoder::SharedStringsReading {
     std::vector<std::string> runs;  // one per "t" of the outermost open "si", in start-tag order
     std::vector<Text> entries;
 
-    void start(const xml::PullReader& reader) {
-        if (reader.name() == "si") {
+    void start(const xml::PullReader& reader, std::string_view name) {
+        if (name == "si") {
             if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
                 throw core::GeneralException(messages::limitExceeded(
                     messages::kSharedStringNesting, limits::kMaxSharedStringNesting, "levels in " + path));
             decoder._budget.addSharedString();
             openSi.push_back({reader.depth(), entries.size(), runs.size()});
             entries.emplace_back();
-        } else if (reader.name() == "t" && !openSi.empty()) {
+        } else if (name == "t" && !openSi.empty()) {
             openT.push_back({reader.depth(), runs.size(), {}});
             runs.emplace_back();
         }
@@ -403,12 +578,13 @@ struct XlsxDecoder::SharedStringsReading {
 
 void XlsxDecoder::_parseSharedStrings() {
     if (!_sharedStringsTarget) return;
-    const std::string path = "xl/" + *_sharedStringsTarget;
+    const std::string path = _targetPath(*_sharedStringsTarget);
     const auto reader = _streamPart(path);
     if (!reader) return;
     SharedStringsReading reading{*this, path, {}, {}, {}, {}};
+    xml::PrefixFolding names = spreadsheetNames();
     for (Token token = reader->next(); token != Token::End; token = reader->next()) {
-        if (token == Token::StartElement) reading.start(*reader);
+        if (token == Token::StartElement) reading.start(*reader, names.startElement(*reader));
         else if (token == Token::Text) reading.text(*reader);
         else if (token == Token::EndElement) reading.end(reader->depth() + 1);
     }
@@ -452,19 +628,22 @@ void XlsxDecoder::_parseContent() {
 
     // Every "sheet" element at any depth, in document order; the workbook part is read whole
     // (and so proved well formed) before the first sheet is decoded.
-    const auto reader = _streamPart("xl/workbook.xml");
+    const auto reader = _streamPart(_workbookPath);
     if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
     std::vector<SheetEntry> sheets;
     NamespaceScope scope;
+    xml::PrefixFolding names = spreadsheetNames();
     for (;;) {
         const Token token = reader->next();
         if (token == Token::End) break;
         if (token == Token::EndElement) scope.endElement();
         if (token != Token::StartElement) continue;
         scope.startElement(*reader);
-        if (reader->name() == "sheet")
-            sheets.push_back({copied(reader->attribute("name")),
-                              copied(scope.attribute(*reader, "id", kRelationshipsNamespace))});
+        if (names.startElement(*reader) == "sheet") {
+            auto id = scope.attribute(*reader, "id", kRelationshipsNamespace);
+            if (!id) id = scope.attribute(*reader, "id", kStrictRelationshipsNamespace);
+            sheets.push_back({copied(reader->attribute("name")), copied(id)});
+        }
     }
     for (const SheetEntry& sheet : sheets) _parseTable(sheet);
 }
@@ -473,10 +652,17 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     const std::string name = core::trim(required(sheet.name, "name", "sheet"));
     const std::string_view id = required(sheet.id, "r:id", "sheet");
     const auto target = _worksheetTargets.find(std::string(id));
-    if (target == _worksheetTargets.end())
+    if (target == _worksheetTargets.end()) {
+        if (_otherSheetIds.contains(std::string(id))) {
+            // A chart, dialog or macro sheet holds no cells: an empty sheet in its place.
+            _pathOfSheet.erase(name);
+            SpreadsheetTable& table = _tables.store(name);
+            _finishTable(table, 0, name);
+            return;
+        }
         throw core::MissingValueError(messages::noWorksheetRelationship(id));
-    const std::string& t = target->second;
-    const std::string path = !t.empty() && t[0] == '/' ? t.substr(1) : "xl/" + t;
+    }
+    const std::string path = _partName(_targetPath(target->second));
     // A worksheet is read once per workbook: another sheet naming it, or naming an entry with the
     // same stored bytes (entries may share one stream), gets a copy of its table, which the cell
     // budget counts like any other.
@@ -549,14 +735,20 @@ struct XlsxDecoder::WorksheetReading {
     ValueRow values;
     StyleEntryRow styles;
     std::size_t rowWidth = 0;
+    xml::PrefixFolding names = spreadsheetNames();
+    // Where the last row and cell stood: a row or cell without "r" takes the next position.
+    std::int64_t lastRow = 0;
+    std::int64_t lastColumn = 0;
 
     void onToken(const xml::PullReader& reader, Token token) {
         const std::size_t depth = reader.depth();
         switch (token) {
-        case Token::StartElement:
-            if (inCell) startInCell(reader, depth);
-            else startOutsideCells(reader, depth);
+        case Token::StartElement: {
+            const std::string_view name = names.startElement(reader);
+            if (inCell) startInCell(name, depth);
+            else startOutsideCells(reader, name, depth);
             break;
+        }
         case Token::EndElement: end(depth); break;
         case Token::Text:
             if (inCell) {
@@ -572,22 +764,26 @@ struct XlsxDecoder::WorksheetReading {
         }
     }
 
-    void startOutsideCells(const xml::PullReader& reader, std::size_t depth) {
+    void startOutsideCells(const xml::PullReader& reader, std::string_view name, std::size_t depth) {
         if (depth == 1) {
-            rootIsWorksheet = reader.name() == "worksheet";
-        } else if (depth == 2 && rootIsWorksheet && !sheetDataFound && reader.name() == "sheetData") {
+            rootIsWorksheet = name == "worksheet";
+        } else if (depth == 2 && rootIsWorksheet && !sheetDataFound && name == "sheetData") {
             sheetDataFound = inSheetData = true;
-        } else if (depth == 3 && inSheetData && reader.name() == "row") {
+        } else if (depth == 3 && inSheetData && name == "row") {
             inRow = true;
             rowNumber = copied(reader.attribute("r"));
+            if (!rowNumber) rowNumber = std::to_string(lastRow + 1);
+            lastRow = core::tryParseInt(*rowNumber).value_or(lastRow + 1);
+            lastColumn = 0;
             values = ValueRow();
             styles = StyleEntryRow();
             values.reserve(rowWidth);
             styles.reserve(rowWidth);
-        } else if (depth == 4 && inRow && reader.name() == "c") {
+        } else if (depth == 4 && inRow && name == "c") {
             inCell = true;
             cell = XlsxCell();
             cellR = copied(reader.attribute("r"));
+            if (!cellR) cellR = columnLetters(lastColumn + 1) + std::to_string(std::max<std::int64_t>(lastRow, 1));
             cellT = copied(reader.attribute("t"));
             cellS = copied(reader.attribute("s"));
             if (cellR) cell.r = *cellR;
@@ -600,10 +796,11 @@ struct XlsxDecoder::WorksheetReading {
 
     // An element inside a cell: the first direct "v" (or for inline strings the first "t" at
     // any depth) holds the text the cell's type reads.
-    void startInCell(const xml::PullReader& reader, std::size_t depth) {
+    void startInCell(std::string_view name, std::size_t depth) {
         cell.hasChildNodes = true;
+        if (depth == 5 && name == "f") cell.hasFormula = true;
         if (cell.hasValueElement || captureDepth != 0) return;
-        if (wantInline ? reader.name() == "t" : depth == 5 && reader.name() == "v") {
+        if (wantInline ? name == "t" : depth == 5 && name == "v") {
             cell.hasValueElement = true;
             captureDepth = depth;
             value.reset();
@@ -614,7 +811,7 @@ struct XlsxDecoder::WorksheetReading {
         if (inCell) {
             if (depth == 3) {  // the cell itself
                 inCell = false;
-                decoder._parseCell(cell, path, table, values, styles);
+                lastColumn = decoder._parseCell(cell, path, table, values, styles);
             } else if (depth + 1 == captureDepth) {
                 cell.value = value.view();
                 captureDepth = 0;
@@ -686,11 +883,11 @@ CellValue XlsxDecoder::_numberValue(const XlsxCell& c) {
     if (!c.hasValueElement) throwNoElement();
     const std::string_view x = c.value;
     NumberForm form = NumberForm::Number;
-    if (c.s) {
+    // A format index that is blank or beyond the table reads as the general format.
+    if (c.s && !blankIndex(*c.s)) {
         const std::int64_t position = core::parseInt(*c.s);
-        if (position < 0 || position >= static_cast<std::int64_t>(_numberForms.size()))
-            throwIndex("Number format", position, _numberForms.size());
-        form = _numberForms[static_cast<std::size_t>(position)];
+        if (position >= 0 && position < static_cast<std::int64_t>(_numberForms.size()))
+            form = _numberForms[static_cast<std::size_t>(position)];
     }
     switch (form) {
     case NumberForm::Number: {
@@ -712,10 +909,7 @@ CellValue XlsxDecoder::_numberValue(const XlsxCell& c) {
     case NumberForm::Date: {
         // Dates and times repeat down a column: each distinct moment is written and kept once,
         // found by its number rather than its text, which would cost a copy per cell.
-        const std::int64_t micros = momentMicros(1899, 12, 30, x);
-        const auto [slot, added] = _dateTexts.try_emplace(micros);
-        if (added) slot->second = _texts.keep(core::isoDateTimeText(micros, false));
-        return slot->second;
+        return _dateText(momentMicros(1899, 12, 30, x));
     }
     case NumberForm::Time: {
         const std::int64_t second = secondOfDay(x);
@@ -728,8 +922,8 @@ CellValue XlsxDecoder::_numberValue(const XlsxCell& c) {
     return std::monostate();
 }
 
-void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table, ValueRow& values,
-                             StyleEntryRow& styles) {
+std::int64_t XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table,
+                                     ValueRow& values, StyleEntryRow& styles) {
     const std::int64_t k = _getCellNumber(c, path);
     if (k - 1 > static_cast<std::int64_t>(values.size())) {
         const auto gap = static_cast<std::size_t>(k - 1) - values.size();
@@ -738,13 +932,14 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
         values.resize(values.size() + gap);
         styles.resize(styles.size() + gap, nullptr);
     }
-    if (!c.hasChildNodes) return;
+    // A formula whose value was never computed (libraries write workbooks without computing
+    // them) reads as an empty cell.
+    if (!c.hasChildNodes || (c.hasFormula && !c.hasValueElement)) return k;
     // Cells are counted as they are appended, whatever their references say.
     if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
         throw core::GeneralException(
             messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r));
     _budget.addCells(1, path);
-    if (!c.hasChildNodes) return;
 
     CellValue cellValue;
     const std::string_view t = c.t ? *c.t : std::string_view();
@@ -760,17 +955,29 @@ void XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path, Spreads
     } else if (c.t && (t == "e" || t == "str" || t == "inlineStr")) {
         if (!c.hasValueElement) throwNoElement();
         cellValue = _texts.keep(c.value);
+    } else if (const std::optional<std::int64_t> moment = c.t && t == "d" && c.hasValueElement
+                                                              ? isoMomentMicros(core::trim(c.value))
+                                                              : std::nullopt) {
+        // Strict workbooks write dates as ISO text: the text the same moment has as a date serial.
+        cellValue = _dateText(*moment);
     } else {
         cellValue = _numberValue(c);
     }
     values.push_back(std::move(cellValue));
 
-    const std::int64_t i = c.s ? core::parseInt(*c.s) : -1;
+    const std::int64_t i = c.s && !blankIndex(*c.s) ? core::parseInt(*c.s) : -1;
     styles.push_back(i >= 0 && i < static_cast<std::int64_t>(_cellStyles.size())
                          ? &_cellStyles[static_cast<std::size_t>(i)]
                          : &CellStyle::defaultStyle());
     ++_cellsInTable;
     countFilledColumn(table, values, values.back());
+    return k;
+}
+
+Text XlsxDecoder::_dateText(std::int64_t micros) {
+    const auto [slot, added] = _dateTexts.try_emplace(micros);
+    if (added) slot->second = _texts.keep(core::isoDateTimeText(micros, false));
+    return slot->second;
 }
 
 std::string XlsxDecoder::dateText(std::string_view x) {

@@ -24,6 +24,20 @@ inline constexpr std::string_view kWorksheetRelationshipType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 inline constexpr std::string_view kSharedStringsRelationshipType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+// Excel's "Strict Open XML" saves use the ISO identifiers; they mean the same.
+inline constexpr std::string_view kStrictRelationshipsNamespace = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+inline constexpr std::string_view kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::string_view kStrictMainNamespace = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+inline constexpr std::string_view kPackageRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+
+// What a relationship's type names, transitional and Strict alike.
+enum class RelationshipKind { Other, Worksheet, Styles, SharedStrings, OfficeDocument, OtherSheet };
+RelationshipKind relationshipKind(std::string_view type);
+
+// "dir/a/../b.xml" -> "dir/b.xml": a relationship target resolved against the folder of its
+// source part ("" for the package root; a target starting with "/" is from the root).
+std::string resolvePartName(std::string_view sourceFolder, std::string_view target);
 
 // What the cell rules need of one "c" element of a worksheet, collected while the worksheet is
 // read as a stream: its attributes, whether it has any child node, and the text of the element
@@ -34,6 +48,7 @@ struct XlsxCell {
     std::optional<std::string_view> s;
     bool hasChildNodes = false;
     bool hasValueElement = false;
+    bool hasFormula = false;  // a direct child "f"
     std::string_view value;  // _parseValue of that element
 };
 
@@ -43,6 +58,11 @@ struct XlsxCell {
 class XlsxDecoder : public SpreadsheetDecoder {
 public:
     explicit XlsxDecoder(std::unique_ptr<ZipArchive> archive);
+
+    // The workbook part: "xl/workbook.xml" as office suites write it, else the target of the
+    // package's officeDocument relationship, else "xl/workbook.xml" in another letter case or
+    // with backslashes. Empty when the package has none (then it is no workbook).
+    static std::optional<std::string> workbookPart(const ZipArchive& archive);
 
     // The tables read before the sheets, in the order of their parts: the number-format id of
     // each cell format, the custom format codes, the indexed palette, each pattern fill's
@@ -90,11 +110,14 @@ private:
     void _parseRows(xml::PullReader& reader, const std::string& path, SpreadsheetTable& table);
     void _parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
                    ValueRow& values, StyleEntryRow& styles);
-    void _parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table, ValueRow& values,
-                    StyleEntryRow& styles);
+    // Returns the cell's column (from 1).
+    std::int64_t _parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table, ValueRow& values,
+                            StyleEntryRow& styles);
     std::int64_t _getRowNumber(std::optional<std::string_view> r, const std::string& path) const;
     std::int64_t _getCellNumber(const XlsxCell& c, const std::string& path) const;
     CellValue _numberValue(const XlsxCell& c);
+    // The date text of a moment, kept once per distinct moment.
+    Text _dateText(std::int64_t micros);
     std::string_view _bgColor(pugi::xml_node bgColor) const;
 
     // The parsed part (read whole), or null when the package has no such entry.
@@ -111,6 +134,12 @@ private:
     std::vector<CellStyle> _cellStyles;
     std::optional<std::string> _stylesTarget;
     std::optional<std::string> _sharedStringsTarget;
+    // Chart, dialog and macro sheets: sheets without cells, kept in their place.
+    std::unordered_map<std::string, bool> _otherSheetIds;
+    std::string _workbookPath = "xl/workbook.xml";
+    std::string _workbookFolder = "xl/";
+    // A relationship target of the workbook part as a part name.
+    std::string _targetPath(std::string_view target) const;
 
     std::unique_ptr<xml::Document> _stylesDocument;
     bool _stylesRead = false;
