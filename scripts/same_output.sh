@@ -3,6 +3,8 @@
 # every file, `dump` (stdout, stderr, exit code) and `make` (stdout, stderr, exit code and the
 # briefing file written). Used to prove that a refactoring or an optimisation changed nothing.
 #   scripts/same_output.sh OLD_BRIEFING NEW_BRIEFING [FILE...]
+# A file that the old build refused and the new one reads is listed as read now, apart from
+# the differences: reading more files is what a mend for refused files may change.
 # Without FILEs the corpus is the test fixtures, the fuzz seeds (workbook bytes as .xlsx and
 # .ods, delimited text as .csv and .tsv) and the generated benchmark workbooks if present.
 set -euo pipefail
@@ -52,16 +54,22 @@ run() {  # TOOL OUT FILE: dump and make results of FILE into folder OUT
 
 files=0
 differ=0
+readNow=0
 for file in "$corpus"/*; do
     files=$((files + 1))
     rm -rf "$work/a" "$work/b"
     run "$old" "$work/a" "$file"
     run "$new" "$work/b" "$file"
     if ! diff -r "$work/a" "$work/b" >/dev/null; then
+        if [ "$(cat "$work/a/dump.rc")" = 2 ] && [ "$(cat "$work/b/dump.rc")" = 0 ] && [ "$(cat "$work/a/make.rc")" = 2 ]; then
+            readNow=$((readNow + 1))
+            echo "read now, refused before: $(basename "$file") ($(cat "$work/a/dump.err"))"
+            continue
+        fi
         differ=$((differ + 1))
         echo "differs: $(basename "$file")"
         diff -r "$work/a" "$work/b" | head -5
     fi
 done
-echo "$files files, $differ with different results"
+echo "$files files, $differ with different results, $readNow refused before and read now"
 [ "$differ" -eq 0 ]

@@ -202,7 +202,7 @@ bool operator==(const StyleRows& rows, const StyleGrid& styles) { return sameRow
 
 void requireStorableCells(std::size_t cells) {
     constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
-    if (cells > kMaxStoredCells) throw core::GeneralException(messages::sheetCellsExceeded(cells, kMaxStoredCells));
+    if (cells > kMaxStoredCells) throw core::GeneralException(messages::sheetCellsExceeded(cells, kMaxStoredCells), {core::Reason::LimitExceeded});
 }
 
 bool cellNeedsConversion(std::string_view text) { return needsConversion(text); }

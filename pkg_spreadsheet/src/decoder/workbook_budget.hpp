@@ -25,7 +25,7 @@ public:
             throw core::GeneralException(messages::limitExceeded(
                 messages::kWorkbookCells, limits::kMaxCells,
                 std::to_string(static_cast<std::int64_t>(_cells - before)) + " cells before " +
-                    std::string(where) + ", which would make " + std::to_string(static_cast<std::int64_t>(total))));
+                    std::string(where) + ", which would make " + std::to_string(static_cast<std::int64_t>(total))), {core::Reason::LimitExceeded});
         _cells = static_cast<std::int64_t>(total);
     }
 
@@ -35,7 +35,7 @@ public:
     void addSharedString() {
         if (_sharedStrings + 1 > limits::kMaxSharedStrings)
             throw core::GeneralException(
-                messages::limitExceeded(messages::kSharedStrings, limits::kMaxSharedStrings, "entries"));
+                messages::limitExceeded(messages::kSharedStrings, limits::kMaxSharedStrings, "entries"), {core::Reason::LimitExceeded});
         ++_sharedStrings;
     }
 
@@ -44,7 +44,7 @@ public:
         if (_sharedStringBytes + bytes > limits::kMaxSharedStringBytes)
             throw core::GeneralException(messages::limitExceeded(
                 messages::kSharedStringBytes, limits::kMaxSharedStringBytes,
-                "bytes, reached at shared string " + std::to_string(_sharedStrings)));
+                "bytes, reached at shared string " + std::to_string(_sharedStrings)), {core::Reason::LimitExceeded});
         _sharedStringBytes += bytes;
     }
 

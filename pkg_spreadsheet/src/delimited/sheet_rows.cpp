@@ -56,7 +56,7 @@ bool SheetRows::_countCell() {
     ++_rowCells;
     if (_discarding) return false;
     if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns))
-        throw core::GeneralException(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns));
+        throw core::GeneralException(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns), {core::Reason::LimitExceeded});
     return true;
 }
 
@@ -69,17 +69,17 @@ void SheetRows::_addText(std::string_view text) {
     }
     if (_row.size() > std::numeric_limits<std::uint32_t>::max())
         throw core::GeneralException(
-            messages::delimitedRowBytesExceeded(_rows + 1, std::numeric_limits<std::uint32_t>::max()));
+            messages::delimitedRowBytesExceeded(_rows + 1, std::numeric_limits<std::uint32_t>::max()), {core::Reason::LimitExceeded});
     _parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
 }
 
 // The rows so far, this one counted, and the widest of them as wide as the sheet will be.
 void SheetRows::_checkRowLimits() const {
     if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
-        throw core::GeneralException(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows));
+        throw core::GeneralException(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows), {core::Reason::LimitExceeded});
     if (_rows * _parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells))
         throw core::GeneralException(
-            messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells));
+            messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells), {core::Reason::LimitExceeded});
 }
 
 // A cell that ends where the one before it ends is empty.

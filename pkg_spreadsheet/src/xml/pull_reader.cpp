@@ -91,7 +91,7 @@ bool PullReader::_refill() {
     const auto keep = static_cast<std::size_t>(_end - _p);
     if (keep > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
         throw core::GeneralException(messages::limitExceeded(
-            messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes, "bytes, at offset " + std::to_string(_offset(_p))));
+            messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes, "bytes, at offset " + std::to_string(_offset(_p))), {core::Reason::LimitExceeded});
     _base += static_cast<std::uint64_t>(_p - _buffer.get());
     if (keep * 2 > _capacity || (_capacity < kSteadyBuffer && _base >= 4 * _capacity)) {
         // Double: a long token then costs linear time, a long part few refills.
@@ -391,7 +391,7 @@ char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing)
                 if (_attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes))
                     throw core::GeneralException(
                         messages::limitExceeded(messages::kXmlAttributes, limits::kMaxXmlAttributes,
-                                                "at offset " + std::to_string(_offset(name))));
+                                                "at offset " + std::to_string(_offset(name))), {core::Reason::LimitExceeded});
                 _attributes.emplace_back(std::string_view(name, static_cast<std::size_t>(nameEnd - name)), value);
             }
             s = close + 1;
@@ -430,7 +430,7 @@ PullReader::Token PullReader::_startElement(char* s) {
     }
     if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth))
         throw core::GeneralException(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
-                                                             "levels, at offset " + std::to_string(_offset(name - 1))));
+                                                             "levels, at offset " + std::to_string(_offset(name - 1))), {core::Reason::LimitExceeded});
     _p = s;
     if (_stack.empty()) {
         if (_seenRoot && _shape.empty()) _shape = messages::kNoRootElement;

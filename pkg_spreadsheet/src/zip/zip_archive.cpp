@@ -76,7 +76,7 @@ struct ZipArchive::Impl {
         inflated += produced;
         if (inflated > maxInflatedBytes)
             throw core::GeneralException(
-                messages::inflatedBytesExceeded(static_cast<std::int64_t>(maxInflatedBytes), path));
+                messages::inflatedBytesExceeded(static_cast<std::int64_t>(maxInflatedBytes), path), {core::Reason::LimitExceeded});
     }
 };
 
@@ -295,7 +295,7 @@ std::optional<std::string> ZipArchive::read(std::string_view path) const {
     const std::size_t limit = cap >= std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
     std::optional<std::string> out = readPrefix(path, static_cast<std::size_t>(limit));
     if (out && out->size() > cap)
-        throw core::GeneralException(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path));
+        throw core::GeneralException(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path), {core::Reason::LimitExceeded});
     if (out && out->capacity() > 2 * out->size() + kOutChunk) out->shrink_to_fit();
     return out;
 }

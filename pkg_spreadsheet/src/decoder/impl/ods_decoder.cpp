@@ -57,11 +57,11 @@ void failIfBad(std::optional<std::string>& bad) {
 }
 
 [[noreturn]] void tooLarge(const std::string& sheet, const std::string& what) {
-    throw core::GeneralException(messages::odsSheetTooLarge(sheet, what));
+    throw core::GeneralException(messages::odsSheetTooLarge(sheet, what), {core::Reason::LimitExceeded});
 }
 
 [[noreturn]] void tooDeep(std::string_view what) {
-    throw core::GeneralException(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"));
+    throw core::GeneralException(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"), {core::Reason::LimitExceeded});
 }
 
 // The text of one paragraph, built from contributions: a contribution has each "\r\n" replaced

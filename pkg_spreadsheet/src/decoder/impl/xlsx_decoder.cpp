@@ -358,7 +358,8 @@ const std::vector<std::string>& XlsxDecoder::defaultPalette() {
 
 XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
     if (std::optional<std::string> workbook = workbookPart(*_archive)) {
-        _workbookPath = std::move(*workbook);
+        // Its entry may be written with backslashes; as a part name it has slashes.
+        _workbookPath = resolvePartName("", *workbook);
         _workbookFolder = folderOf(_workbookPath);
     }
     _parseRelations();
@@ -541,7 +542,7 @@ struct XlsxDecoder::SharedStringsReading {
         if (name == "si") {
             if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
                 throw core::GeneralException(messages::limitExceeded(
-                    messages::kSharedStringNesting, limits::kMaxSharedStringNesting, "levels in " + path));
+                    messages::kSharedStringNesting, limits::kMaxSharedStringNesting, "levels in " + path), {core::Reason::LimitExceeded});
             decoder._budget.addSharedString();
             openSi.push_back({reader.depth(), entries.size(), runs.size()});
             entries.emplace_back();
@@ -683,7 +684,7 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     }
     if (table.maxRows * table.maxCols > limits::kMaxCells)
         throw core::GeneralException(
-            messages::worksheetTooLarge(path, table.maxRows, table.maxCols, limits::kMaxCells));
+            messages::worksheetTooLarge(path, table.maxRows, table.maxCols, limits::kMaxCells), {core::Reason::LimitExceeded});
     _finishTable(table, _cellsInTable, path);
     _pathOfSheet[name] = path;
     _sheetOfPath[path] = name;
@@ -837,7 +838,7 @@ void XlsxDecoder::_parseRows(xml::PullReader& reader, const std::string& path, S
 std::int64_t XlsxDecoder::_getRowNumber(std::optional<std::string_view> r, const std::string& path) const {
     const std::int64_t n = core::parseInt(required(r, "r", "row"));
     if (n > limits::kMaxRows)
-        throw core::GeneralException(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows));
+        throw core::GeneralException(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows), {core::Reason::LimitExceeded});
     return n;
 }
 
@@ -846,7 +847,7 @@ void XlsxDecoder::_parseRow(std::optional<std::string_view> r, const std::string
     const std::int64_t n = _getRowNumber(r, path);
     // Rows are counted as they are appended, whatever their numbers say.
     if (static_cast<std::int64_t>(table.rows.size()) >= limits::kMaxRows)
-        throw core::GeneralException(messages::rowsExceedLimit(path, limits::kMaxRows, table.rows.size() + 1, n));
+        throw core::GeneralException(messages::rowsExceedLimit(path, limits::kMaxRows, table.rows.size() + 1, n), {core::Reason::LimitExceeded});
     if (!isEmptyRow(values)) {
         while (static_cast<std::int64_t>(table.rows.size()) < n - 1) {
             table.rows.emplace_back();
@@ -875,7 +876,7 @@ std::int64_t XlsxDecoder::_getCellNumber(const XlsxCell& c, const std::string& p
         column = cellCoordsFromCellId(ref)[0];  // saturates for absurdly many letters
     }
     if (column > limits::kMaxColumns)
-        throw core::GeneralException(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns));
+        throw core::GeneralException(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns), {core::Reason::LimitExceeded});
     return column;
 }
 
@@ -938,7 +939,7 @@ std::int64_t XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path,
     // Cells are counted as they are appended, whatever their references say.
     if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
         throw core::GeneralException(
-            messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r));
+            messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r), {core::Reason::LimitExceeded});
     _budget.addCells(1, path);
 
     CellValue cellValue;
