@@ -68,7 +68,7 @@ for file in "$corpus"/*; do
         fi
         differ=$((differ + 1))
         echo "differs: $(basename "$file")"
-        diff -r "$work/a" "$work/b" | head -5
+        diff -r "$work/a" "$work/b" | head -5 || true
     fi
 done
 echo "$files files, $differ with different results, $readNow refused before and read now"

@@ -23,14 +23,19 @@ public:
     // of the namespaces. Call on every StartElement, in document order.
     std::string_view startElement(const PullReader& reader) {
         _leave(reader.depth());
-        for (const auto& [name, value] : reader.attributes())
-            if (name.starts_with("xmlns:")) _bindings.push_back({std::string(name.substr(6)), _known(value), reader.depth()});
+        for (const auto& [name, value] : reader.attributes()) {
+            if (name.size() <= 6 || name[0] != 'x' || !name.starts_with("xmlns:")) continue;
+            _bindings.push_back({std::string(name.substr(6)), _known(value), reader.depth()});
+            _knownBindings += _bindings.back().known ? 1 : 0;
+        }
         return fold(reader.name());
     }
 
     std::string_view fold(std::string_view name) const {
+        // The usual case, no prefix bound to a known namespace, costs one comparison per element.
+        if (_knownBindings == 0) return name;
         const std::size_t colon = name.find(':');
-        if (colon == std::string_view::npos || colon == 0 || _bindings.empty()) return name;
+        if (colon == std::string_view::npos || colon == 0) return name;
         const std::string_view prefix = name.substr(0, colon);
         for (auto binding = _bindings.rbegin(); binding != _bindings.rend(); ++binding)
             if (binding->prefix == prefix) return binding->known ? name.substr(colon + 1) : name;
@@ -46,7 +51,10 @@ private:
 
     // Drops the bindings of elements that have ended: the current element is at `depth`.
     void _leave(std::size_t depth) {
-        while (!_bindings.empty() && _bindings.back().depth >= depth) _bindings.pop_back();
+        while (!_bindings.empty() && _bindings.back().depth >= depth) {
+            _knownBindings -= _bindings.back().known ? 1 : 0;
+            _bindings.pop_back();
+        }
     }
     bool _known(std::string_view uri) const {
         for (std::string_view known : _uris)
@@ -56,6 +64,7 @@ private:
 
     std::vector<std::string_view> _uris;
     std::vector<Binding> _bindings;
+    std::size_t _knownBindings = 0;
 };
 
 }  // namespace spreadsheet::xml

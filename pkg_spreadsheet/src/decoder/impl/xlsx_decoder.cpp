@@ -262,7 +262,10 @@ std::string columnLetters(std::int64_t column) {
 }
 
 // An empty or blank style index: the cell has the default style and the general format.
-bool blankIndex(std::string_view s) { return core::trim(s).empty(); }
+bool blankIndex(std::string_view s) {
+    if (!s.empty() && s[0] >= '0' && s[0] <= '9') return false;  // the usual index, at no cost
+    return core::trim(s).empty();
+}
 
 }  // namespace
 
@@ -774,7 +777,6 @@ struct XlsxDecoder::WorksheetReading {
             inRow = true;
             rowNumber = copied(reader.attribute("r"));
             if (!rowNumber) rowNumber = std::to_string(lastRow + 1);
-            lastRow = core::tryParseInt(*rowNumber).value_or(lastRow + 1);
             lastColumn = 0;
             values = ValueRow();
             styles = StyleEntryRow();
@@ -820,8 +822,7 @@ struct XlsxDecoder::WorksheetReading {
         } else if (inRow && depth == 2) {
             inRow = false;
             rowWidth = values.size();
-            decoder._parseRow(rowNumber ? std::optional<std::string_view>(*rowNumber) : std::nullopt, path, table,
-                              values, styles);
+            lastRow = decoder._parseRow(*rowNumber, path, table, values, styles);
         } else if (inSheetData && depth == 1) {
             inSheetData = false;
         }
@@ -842,8 +843,8 @@ std::int64_t XlsxDecoder::_getRowNumber(std::optional<std::string_view> r, const
     return n;
 }
 
-void XlsxDecoder::_parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
-                            ValueRow& values, StyleEntryRow& styles) {
+std::int64_t XlsxDecoder::_parseRow(std::optional<std::string_view> r, const std::string& path,
+                                    SpreadsheetTable& table, ValueRow& values, StyleEntryRow& styles) {
     const std::int64_t n = _getRowNumber(r, path);
     // Rows are counted as they are appended, whatever their numbers say.
     if (static_cast<std::int64_t>(table.rows.size()) >= limits::kMaxRows)
@@ -860,6 +861,7 @@ void XlsxDecoder::_parseRow(std::optional<std::string_view> r, const std::string
         table.styles.emplace_back();
     }
     countFilledRow(table, table.rows.back());
+    return n;
 }
 
 std::int64_t XlsxDecoder::_getCellNumber(const XlsxCell& c, const std::string& path) const {

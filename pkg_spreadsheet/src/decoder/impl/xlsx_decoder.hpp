@@ -108,7 +108,8 @@ private:
     void _parseTable(const SheetEntry& sheet);
     struct WorksheetReading;
     void _parseRows(xml::PullReader& reader, const std::string& path, SpreadsheetTable& table);
-    void _parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
+    // Returns the row's number.
+    std::int64_t _parseRow(std::optional<std::string_view> r, const std::string& path, SpreadsheetTable& table,
                    ValueRow& values, StyleEntryRow& styles);
     // Returns the cell's column (from 1).
     std::int64_t _parseCell(const XlsxCell& c, const std::string& path, SpreadsheetTable& table, ValueRow& values,
