@@ -7,6 +7,8 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
 #include "pkg_core/platform.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/messages.hpp"
 #include "sheet_parts.hpp"
 
 namespace spreadsheet {
@@ -90,8 +92,19 @@ CellText TableConverter::_cellOf(const CellValue& value) {
 CellText TableConverter::_converted(std::string_view text) {
     // The sheet's conversion, done here so that a shared text is converted once.
     if (!cellNeedsConversion(text)) return _arena->cell(text);
+    // A marker is at most five bytes for one: the room is asked for before it is taken.
+    constexpr std::int64_t kMostGrowth = 5;
+    const auto size = static_cast<std::int64_t>(text.size());
+    if (text.size() > CellText::kInlineCapacity &&
+        _convertedBytes + size * kMostGrowth > limits::kMaxConvertedTextBytes)
+        throw core::GeneralException(messages::limitExceeded(messages::kConvertedTextBytes,
+                                                             limits::kMaxConvertedTextBytes,
+                                                             "bytes, with a text of " + std::to_string(size) +
+                                                                 " bytes to convert"),
+                                     {core::Reason::LimitExceeded});
     std::string converted;
     appendConvertedCell(converted, text);
+    if (converted.size() > CellText::kInlineCapacity) _convertedBytes += static_cast<std::int64_t>(converted.size());
     return _arena->cell(converted);
 }
 

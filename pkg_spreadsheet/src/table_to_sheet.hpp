@@ -75,6 +75,7 @@ private:
     CellValue _lastValue;
     bool _hasLastValue = false;
     CellText _lastValueCell;
+    std::int64_t _convertedBytes = 0;  // of converted texts kept, against their limit
 };
 
 // The sheet of one normalised table, converted on its own.

@@ -71,6 +71,18 @@ void writeBriefingFile(const std::string& target, const Rows& rows, AppendRow ap
     writer.commit();
 }
 
+// The most bytes the rows can make as briefing lines: "[LF]" is never longer than the marker
+// it replaces, so the cells, a tab between them and a line feed after each row bound it.
+template <typename Rows>
+std::uint64_t mostBriefingBytes(const Rows& rows) {
+    std::uint64_t bytes = 0;
+    for (const auto& row : rows) {
+        bytes += row.size();  // the tabs and the line feed
+        for (std::string_view cell : row) bytes += cell.size();
+    }
+    return bytes;
+}
+
 }  // namespace
 
 namespace {
@@ -130,6 +142,12 @@ RunDetails SpreadsheetHandler::run(const std::vector<std::string>& files, const 
         // Straight from the sheet's cells: a copy of the rows would double the memory of a large
         // file for nothing.
         const std::string target = briefingFilePath(baseName);
+        // A few cells can show one long text a million times: such a briefing would fill the disk.
+        if (const std::uint64_t bytes = mostBriefingBytes(sheet.data()); bytes > kMaxBriefingBytes)
+            throw core::GeneralException("The briefing of '" + file + "' would take up to " + std::to_string(bytes) +
+                                             " bytes, more than the limit of " + std::to_string(kMaxBriefingBytes) +
+                                             "; it was not written",
+                                         {core::Reason::LimitExceeded});
         writeBriefingFile(target, sheet.data(), appendBriefingRow);
         details.written.push_back(target);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Turns chosen spreadsheet files into tab-separated briefing files. Plain C++, shared by the
 // window and the command-line tool.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace briefing {
 inline constexpr std::string_view kBriefingsCreated = "Briefingen zijn aangemaakt";
 inline constexpr std::string_view kCheckColumnCount = "Check of het aantal kollommen kloppen!";
 inline constexpr std::size_t kBriefingColumnCount = 14;
+// The largest briefing file written (4 GiB): far beyond the text a full sheet of ordinary cells
+// holds, and known before anything is written.
+inline constexpr std::uint64_t kMaxBriefingBytes = std::uint64_t{4} << 30;
 
 // What a run did, for the caller to show beside the returned message.
 struct RunDetails {

@@ -24,6 +24,10 @@ inline constexpr std::int64_t kMaxOdsNesting = 64;                  // ODS table
 inline constexpr std::int64_t kMaxXmlDepth = 1'000'000;              // open elements at once
 inline constexpr std::int64_t kMaxXmlAttributes = 10'000;           // attributes of one element
 inline constexpr std::int64_t kMaxXmlTokenBytes = 256LL << 20;      // one tag, text node, comment...
+// Text over all sheets of a workbook, each distinct text counted once: as decoded (shared
+// strings included), and as converted for the sheets where conversion changes it.
+inline constexpr std::int64_t kMaxDecodedTextBytes = 1LL << 30;
+inline constexpr std::int64_t kMaxConvertedTextBytes = 1LL << 30;
 
 }  // namespace spreadsheet::limits
 

@@ -44,7 +44,6 @@ inline std::string invalidUtf8Byte(std::uint64_t offset) {
 }
 
 // A decoded text of 4 GiB or more, which no workbook limit lets through.
-inline constexpr std::string_view kTextTooLong = "A decoded text of 4 GiB or more cannot be kept";
 
 // ---- Workbook parts ----------------------------------------------------------------------------
 
@@ -145,6 +144,8 @@ inline constexpr std::string_view kOdsRowNesting = "Nesting of ODS rows";
 inline constexpr std::string_view kXmlDepth = "XML element nesting";
 inline constexpr std::string_view kXmlAttributes = "The attribute count of one XML element";
 inline constexpr std::string_view kXmlTokenBytes = "The size of one XML tag, text or comment";
+inline constexpr std::string_view kDecodedTextBytes = "The workbook's decoded text size";
+inline constexpr std::string_view kConvertedTextBytes = "The workbook's converted text size";
 
 // ---- ZIP -----------------------------------------------------------------------------------------
 

@@ -86,19 +86,27 @@ void PullReader::_fail(std::string_view reason, const char* at) const {
     throw core::FormatError(messages::atOffset(reason, _offset(at)));
 }
 
+void PullReader::_checkTokenSize(const char* start, const char* end) const {
+    if (static_cast<std::size_t>(end - start) > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
+        throw core::GeneralException(messages::limitExceeded(messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes,
+                                                             "bytes, at offset " + std::to_string(_offset(start))),
+                                     {core::Reason::LimitExceeded});
+}
+
 bool PullReader::_refill() {
     if (_exhausted) return false;
     const auto keep = static_cast<std::size_t>(_end - _p);
-    if (keep > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
-        throw core::GeneralException(messages::limitExceeded(
-            messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes, "bytes, at offset " + std::to_string(_offset(_p))), {core::Reason::LimitExceeded});
+    _checkTokenSize(_p, _end);
     _base += static_cast<std::uint64_t>(_p - _buffer.get());
     if (keep * 2 > _capacity || (_capacity < kSteadyBuffer && _base >= 4 * _capacity)) {
-        // Double: a long token then costs linear time, a long part few refills.
-        std::unique_ptr<char[]> larger(new char[2 * _capacity + 1]);
+        // Double: a long token then costs linear time, a long part few refills. Never beyond
+        // the longest token and one piece: a longer one fails when it ends or at the next refill.
+        constexpr std::size_t kMostNeeded = static_cast<std::size_t>(limits::kMaxXmlTokenBytes) + kSteadyBuffer;
+        const std::size_t grown = std::max(std::min(2 * _capacity, kMostNeeded), keep + kSteadyBuffer);
+        std::unique_ptr<char[]> larger(new char[grown + 1]);
         std::memcpy(larger.get(), _p, keep);
         _buffer = std::move(larger);
-        _capacity *= 2;
+        _capacity = grown;
     } else {
         std::memmove(_buffer.get(), _p, keep);
     }
@@ -328,6 +336,7 @@ PullReader::Token PullReader::next() {
                 lt = _end;
             }
             char* start = _p;
+            _checkTokenSize(start, lt);
             if (_scratch.size() < static_cast<std::size_t>(lt - start)) _scratch.resize(static_cast<std::size_t>(lt - start));
             _p = lt;
             _text = _decode(start, lt);
@@ -342,6 +351,7 @@ PullReader::Token PullReader::next() {
         }
         char* tokenEnd = _markupEnd(_p);
         if (tokenEnd == nullptr && _refill()) continue;
+        if (tokenEnd != nullptr) _checkTokenSize(_p, tokenEnd);
         // Decoded texts never outgrow what they were decoded from, all of which lies in the text
         // read so far (the XML declaration's values may run past its "?>", as in pugixml).
         const auto length = static_cast<std::size_t>(_end - _p);

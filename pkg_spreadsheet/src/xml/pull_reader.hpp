@@ -65,6 +65,8 @@ public:
 private:
     [[noreturn]] void _fail(std::string_view reason, const char* at) const;
     std::uint64_t _offset(const char* at) const;
+    // LimitExceeded when a token from `start` to `end` is longer than the limit.
+    void _checkTokenSize(const char* start, const char* end) const;
     // Reads more of the text, keeping [_p, _end); false when the text has ended.
     bool _refill();
     void _accept(char* from, std::size_t count);

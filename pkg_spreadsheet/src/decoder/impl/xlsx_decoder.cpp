@@ -672,8 +672,9 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     // budget counts like any other.
     const std::optional<std::string> form = _archive->storedForm(path);
     if (const std::string* source = _sheetWithSameWorksheet(path, form)) {
-        SpreadsheetTable copy = *_tables.find(*source);
-        _budget.addCells(copy.maxRows * copy.maxCols, path);
+        const SpreadsheetTable& original = *_tables.find(*source);
+        _budget.addCells(original.maxRows * original.maxCols, path);  // before the copy takes its memory
+        SpreadsheetTable copy = original;
         _tables.store(name) = std::move(copy);
         _pathOfSheet[name] = path;
         return;

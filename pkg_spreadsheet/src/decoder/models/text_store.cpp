@@ -2,15 +2,15 @@
 
 #include <functional>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 
 namespace spreadsheet {
 
 Text TextStore::keep(std::string_view text) {
-    if (text.size() > kShortText) return _append(text);
     if (!_recent) _recent = std::make_unique<Text[]>(kRecentSlots);
     Text& recent = _recent[std::hash<std::string_view>()(text) % kRecentSlots];
     if (recent.record == nullptr || recent.str() != text) recent = _append(text);
@@ -18,8 +18,11 @@ Text TextStore::keep(std::string_view text) {
 }
 
 Text TextStore::_append(std::string_view text) {
-    // Texts are limited far below 4 GiB (a token, a shared string, a joined paragraph).
-    if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error(std::string(messages::kTextTooLong));
+    if (_keptBytes + static_cast<std::int64_t>(text.size()) > limits::kMaxDecodedTextBytes)
+        throw core::GeneralException(messages::limitExceeded(messages::kDecodedTextBytes, limits::kMaxDecodedTextBytes,
+                                                             "bytes, with " + std::to_string(text.size()) + " more"),
+                                     {core::Reason::LimitExceeded});
+    _keptBytes += static_cast<std::int64_t>(text.size());
     const auto size = static_cast<std::uint32_t>(text.size());
     char* record = _bytes->allocate(sizeof size + text.size());
     std::memcpy(record, &size, sizeof size);

@@ -29,14 +29,15 @@ struct Text {
 // text keeps its address while the store lives.
 class TextStore {
 public:
-    // A short text equal to one kept recently is that one: a column of names or places, which
-    // a file without shared strings repeats cell by cell, is kept about once per distinct text.
+    // A text equal to one kept recently is that one: a column of names or places, which a file
+    // without shared strings repeats cell by cell, is kept about once per distinct text, and a
+    // long text repeated by many cells is kept (and later converted) once. LimitExceeded when
+    // the texts kept would pass limits::kMaxDecodedTextBytes; the check comes before the copy.
     Text keep(std::string_view text);
     // The bytes of every text kept, for sheets that show the texts where they lie.
     const std::shared_ptr<TextArena>& arena() const { return _bytes; }
 
 private:
-    static constexpr std::size_t kShortText = 64;
     static constexpr std::size_t kRecentSlots = 4096;
 
     Text _append(std::string_view text);
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<Text[]> _recent;  // short texts by hash, the latest of each slot; null entries
 
     std::shared_ptr<TextArena> _bytes = std::make_shared<TextArena>();
+    std::int64_t _keptBytes = 0;
 };
 
 }  // namespace spreadsheet
