@@ -69,8 +69,9 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/briefing-check.XXXXXX")
 cleanup() {
+  set +e
   # Whatever is still mounted below the root (a hook that was interrupted) goes first.
-  findmnt -rn -o TARGET | grep -F "$work/" | sort -r | while read -r mount; do umount -l "$mount" || true; done
+  findmnt -rn -o TARGET | grep -F "$work/" | sort -r | while read -r mount; do umount -l "$mount"; done
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
@@ -138,8 +139,10 @@ QT_QPA_PLATFORM=offscreen timeout 5 briefing-generator >/check/result/offscreen.
 status=$?
 set -e
 [ "$status" -eq 124 ] || { cat /check/result/offscreen.out >&2; fail "the window ended with status $status offscreen"; }
-[ ! -s /check/result/offscreen.out ] || { cat /check/result/offscreen.out >&2; fail "the window printed messages offscreen"; }
-echo "window offscreen: still running after 5 s, printed nothing"
+# Qt's offscreen platform itself says once that it cannot pass size hints on; nothing else may show.
+grep -v '^This plugin does not support propagateSizeHints()$' /check/result/offscreen.out >/check/result/offscreen.rest || true
+[ ! -s /check/result/offscreen.rest ] || { cat /check/result/offscreen.rest >&2; fail "the window printed messages offscreen"; }
+echo "window offscreen: still running after 5 s, printed nothing of its own"
 
 # The window on a virtual X server, as a desktop shows it: its title and a picture of it.
 # The tools come in only now, after the package's own dependencies were proven above.
@@ -185,13 +188,14 @@ header = struct.unpack(">25I", data[:100])
 size, width, height, bpp, line = header[0], header[4], header[5], header[11], header[12]
 colours = header[19]
 pixels = data[size + colours * 12:]
-if bpp != 32:
-    sys.exit(f"window picture: {bpp} bits per pixel, expected 32")
+if bpp not in (24, 32):
+    sys.exit(f"window picture: {bpp} bits per pixel, expected 24 or 32")
+step = bpp // 8
 rows, pink = [], 0
 for y in range(height):
     row = bytearray(b"\0")
     for x in range(width):
-        b, g, r = pixels[y * line + 4 * x: y * line + 4 * x + 3]
+        b, g, r = pixels[y * line + step * x: y * line + step * x + 3]
         pink += (r, g, b) == (0xE9, 0x1E, 0x63)
         row += bytes((r, g, b))
     rows.append(bytes(row))
