@@ -180,7 +180,7 @@ mmdebstrap --variant=apt --quiet "$suite" "$work/root" "${mirrors[@]}" \
   --customize-hook='chroot "$1" /check/inside.sh' \
   --customize-hook="copy-out /check/result $work" || status=$?
 if ((status == 0)); then
-  # The picture must show the pink app bar of the first section (primary colour E91E63).
+  # The picture must show the window's pink (the app bar is C2185B, buttons E91E63 or C2185B).
   python3 - "$work/result/window.xwd" "$build/check-window.png" <<'PY' || status=$?
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
@@ -196,7 +196,7 @@ for y in range(height):
     row = bytearray(b"\0")
     for x in range(width):
         b, g, r = pixels[y * line + step * x: y * line + step * x + 3]
-        pink += (r, g, b) == (0xE9, 0x1E, 0x63)
+        pink += (r, g, b) in ((0xE9, 0x1E, 0x63), (0xC2, 0x18, 0x5B), (0xAD, 0x14, 0x57))
         row += bytes((r, g, b))
     rows.append(bytes(row))
 def chunk(kind, body):

@@ -20,3 +20,7 @@ inline char* mkdtemp(char* pattern) {
     if (::_mktemp_s(pattern, std::strlen(pattern) + 1) != 0) return nullptr;
     return ::_mkdir(pattern) == 0 ? pattern : nullptr;
 }
+
+// Permission bits are not enforced on Windows (a folder's read-only flag does not stop writes
+// into it): tests that rely on them skip as they do for root.
+inline unsigned geteuid() { return 0; }

@@ -44,7 +44,10 @@ protected:
     }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(pathOf(folder))) names.push_back(entry.path().filename().u8string());
+        for (const auto& entry : fs::directory_iterator(pathOf(folder))) {
+            const std::u8string name = entry.path().filename().u8string();
+            names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
