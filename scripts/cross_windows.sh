@@ -152,3 +152,31 @@ cmake -S "$root" -B "$build/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$build/too
   -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_BENCH=OFF -DBRIEFING_BUILD_TESTS="${WINDOWS_TESTS:-ON}" >/dev/null
 cmake --build "$build/project" --parallel "$jobs"
 echo "windows: dependencies $((deps_done - started)) s, build $(( $(date +%s) - deps_done )) s"
+
+# --- under wine --------------------------------------------------------------------------------
+# briefing.exe must write the same briefings as the Linux build (build/ or $LINUX_BUILD).
+linux="${LINUX_BUILD:-$root/build}/app/briefing"
+status=0
+if [ -x "$linux" ]; then
+  compare=$(mktemp -d)
+  fixtures="$root/pkg_spreadsheet/tests/fixtures"
+  for input in "$fixtures/xlsx/libreoffice_briefing.xlsx" "$fixtures/ods/briefing_libreoffice.ods" \
+               "$fixtures/xlsx/libreoffice_briefing.csv"; do
+    name=$(basename "$input")
+    for side in linux windows; do mkdir -p "$compare/$side/$name" "$compare/home/Documents" "$compare/home/Downloads"; cp "$input" "$compare/$side/$name/"; done
+    HOME="$compare/home" "$linux" make "$compare/linux/$name/$name" >/dev/null 2>&1 || true
+    # The library splits paths at '/', so the Windows tool is given them that way (Z: is wine's /).
+    HOME="Z:$compare/home" wine "$build/project/app/briefing.exe" make "Z:$compare/windows/$name/$name" >/dev/null 2>&1 || true
+    if diff -r "$compare/linux/$name" "$compare/windows/$name" >/dev/null && ls "$compare/windows/$name"/briefing_* >/dev/null 2>&1; then
+      echo "briefing.exe make $name: same briefing as the Linux build's"
+    else
+      echo "briefing.exe make $name: DIFFERS from the Linux build's"; status=1
+    fi
+  done
+  rm -rf "$compare"
+fi
+# Every test that builds for Windows; the tool's own tests need fork and pipes and are not built.
+(cd "$build/project" && ctest --parallel "$jobs" --timeout 300 --output-on-failure) >"$build/ctest.log" 2>&1 || status=1
+grep -E "tests passed|^[[:space:]]+[0-9]+ - " "$build/ctest.log" || true
+echo "windows: all $(( $(date +%s) - started )) s"
+exit "$status"

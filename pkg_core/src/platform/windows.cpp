@@ -328,6 +328,9 @@ void AtomicFileWriter::commit() {
     std::lock_guard<std::mutex> lock(activeLock);
     const std::wstring from = widePath(_temporary);
     const std::wstring to = widePath(_target);
+    // A folder is never replaced (wine's ReplaceFileW would move it aside and take its name).
+    const DWORD existing = ::GetFileAttributesW(to.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) _fail(ERROR_ACCESS_DENIED);
     // ReplaceFileW keeps what belongs to the replaced file (its security, its attributes); a
     // target that does not exist yet is a plain move. Both are a rename within the folder.
     if (!::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {

@@ -163,7 +163,9 @@ TEST_F(WindowsFiles, UnfinishedOrFailedWritesKeepTheOldFileAndLeaveNoTemporaryFi
 TEST_F(WindowsFiles, PathsLongerThanTheOldLimit) {
     std::string deep = folder;
     while (deep.size() < 300) deep += "\\" + std::string(40, 'd');
-    fs::create_directories(fs::path(L"\\\\?\\" + pathOf(deep).wstring()));
+    std::wstring wideDeep = pathOf(deep).wstring();
+    std::replace(wideDeep.begin(), wideDeep.end(), L'/', L'\\');
+    fs::create_directories(fs::path(L"\\\\?\\" + wideDeep));
     const std::string target = deep + "\\briefing_" + std::string(200, 'n') + ".txt";
     ASSERT_GT(target.size(), 500u);
     writeAtomically(target, "deep\n");
