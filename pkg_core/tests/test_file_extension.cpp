@@ -28,7 +28,7 @@ public:
         const char* old = std::getenv("HOME");
         _oldHome = old ? old : "";
         _hadHome = old != nullptr;
-        ::setenv("HOME", _home.c_str(), 1);
+        ::setenv("HOME", _home.string().c_str(), 1);
         core::KorrPaths::resetForTesting();
     }
     void TearDown() override {
