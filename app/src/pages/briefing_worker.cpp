@@ -27,7 +27,7 @@ BriefingWorker::BriefingWorker(BriefingGenerator generator) : _generator(std::mo
     qRegisterMetaType<RunFailure>();
 }
 
-void BriefingWorker::run(const QStringList& files) {
+void BriefingWorker::run(const QStringList& files, const QString& outFolder) {
     std::vector<std::string> paths;
     paths.reserve(static_cast<std::size_t>(files.size()));
     for (const QString& file : files) paths.push_back(file.toStdString());
@@ -40,32 +40,44 @@ void BriefingWorker::run(const QStringList& files) {
         emit fileStarted(static_cast<int>(index), static_cast<int>(count), current);
     };
     observer.stopRequested = [this] { return _stop.load(); };
+    QStringList written;
+    observer.onWritten = [&written](const std::string& briefingFile) { written << QString::fromStdString(briefingFile); };
+    const auto fail = [this, &written](RunFailure failure) {
+        failure.written = written;
+        emit failed(failure);
+    };
     try {
-        const briefing::RunDetails details = _generator(paths, observer);
+        const briefing::RunDetails details = _generator(paths, outFolder.toStdString(), observer);
         emit finished(details);
     } catch (const briefing::NameCollisionError& e) {
         RunFailure failure = _failure(current, e.kind(), e.message());
         failure.cause = FailureCause::NameCollision;
         for (const std::string& file : e.files()) failure.collidingFiles << QString::fromStdString(file);
         failure.briefingName = QString::fromStdString(e.briefingName());
-        emit failed(failure);
+        fail(failure);
     } catch (const core::Error& e) {
-        emit failed(_failure(current, e.kind(), e.message()));
+        // The reason and line cross the thread as plain values in the failure.
+        fail(_failure(current, e.kind(), e.message(), e.reason(), e.line()));
     } catch (const std::filesystem::filesystem_error& e) {
-        emit failed(_failure(current, "FileSystem", e.what()));
+        fail(_failure(current, "FileSystem", e.what()));
     } catch (const std::bad_alloc&) {
-        emit failed(_failure(current, "Exception", "out of memory"));
+        fail(_failure(current, "Exception", "out of memory"));
     } catch (const std::exception& e) {
-        emit failed(_failure(current, "Exception", e.what()));
+        fail(_failure(current, "Exception", e.what()));
     }
 }
 
-RunFailure BriefingWorker::_failure(const QString& file, const std::string& kind, const std::string& message) const {
+RunFailure BriefingWorker::_failure(const QString& file, const std::string& kind, const std::string& message,
+                                    core::Reason reason, std::int64_t line) const {
     RunFailure failure;
     failure.file = file;
     failure.kind = QString::fromStdString(kind);
     failure.message = QString::fromStdString(message);
-    failure.cause = failureCause(failure.file, failure.kind, failure.message, standardFoldersMissing());
-    if (failure.cause == FailureCause::UnclosedQuote) failure.quoteLine = unclosedQuoteLine(file);
+    failure.reason = reason;
+    failure.cause = failureCause(failure.file, reason, failure.kind, failure.message, standardFoldersMissing());
+    if (failure.cause == FailureCause::InvalidRow) failure.line = line;
+    // The reader tells where the open quote starts once it gives a line; until then it is found here.
+    if (failure.cause == FailureCause::UnclosedQuote)
+        failure.quoteLine = line > 0 ? static_cast<int>(line) : unclosedQuoteLine(file);
     return failure;
 }

@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
         ok = shoot(window, out + "/choose.png") && ok;
 
         // The list as the user sees it: readable paths instead of the temporary folder.
-        window.homePage()->setChooser([](QWidget*, const QString&) {
+        window.homePage()->setChooser([](QWidget*, const QString&, const QString&) {
             QStringList paths{"/home/anna/Documents/klanten/Bakkerij Jansen/campagnes/voorjaar 2024/"
                               "social media/instagram/briefingen/definitief/week 12 - lente actie.xlsx"};
             for (int week = 13; week <= 18; ++week)
@@ -105,7 +105,8 @@ int main(int argc, char* argv[]) {
         QStringList paths;
         for (const QString& week : weeks) paths << folder + '/' + week;
         auto goOn = std::make_shared<std::atomic<bool>>(false);
-        page->setGenerator([goOn](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
+        page->setGenerator([goOn](const std::vector<std::string>& files, const std::string&,
+                                  const briefing::RunObserver& observer) {
             briefing::RunObserver held = observer;
             held.onFile = [&observer, goOn](std::size_t index, std::size_t count, const std::string& file) {
                 observer.onFile(index, count, file);
@@ -113,7 +114,7 @@ int main(int argc, char* argv[]) {
             };
             return briefing::SpreadsheetHandler(files.front()).run(files, held);
         });
-        page->setChooser([paths](QWidget*, const QString&) { return paths; });
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         page->setFinishInterval(60 * 60 * 1000);  // keep the result on screen for the picture
         page->chooseButton()->click();
         page->makeButton()->click();
@@ -128,7 +129,7 @@ int main(int argc, char* argv[]) {
         window.resize(640, 420);
         window.show();
         MyHomePage* page = window.homePage();
-        page->setChooser([folder](QWidget*, const QString&) {
+        page->setChooser([folder](QWidget*, const QString&, const QString&) {
             return QStringList{folder + "/week 13.csv", folder + "/week 14.csv", folder + "/week 15.csv",
                                folder + "/week 16.csv", folder + "/week 11.csv"};
         });
@@ -148,20 +149,20 @@ int main(int argc, char* argv[]) {
         window.move(80, 60);
         window.show();
         MyHomePage* page = window.homePage();
-        page->setChooser([folder](QWidget*, const QString&) {
+        page->setChooser([folder](QWidget*, const QString&, const QString&) {
             return QStringList{folder + "/week 11.csv", folder + "/notities.xlsx"};
         });
         QPixmap picture;
-        page->setWarner([&picture, &window](QWidget* parent, const QString& title, const QString& text,
-                                            const QString& details) {
-            QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-            box.setDetailedText(details);
-            box.show();
-            for (QAbstractButton* button : box.buttons())
-                if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();  // "Show Details..."
+        page->setWarner([&picture, &window](QWidget* parent, const WarningMessage& message) {
+            const std::unique_ptr<QMessageBox> box = dialogs::makeWarningBox(parent, message);
+            box->show();
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::ActionRole && button != dialogs::otherFolderButton(*box))
+                    button->click();  // "Show Details..."
             settle();
-            const QRect area = window.frameGeometry().united(box.frameGeometry()).adjusted(-8, -8, 8, 8);
+            const QRect area = window.frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8);
             picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            return WarningAnswer::Ok;
         });
         page->chooseButton()->click();
         page->makeButton()->click();
