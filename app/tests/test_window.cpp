@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QTranslator>
@@ -38,6 +40,7 @@
 #include "pages/chosen_file_list.hpp"
 #include "pages/dialogs.hpp"
 #include "pages/elided_label.hpp"
+#include "pages/last_folder.hpp"
 #include "pages/my_home_page.hpp"
 #include "pages/run_failure.hpp"
 #include "pages/theme.hpp"
@@ -193,6 +196,9 @@ private slots:
         // The library needs HOME with Documents and Downloads before the first spreadsheet.
         testsupport::tempHome();
         MyApp::setUp(*qApp);
+        // The remembered folder goes to a settings file of the test's own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(testsupport::makeTempFolder("settings")));
     }
     void cleanupTestCase() { testsupport::removeTempHome(); }
 
@@ -241,6 +247,8 @@ private slots:
         page.show();
         QString filters, typeText;
         int typeWidth = 0, typeTextWidth = -1;
+        QRect dialogFrame;
+        QString startFolder;
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
         // Polls until the dialog shows, then fills it in and accepts it.
         QTimer poll;
@@ -254,6 +262,8 @@ private slots:
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             typeText = types->currentText();
             typeWidth = types->width();
+            dialogFrame = dialog->frameGeometry();
+            startFolder = dialog->directory().absolutePath();
             typeTextWidth = types->fontMetrics().horizontalAdvance(typeText);
             dialog->setDirectory(folder);
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(R"("a.csv" "B.XLSX")");
@@ -261,13 +271,53 @@ private slots:
         });
         poll.start();
         ConsoleCapture console;
+        const QString expectedStart = last_folder::startFolder();
         page._on_SelectSpreadsheet();
         QCOMPARE(filters, MyHomePage::fileFilter());
         QCOMPARE(mode, QFileDialog::ExistingFiles);
         QCOMPARE(typeText, MyHomePage::filterLabel());
-        QVERIFY2(typeWidth > typeTextWidth, qPrintable(QStringLiteral("%1 <= %2").arg(typeWidth).arg(typeTextWidth)));
+        // Where the screen leaves room for it, the file-type box shows the whole label; on a small
+        // screen the dialog keeps within the screen first.
+        if (dialogs::roomOnScreen(&page).width() >= 640)
+            QVERIFY2(typeWidth > typeTextWidth, qPrintable(QStringLiteral("%1 <= %2").arg(typeWidth).arg(typeTextWidth)));
+        const QRect available = page.screen()->availableGeometry();
+        QVERIFY2(available.contains(dialogFrame), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                                                 .arg(dialogFrame.x()).arg(dialogFrame.y())
+                                                                 .arg(dialogFrame.width()).arg(dialogFrame.height())
+                                                                 .arg(available.width()).arg(available.height())));
+        QCOMPARE(startFolder, expectedStart);
         QCOMPARE(page.spreadsheet(), (QStringList{folder + "/a.csv", folder + "/B.XLSX"}));
         QVERIFY(page.chosenSection()->isVisible());
+    }
+
+    // The dialog starts in the folder last chosen from, across starts of the page; before any
+    // choice, or once that folder is gone, in the user's Documents folder.
+    void rememberedFolder() {
+        QSettings().clear();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QFileInfo(documents).isDir());
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        {
+            Harness h;
+            h.choose({});
+            h.choose({folder + "/a.csv"});
+            QCOMPARE(h.startFolders, (QStringList{documents, documents}));
+        }
+        QSettings().sync();
+        QSettings stored(QSettings().fileName(), QSettings::IniFormat);
+        QVERIFY2(stored.fileName().startsWith(QDir::tempPath()), qPrintable(stored.fileName()));
+        QCOMPARE(stored.value("dialog/lastFolder").toString(), folder);
+        {
+            Harness h;
+            h.choose({});
+            QCOMPARE(h.startFolders, QStringList{folder});
+        }
+        QVERIFY(QDir(folder).removeRecursively());
+        {
+            Harness h;
+            h.choose({});
+            QCOMPARE(h.startFolders, QStringList{documents});
+        }
     }
 
     void cancelChangesNothing() {
