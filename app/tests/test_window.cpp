@@ -17,9 +17,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -44,6 +48,7 @@
 #include "pages/my_home_page.hpp"
 #include "pages/run_failure.hpp"
 #include "pages/theme.hpp"
+#include "pages/warning_dialog.hpp"
 #include "pkg_core/korr_paths.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
@@ -220,8 +225,8 @@ private slots:
     void sectionHeightsAndHiddenTakesNoSpace() {
         Harness h;
         QVERIFY(h.page->chooseSection()->height() >= 80);
-        QCOMPARE(h.page->chosenSection()->minimumHeight(), 200);
-        QCOMPARE(h.page->finishSection()->minimumHeight(), 200);
+        QVERIFY(h.page->chosenSection()->minimumSizeHint().height() >= 200);
+        QVERIFY(h.page->finishSection()->minimumSizeHint().height() >= 200);
         QVERIFY2(h.page->minimumSizeHint().height() < 200, qPrintable(QString::number(h.page->minimumSizeHint().height())));
         h.choose({QStringLiteral("/x/a.csv")});
         QVERIFY(h.page->chosenSection()->height() >= 200);
@@ -1315,6 +1320,149 @@ private slots:
         QTRY_COMPARE(h.page->finishMsg(), kCreated);
         QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
         QCOMPARE(QApplication::focusWidget(), h.page->chooseButton());
+    }
+
+    // Nothing of the window or of the boxes it opens lies off the screen, at any scale: what does
+    // not fit scrolls. The test runs on the screens that ctest gives it (1024x600 and 1366x768,
+    // scale 1 and 2) as well as on the default one.
+    void fitsTheScreen() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("fit"));
+        QStringList paths;
+        for (int i = 0; i < 30; ++i) {
+            paths << folder + QStringLiteral("/week %1.csv").arg(i);
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        MyApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect available = window.screen()->availableGeometry();
+        const auto inside = [&available](const QRect& frame) {
+            return qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(frame.x()).arg(frame.y()).arg(frame.width())
+                                  .arg(frame.height()).arg(available.width()).arg(available.height()));
+        };
+        QVERIFY2(available.contains(window.frameGeometry()), inside(window.frameGeometry()));
+        QVERIFY(window.minimumSizeHint().width() <= available.width());
+        QVERIFY(window.minimumSizeHint().height() <= available.height());
+
+        MyHomePage* page = window.homePage();
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+        const auto release = qScopeGuard([gate] { gate->open(); });  // the window waits for its worker
+        page->setGenerator(handlerWithPause([gate] { gate->pass(); }));
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+        page->_on_makeBriefingFiles();
+        // Every control of the chosen section can be scrolled into view, within the window.
+        for (QWidget* control : std::initializer_list<QWidget*>{page->fileList(), page->makeButton(),
+                                                                  page->progressBar(), page->stopButton(),
+                                                                  page->backButton()}) {
+            QApplication::processEvents();  // the layout follows the section's change first
+            window.scrollArea()->ensureWidgetVisible(control, 0, 0);
+            QApplication::processEvents();
+            const QRect shown(control->mapTo(&window, QPoint()), control->size());
+            QVERIFY2(window.rect().contains(shown) && control->isVisible(),
+                     qPrintable(control->accessibleName() + inside(shown) + QString(" window %1x%2 page %3 min %4 vp %5 range %6")
+                     .arg(window.width()).arg(window.height()).arg(page->height()).arg(page->minimumSizeHint().height()).arg(window.scrollArea()->viewport()->height()).arg(window.scrollArea()->verticalScrollBar()->maximum())));
+        }
+        gate->open();
+        QTRY_VERIFY(!page->isWorking());
+
+        // A warning with its details open stays on the screen too.
+        WarningMessage message{MyApp::title(), QString("Een lange zin over wat er mis ging. ").repeated(12),
+                               QString("/een/heel/lange/map/").repeated(40), true};
+        WarningDialog box(&window, message);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(available.contains(box.frameGeometry()), inside(box.frameGeometry()));
+        box.detailsButton()->click();
+        QApplication::processEvents();
+        QVERIFY(box.detailsView()->isVisible());
+        QVERIFY2(available.contains(box.frameGeometry()), inside(box.frameGeometry()));
+    }
+
+    // Enter on a warning presses OK, also once the details are open and their button has the
+    // focus; the offered other folder is an answer of its own.
+    void warningBoxTakesEnter_data() {
+        QTest::addColumn<bool>("openDetails");
+        QTest::addColumn<bool>("offerOtherFolder");
+        QTest::newRow("details closed") << false << false;
+        QTest::newRow("details open") << true << false;
+        QTest::newRow("details open, other folder offered") << true << true;
+    }
+
+    void warningBoxTakesEnter() {
+        QFETCH(bool, openDetails);
+        QFETCH(bool, offerOtherFolder);
+        QWidget parent;
+        parent.show();
+        const WarningMessage message{MyApp::title(), QStringLiteral("plan.csv kan niet gelezen worden."),
+                                     QStringLiteral("Exception: x\n\nBestand: /d/plan.csv"), offerOtherFolder};
+        WarningDialog box(&parent, message);
+        QCOMPARE(box.windowTitle(), MyApp::title());
+        QCOMPARE(box.textLabel()->text(), message.text);
+        QVERIFY(box.textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(box.detailsView()->toPlainText(), message.details);
+        QCOMPARE(box.otherFolderButton() != nullptr, offerOtherFolder);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QCOMPARE(QApplication::focusWidget(), box.okButton());
+        QVERIFY(!box.detailsView()->isVisible());
+        if (openDetails) {
+            box.detailsButton()->setFocus();
+            QTest::mouseClick(box.detailsButton(), Qt::LeftButton);
+            QVERIFY(box.detailsView()->isVisible());
+            QCOMPARE(box.detailsButton()->text(), QStringLiteral("Details verbergen"));
+            QCOMPARE(QApplication::focusWidget(), box.detailsButton());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!box.isVisible());
+        QCOMPARE(box.result(), int(QDialog::Accepted));
+        QCOMPARE(box.answer(), WarningAnswer::Ok);
+    }
+
+    void warningAnswers_data() {
+        QTest::addColumn<bool>("clickOtherFolder");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Andere map kiezen") << true;
+    }
+
+    void warningAnswers() {
+        QFETCH(bool, clickOtherFolder);
+        QWidget parent;
+        parent.show();
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &parent, [&] {
+            auto* box = qobject_cast<WarningDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll.stop();
+            QCOMPARE(box->otherFolderButton()->text(), QStringLiteral("Andere map kiezen…"));
+            (clickOtherFolder ? box->otherFolderButton() : box->okButton())->click();
+        });
+        poll.start();
+        const WarningAnswer answer =
+            dialogs::showWarning(&parent, WarningMessage{MyApp::title(), QStringLiteral("x"), QString(), true});
+        QCOMPARE(answer, clickOtherFolder ? WarningAnswer::ChooseOtherFolder : WarningAnswer::Ok);
+    }
+
+    // Without a file manager "Map openen" shows the folder's path, where it can be copied.
+    void openFolderWithoutFileManager() {
+        const QString folder = folderWith(QStringLiteral("m.csv"), csvRow("h", 14));
+        Harness h;
+        h.page->setFinishInterval(60000);
+        h.fileManager = false;
+        h.choose({folder + "/m.csv"});
+        QVERIFY(h.make());
+        QTest::mouseClick(h.page->openFolderButton(), Qt::LeftButton);
+        QCOMPARE(h.openedFolders, QStringList{folder});
+        QCOMPARE(h.warnings.size(), 1);
+        QCOMPARE(h.warnings[0].text, "Er is geen programma om de map te openen. De briefings staan in:\n" +
+                                         QDir::toNativeSeparators(folder));
+        QVERIFY(!h.warnings[0].offerOtherFolder);
+        h.fileManager = true;
+        QTest::mouseClick(h.page->openFolderButton(), Qt::LeftButton);
+        QCOMPARE(h.warnings.size(), 1);
     }
 
     void appShell() {

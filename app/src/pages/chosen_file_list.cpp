@@ -21,6 +21,12 @@ ChosenFileList::ChosenFileList(QWidget* parent) : QListWidget(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 }
 
+QSize ChosenFileList::sizeHint() const {
+    constexpr int kRows = 4;
+    const int row = count() > 0 ? qMax(sizeHintForRow(0), fontMetrics().height()) : fontMetrics().height() + 4;
+    return {QListWidget::sizeHint().width(), 2 * frameWidth() + kRows * row};
+}
+
 void ChosenFileList::setFiles(const QStringList& paths) {
     const int selected = currentRow();
     _paths = paths;

@@ -24,6 +24,10 @@ public:
     // False while a run works on the files: nothing may be taken out then.
     void setRemovable(bool removable) { _removable = removable; }
 
+    // A few rows: the list takes the height that is free, but where the window must scroll
+    // (a small screen, a large scale), it does not claim more than that.
+    QSize sizeHint() const override;
+
 signals:
     void removeRequested(int row);
 

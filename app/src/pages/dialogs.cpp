@@ -1,12 +1,11 @@
 #include "pages/dialogs.hpp"
 
-#include <QAbstractButton>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+
+#include "pages/warning_dialog.hpp"
 
 namespace dialogs {
 namespace {
@@ -14,7 +13,6 @@ namespace {
 // The frame and title bar a window manager adds, in device-independent pixels.
 constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
-constexpr const char* kOtherFolderButton = "otherFolderButton";
 
 }  // namespace
 
@@ -24,38 +22,26 @@ QSize roomOnScreen(const QWidget* near) {
     return (screen->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight)).expandedTo(QSize(160, 120));
 }
 
+void keepOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (screen == nullptr || !window->isVisible()) return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int x = qMax(available.left(), qMin(frame.x(), available.right() + 1 - frame.width()));
+    const int y = qMax(available.top(), qMin(frame.y(), available.bottom() + 1 - frame.height()));
+    if (x != frame.x() || y != frame.y()) window->move(x, y);
+}
+
 void fitToScreen(QWidget* window, QSize wanted) {
     const QSize room = roomOnScreen(window->parentWidget() != nullptr ? window->parentWidget() : window);
     if (window->isWindow() && window->parentWidget() != nullptr) window->setMaximumSize(room);
     window->resize(wanted.boundedTo(room));
 }
 
-std::unique_ptr<QMessageBox> makeWarningBox(QWidget* parent, const WarningMessage& message) {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, message.title, message.text, QMessageBox::Ok, parent);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (message.offerOtherFolder) {
-        QPushButton* other = box->addButton(QObject::tr("Andere map kiezen…"), QMessageBox::ActionRole);
-        other->setObjectName(QLatin1String(kOtherFolderButton));
-    }
-    box->setDetailedText(message.details);
-    auto* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
-    box->setDefaultButton(ok);
-    // In a dialog every push button takes Enter once it has the focus; only OK may.
-    for (QPushButton* button : box->findChildren<QPushButton*>())
-        if (button != ok) button->setAutoDefault(false);
-    return box;
-}
-
-QWidget* otherFolderButton(const QMessageBox& box) {
-    return box.findChild<QPushButton*>(QLatin1String(kOtherFolderButton));
-}
-
 WarningAnswer showWarning(QWidget* parent, const WarningMessage& message) {
-    const std::unique_ptr<QMessageBox> box = makeWarningBox(parent, message);
-    box->exec();
-    const QAbstractButton* clicked = box->clickedButton();
-    return clicked != nullptr && clicked == otherFolderButton(*box) ? WarningAnswer::ChooseOtherFolder
-                                                                     : WarningAnswer::Ok;
+    WarningDialog dialog(parent, message);
+    dialog.exec();
+    return dialog.answer();
 }
 
 QStringList chooseFiles(QWidget* parent, const QString& filter, const QString& folder) {

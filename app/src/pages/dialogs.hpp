@@ -5,9 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QMessageBox;
 class QWidget;
 
 // What a warning says: a lead sentence, the technical text behind a details button, and
@@ -26,15 +23,12 @@ namespace dialogs {
 // Free room for a window on the screen of `near` (the primary one without it), leaving space for
 // the frame and title bar that the window manager adds.
 QSize roomOnScreen(const QWidget* near);
+// Moves a shown window that reaches past its screen's free area back inside it.
+void keepOnScreen(QWidget* window);
 // Resizes a top-level window to at most the room on its screen; a dialog also may not grow past it.
 void fitToScreen(QWidget* window, QSize wanted);
 
-// The warning box, not yet shown: OK is the default button, and stays it when the details are
-// opened, so Enter closes the box; the texts can be selected for copying.
-std::unique_ptr<QMessageBox> makeWarningBox(QWidget* parent, const WarningMessage& message);
-// The button of makeWarningBox that asks for another folder; null when not offered.
-QWidget* otherFolderButton(const QMessageBox& box);
-// Shows the box and waits for the user's answer.
+// Shows a WarningDialog and waits for the user's answer.
 WarningAnswer showWarning(QWidget* parent, const WarningMessage& message);
 
 // The platform's open-files dialog, starting in folder; the chosen paths in order, or none on cancel.

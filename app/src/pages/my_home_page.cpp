@@ -50,10 +50,27 @@ QStringList supportedExtensions() {
     return extensions;
 }
 
+// A section's box: at least its fixed height, and never less than its items need, for a box
+// squeezed below that would draw them over each other; the window scrolls instead.
+class SectionBox : public QFrame {
+public:
+    SectionBox(QWidget* parent, int minimumHeight) : QFrame(parent), _minimumHeight(minimumHeight) {}
+    QSize minimumSizeHint() const override {
+        const QSize items = QFrame::minimumSizeHint();
+        return {items.width(), qMax(items.height(), _minimumHeight)};
+    }
+    QSize sizeHint() const override {
+        const QSize items = QFrame::sizeHint();
+        return {items.width(), qMax(items.height(), _minimumHeight)};
+    }
+
+private:
+    int _minimumHeight;
+};
+
 QFrame* makeSection(QWidget* parent, int minimumHeight, const QString& name) {
-    auto* section = new QFrame(parent);
+    auto* section = new SectionBox(parent, minimumHeight);
     section->setObjectName(name);
-    section->setMinimumHeight(minimumHeight);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(8);

@@ -23,6 +23,7 @@
 
 #include "application/my_app.hpp"
 #include "pages/my_home_page.hpp"
+#include "pages/warning_dialog.hpp"
 
 namespace {
 
@@ -154,13 +155,11 @@ int main(int argc, char* argv[]) {
         });
         QPixmap picture;
         page->setWarner([&picture, &window](QWidget* parent, const WarningMessage& message) {
-            const std::unique_ptr<QMessageBox> box = dialogs::makeWarningBox(parent, message);
-            box->show();
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::ActionRole && button != dialogs::otherFolderButton(*box))
-                    button->click();  // "Show Details..."
+            WarningDialog box(parent, message);
+            box.show();
+            box.detailsButton()->click();
             settle();
-            const QRect area = window.frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8);
+            const QRect area = window.frameGeometry().united(box.frameGeometry()).adjusted(-8, -8, 8, 8);
             picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
             return WarningAnswer::Ok;
         });
