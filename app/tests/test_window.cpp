@@ -1465,6 +1465,52 @@ private slots:
         QCOMPARE(h.warnings.size(), 1);
     }
 
+    // The list is reached with Tab and scrolls with the arrow keys; Escape during the work stops
+    // it as "Stoppen" does; Ctrl+O during the result goes to choosing at once.
+    void keyboardPaths() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("keys"));
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            paths << folder + QStringLiteral("/k%1.csv").arg(i);
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        Harness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.page->setFinishInterval(60000);
+        h.choose(paths);
+        QCOMPARE(QApplication::focusWidget(), h.page->makeButton());
+        QTest::keyClick(h.page->makeButton(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), h.page->fileList());
+        QTest::keyClick(h.page->fileList(), Qt::Key_Down);
+        QTest::keyClick(h.page->fileList(), Qt::Key_Down);
+        QCOMPARE(h.page->fileList()->currentRow(), 2);
+        QTest::keyClick(h.page->fileList(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.page->makeButton());
+
+        h.holdEachFile();
+        QTest::keyClick(h.page->makeButton(), Qt::Key_Return);
+        QVERIFY(h.page->isWorking());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!h.page->stopButton()->isEnabled());
+        QCOMPARE(h.page->progressLabel()->text(), QStringLiteral("Stoppen na het huidige bestand…"));
+        h.gate->open();
+        QTRY_VERIFY(h.page->finishSection()->isVisible());
+        QCOMPARE(h.page->finishMsg(), QStringLiteral("Gestopt na 1 van 3 bestanden"));
+
+        // A cancelled dialog leaves the choose section, not the result.
+        h.nextChoice = {};
+        QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(!h.page->finishTimer()->isActive());
+        QCOMPARE(h.filters.size(), 2);
+        verifyOnlyVisible(h, h.page->chooseSection());
+        QVERIFY(h.page->lastRunLabel()->isVisible());
+        h.nextChoice = {paths[1]};
+        QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.filters.size(), 3);
+        verifyOnlyVisible(h, h.page->chosenSection());
+        QCOMPARE(h.page->spreadsheet(), QStringList{paths[1]});
+    }
+
     void appShell() {
         MyApp app;
         app.show();
