@@ -613,8 +613,8 @@ private slots:
 
         h.gate->release();
         QTRY_COMPARE(h.page->progressLabel()->text(), QStringLiteral("Bezig met 2 van 3: week13.csv"));
-        QCOMPARE(h.page->progressBar()->value(), 1);
-        QCOMPARE(h.page->progressBar()->maximum(), 3);
+        QCOMPARE(h.page->progressBar()->value(), 100);
+        QCOMPARE(h.page->progressBar()->maximum(), 300);
         h.gate->release(2);
         QTRY_VERIFY(h.page->finishSection()->isVisible());
         QCOMPARE(h.page->finishMsg(), kCreated);
@@ -622,6 +622,48 @@ private slots:
         QCOMPARE(h.page->cursor().shape(), Qt::ArrowCursor);
         for (const char* name : {"week12", "week13", "week14"})
             QVERIFY(QFile::exists(folder + "/briefing_" + name + ".txt"));
+    }
+
+    // A reader that tells how far it is moves the bar within the file: a single large file shows
+    // more than a busy sign.
+    void progressWithinFile_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("maximum");  // before and after the first report
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("one file") << 1 << 100 << 40 << "Bezig met 1 van 1: f0.csv (40 %)";
+        QTest::newRow("second of two") << 2 << 200 << 140 << "Bezig met 2 van 2: f1.csv (40 %)";
+    }
+
+    void progressWithinFile() {
+        QFETCH(int, count);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(QString, label);
+        Harness h;
+        std::shared_ptr<Gate> gate = h.gate;
+        h.page->setGenerator([gate](const std::vector<std::string>& files, const std::string&,
+                                    const briefing::RunObserver& observer) {
+            briefing::RunDetails details;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                observer.onFile(i, files.size(), files[i]);
+                for (std::uint64_t done : {0, 100, 399, 400, 401}) observer.onProgress(done, 1000);
+                if (i + 1 == files.size()) gate->pass();
+            }
+            details.message = briefing::kBriefingsCreated;
+            details.folder = "/d";
+            return details;
+        });
+        QStringList paths;
+        for (int i = 0; i < count; ++i) paths << QStringLiteral("/d/f%1.csv").arg(i);
+        h.choose(paths);
+        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QCOMPARE(h.page->progressBar()->maximum(), count == 1 ? 0 : maximum);  // busy until told
+        QTRY_COMPARE(h.page->progressLabel()->text(), label);
+        QCOMPARE(h.page->progressBar()->maximum(), maximum);
+        QCOMPARE(h.page->progressBar()->value(), value);
+        h.gate->open();
+        QTRY_VERIFY(h.page->finishSection()->isVisible());
     }
 
     // "Stoppen" ends the run after the file in hand: that file is written whole, the rest not.

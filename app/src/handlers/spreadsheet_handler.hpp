@@ -1,6 +1,7 @@
 #pragma once
 // Turns chosen spreadsheet files into tab-separated briefing files. Plain C++, shared by the
 // window and the command-line tool.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ struct RunObserver {
     // Just after a briefing file was written, with its full path: a run that fails later can
     // still tell which briefing files it left.
     std::function<void(const std::string& briefingFile)> onWritten;
+    // While the file in hand is read, where its reader tells how far it is: bytes read of the
+    // file's size, so that a single large file shows more than a busy sign.
+    std::function<void(std::uint64_t done, std::uint64_t total)> onProgress;
 };
 
 // Two or more chosen files would write the same briefing file; the run writes nothing.

@@ -1,5 +1,6 @@
 #include "pages/briefing_worker.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -34,10 +35,20 @@ void BriefingWorker::run(const QStringList& files, const QString& outFolder) {
 
     // Errors end here, on this thread: nothing may escape into Qt's event loop.
     QString current = files.isEmpty() ? QString() : files.front();
+    int percent = -1;
     briefing::RunObserver observer;
-    observer.onFile = [this, &current](std::size_t index, std::size_t count, const std::string& file) {
+    observer.onFile = [this, &current, &percent](std::size_t index, std::size_t count, const std::string& file) {
         current = QString::fromStdString(file);
+        percent = -1;
         emit fileStarted(static_cast<int>(index), static_cast<int>(count), current);
+    };
+    // A reader may report often; the page hears of each percent once.
+    observer.onProgress = [this, &percent](std::uint64_t done, std::uint64_t total) {
+        if (total == 0) return;
+        const int now = static_cast<int>(std::min<std::uint64_t>(done, total) * 100 / total);
+        if (now == percent) return;
+        percent = now;
+        emit fileProgress(now);
     };
     observer.stopRequested = [this] { return _stop.load(); };
     QStringList written;

@@ -41,6 +41,8 @@ public slots:
 
 signals:
     void fileStarted(int index, int count, const QString& file);
+    // How far the file in hand is read, in whole percents; told only when the percent changes.
+    void fileProgress(int percent);
     void finished(const briefing::RunDetails& details);
     void failed(const RunFailure& failure);
 

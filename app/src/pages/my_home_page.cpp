@@ -337,6 +337,7 @@ void MyHomePage::_startWorker() {
         });
     _worker->moveToThread(_workerThread);
     connect(_worker, &BriefingWorker::fileStarted, this, &MyHomePage::_onFileStarted);
+    connect(_worker, &BriefingWorker::fileProgress, this, &MyHomePage::_onFileProgress);
     connect(_worker, &BriefingWorker::finished, this, &MyHomePage::_onRunFinished);
     connect(_worker, &BriefingWorker::failed, this, &MyHomePage::_onRunFailed);
     _workerThread->start();
@@ -441,9 +442,10 @@ void MyHomePage::_startRun() {
     _stopRequested = false;
     _worker->clearStop();
     _fileList->clearMark();
-    // Files done of all; a single file has no steps to show, so the bar just shows it is busy.
+    // Files done of all, in steps of a percent of a file; a single file shows only that it is
+    // busy until its reader tells how far it is.
     const int count = static_cast<int>(_spreadsheet.size());
-    _progressBar->setRange(0, count == 1 ? 0 : count);
+    _progressBar->setRange(0, count == 1 ? 0 : count * 100);
     _onFileStarted(0, count, _spreadsheet.front());
     _rebuild();
     // Queued into the worker's thread, the way a signal would cross it.
@@ -461,9 +463,24 @@ void MyHomePage::requestStop() {
 }
 
 void MyHomePage::_onFileStarted(int index, int count, const QString& file) {
-    _progressBar->setValue(index);
+    _fileIndex = index;
+    _fileCount = count;
+    _fileName = fileName(file);
+    _progressBar->setValue(index * 100);
     if (!_stopRequested)
-        _progressLabel->setText(tr("Bezig met %1 van %2: %3").arg(index + 1).arg(count).arg(fileName(file)));
+        _progressLabel->setText(tr("Bezig met %1 van %2: %3").arg(index + 1).arg(count).arg(_fileName));
+}
+
+void MyHomePage::_onFileProgress(int percent) {
+    if (!_working) return;
+    if (_progressBar->maximum() == 0) _progressBar->setRange(0, 100);
+    _progressBar->setValue(_fileIndex * 100 + percent);
+    if (!_stopRequested)
+        _progressLabel->setText(tr("Bezig met %1 van %2: %3 (%4 %)")
+                                    .arg(_fileIndex + 1)
+                                    .arg(_fileCount)
+                                    .arg(_fileName)
+                                    .arg(percent));
 }
 
 void MyHomePage::_onRunFinished(const briefing::RunDetails& details) {

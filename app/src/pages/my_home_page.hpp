@@ -147,6 +147,7 @@ private:
     void _askForOtherFolder();
     void _setDropTarget(bool active);
     void _onFileStarted(int index, int count, const QString& file);
+    void _onFileProgress(int percent);
     void _onRunFinished(const briefing::RunDetails& details);
     void _onRunFailed(const RunFailure& failure);
     void _onFinishTimeout();
@@ -167,6 +168,10 @@ private:
     QString _outFolder;
     QStringList _unmadeFiles;
     bool _dropTarget = false;
+    // The file in hand during a run: its place, the run's count, its name for the progress line.
+    int _fileIndex = 0;
+    int _fileCount = 0;
+    QString _fileName;
 
     Chooser _chooser;
     Warner _warner;
