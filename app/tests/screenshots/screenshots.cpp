@@ -53,8 +53,10 @@ bool writeText(const QString& path, const QByteArray& text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: briefing_screenshots OUTPUT_FOLDER\n");
+    // "scale2": only the picture of the whole screen at a scale of 2 (run with QT_SCALE_FACTOR=2).
+    const bool scale2 = argc == 3 && QByteArray(argv[2]) == "scale2";
+    if (argc != 2 && !scale2) {
+        std::fprintf(stderr, "usage: briefing_screenshots OUTPUT_FOLDER [scale2]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -78,6 +80,34 @@ int main(int argc, char* argv[]) {
 
     MyApp::setUp(app);
     bool ok = true;
+
+    if (scale2) {
+        // The window as it opens on the screen, working on seven files: all of it on the screen.
+        MyApp window;
+        window.move(0, 0);
+        window.show();
+        MyHomePage* page = window.homePage();
+        QStringList paths;
+        for (const QString& week : weeks) paths << folder + '/' + week;
+        auto goOn = std::make_shared<std::atomic<bool>>(false);
+        page->setGenerator([goOn](const std::vector<std::string>& files, const std::string&,
+                                  const briefing::RunObserver& observer) {
+            briefing::RunObserver held = observer;
+            held.onFile = [&observer, goOn](std::size_t index, std::size_t count, const std::string& file) {
+                observer.onFile(index, count, file);
+                while (index == 1 && !*goOn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            };
+            return briefing::SpreadsheetHandler(files.front()).run(files, held);
+        });
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        page->chooseButton()->click();
+        page->makeButton()->click();
+        settle();
+        ok = save(window.screen()->grabWindow(0), out + "/scale2.png") && ok;
+        *goOn = true;
+        settle(200);
+        return ok ? 0 : 1;
+    }
 
     {
         MyApp window;
