@@ -3,6 +3,7 @@
 // everything else is the code users run.
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -863,7 +865,22 @@ private slots:
         QTest::keyClick(list, Qt::Key_Backspace);
         QCOMPARE(h.page->spreadsheet(), QStringList{QStringLiteral("/d/a.csv")});
         QCOMPARE(QApplication::focusWidget(), list);
-        QTest::keyClick(list, Qt::Key_Delete);
+        // The context menu does the same.
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, h.page.get(), [&poll] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            poll.stop();
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().first()->text(), QStringLiteral("Uit de lijst halen"));
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        poll.start();
+        const QPoint onRow = list->visualItemRect(list->item(0)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onRow, list->viewport()->mapToGlobal(onRow));
+        QApplication::sendEvent(list->viewport(), &menuEvent);
         verifyOnlyVisible(h, h.page->chooseSection());
         QVERIFY(h.page->spreadsheet().isEmpty());
 

@@ -78,5 +78,9 @@ void ChosenFileList::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* remove = menu.addAction(tr("Uit de lijst halen"));
     remove->setShortcut(QKeySequence::Delete);
-    if (menu.exec(event->globalPos()) == remove) emit removeRequested(row);
+    // Told once the menu is closed, by the action however it was set off.
+    bool removeChosen = false;
+    connect(remove, &QAction::triggered, &menu, [&removeChosen] { removeChosen = true; });
+    menu.exec(event->globalPos());
+    if (removeChosen) emit removeRequested(row);
 }
