@@ -932,11 +932,12 @@ private slots:
         QFETCH(bool, pick);
         const QString folder = folderWith(QStringLiteral("plan.csv"), csvRow("h", 14));
         testsupport::writeFile((folder + "/tweede.csv").toStdString(), csvRow("t", 14).toStdString());
+        testsupport::writeFile((folder + "/derde.csv").toStdString(), csvRow("d", 13).toStdString());
         QVERIFY(QDir(folder).mkdir("briefing_plan.txt"));  // in the way, as an unwritable folder is
         const QString out = QString::fromStdString(testsupport::makeTempFolder("elders"));
         Harness h;
         h.page->setFinishInterval(100);
-        h.choose({folder + "/plan.csv", folder + "/tweede.csv"});
+        h.choose({folder + "/plan.csv", folder + "/tweede.csv", folder + "/derde.csv"});
         h.nextAnswer = WarningAnswer::ChooseOtherFolder;
         h.nextFolder = pick ? out : QString();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Cannot write file"));
@@ -954,16 +955,23 @@ private slots:
         QCOMPARE(h.page->outFolder(), out);
         QVERIFY(h.page->outFolderLabel()->fullText().endsWith(QDir::toNativeSeparators(out)));
         QVERIFY(QTest::qWaitFor([&h] { return !h.page->isWorking(); }, 10000));
-        QCOMPARE(h.page->finishMsg(), kCreated);
+        QCOMPARE(h.page->finishMsg(), kColumns);  // the third has 13 columns
         QCOMPARE(h.page->resultFolderLabel()->fullText(), QDir::toNativeSeparators(out));
         QVERIFY(QFile::exists(out + "/briefing_plan.txt"));
         QVERIFY(QFile::exists(out + "/briefing_tweede.txt"));
         QVERIFY(!QFile::exists(folder + "/briefing_tweede.txt"));
         QCOMPARE(h.warnings.size(), 1);
-        // A new choice goes next to its first file again.
+        // The file not made, chosen again, goes to the same other folder; a new choice goes next
+        // to its first file again.
         QTRY_VERIFY(h.page->chooseSection()->isVisible());
+        QTest::mouseClick(h.page->chooseUnmadeButton(), Qt::LeftButton);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/derde.csv"});
+        QCOMPARE(h.page->outFolder(), out);
+        QVERIFY(h.page->outFolderLabel()->isVisible());
+        h.page->_on_ChooseOtherFiles();
         h.choose({folder + "/tweede.csv"});
         QVERIFY(h.page->outFolder().isEmpty());
+        QVERIFY(!h.page->outFolderLabel()->isVisible());
     }
 
     // Each kind of failure leads with its own plain Dutch sentence; the library's text follows

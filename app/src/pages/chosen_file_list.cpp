@@ -35,9 +35,10 @@ void ChosenFileList::setFiles(const QStringList& paths) {
         auto* item = new QListWidgetItem(QStringLiteral("File: '") + path + QLatin1Char('\''), this);
         item->setToolTip(QDir::toNativeSeparators(path));
     }
+    if (count() > 0) setCurrentRow(qBound(0, selected, count() - 1), QItemSelectionModel::NoUpdate);
+    // The mark goes last: its file is the one to select.
     if (!_paths.contains(_markedFile)) clearMark();
     _showMark();
-    if (count() > 0) setCurrentRow(qBound(0, selected, count() - 1), QItemSelectionModel::NoUpdate);
 }
 
 void ChosenFileList::markFailed(const QString& path, const QString& reason) {

@@ -19,6 +19,7 @@ public:
     void setFiles(const QStringList& paths);
     // Marks the file as the one that failed, with the reason for its tooltip; one mark at a time.
     void markFailed(const QString& path, const QString& reason);
+    // The rows lose their mark at the next setFiles.
     void clearMark();
     const QString& markedFile() const { return _markedFile; }
     // False while a run works on the files: nothing may be taken out then.

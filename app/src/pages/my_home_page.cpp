@@ -417,6 +417,8 @@ void MyHomePage::_on_ChooseUnmadeFiles() {
     if (!_showChoose || _working || _unmadeFiles.isEmpty()) return;
     printFileList(_unmadeFiles);
     _onFilesChosen(_unmadeFiles);
+    _outFolder = _unmadeOutFolder;
+    _rebuild();
 }
 
 // Delete on a row: the rest can be made without the file that failed. The last one out leads
@@ -492,6 +494,7 @@ void MyHomePage::_onRunFinished(const briefing::RunDetails& details) {
     _resultDetailsLabel->setText(run_texts::resultDetails(details));
     _lastRunFolder = QString::fromStdString(details.folder);
     _unmadeFiles = run_texts::unmadeFiles(details);
+    _unmadeOutFolder = _outFolder;
     _resultFolderLabel->setFullText(QDir::toNativeSeparators(_lastRunFolder));
     _lastRunLabel->setFullText(run_texts::lastRunSummary(details));
     _lastRunProblemLabel->setFullText(run_texts::lastRunProblem(details));

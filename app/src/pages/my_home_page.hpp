@@ -167,6 +167,8 @@ private:
     QString _lastRunFolder;
     QString _outFolder;
     QStringList _unmadeFiles;
+    // Where the last run wrote, when the user had picked another folder: its unmade files go there too.
+    QString _unmadeOutFolder;
     bool _dropTarget = false;
     // The file in hand during a run: its place, the run's count, its name for the progress line.
     int _fileIndex = 0;
