@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
@@ -1404,10 +1403,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect available = window.screen()->availableGeometry();
         const auto inside = [&available](const QRect& frame) {
-            return qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(frame.x()).arg(frame.y()).arg(frame.width())
-                                  .arg(frame.height()).arg(available.width()).arg(available.height()));
+            return QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(frame.x()).arg(frame.y()).arg(frame.width())
+                .arg(frame.height()).arg(available.width()).arg(available.height());
         };
-        QVERIFY2(available.contains(window.frameGeometry()), inside(window.frameGeometry()));
+        QVERIFY2(available.contains(window.frameGeometry()), qPrintable(inside(window.frameGeometry())));
         QVERIFY(window.minimumSizeHint().width() <= available.width());
         QVERIFY(window.minimumSizeHint().height() <= available.height());
 
@@ -1428,8 +1427,7 @@ private slots:
             QApplication::processEvents();
             const QRect shown(control->mapTo(&window, QPoint()), control->size());
             QVERIFY2(window.rect().contains(shown) && control->isVisible(),
-                     qPrintable(control->accessibleName() + inside(shown) + QString(" window %1x%2 page %3 min %4 vp %5 range %6")
-                     .arg(window.width()).arg(window.height()).arg(page->height()).arg(page->minimumSizeHint().height()).arg(window.scrollArea()->viewport()->height()).arg(window.scrollArea()->verticalScrollBar()->maximum())));
+                     qPrintable(control->accessibleName() + QLatin1Char(' ') + inside(shown)));
         }
         gate->open();
         QTRY_VERIFY(!page->isWorking());
@@ -1440,11 +1438,11 @@ private slots:
         WarningDialog box(&window, message);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QVERIFY2(available.contains(box.frameGeometry()), inside(box.frameGeometry()));
+        QVERIFY2(available.contains(box.frameGeometry()), qPrintable(inside(box.frameGeometry())));
         box.detailsButton()->click();
         QApplication::processEvents();
         QVERIFY(box.detailsView()->isVisible());
-        QVERIFY2(available.contains(box.frameGeometry()), inside(box.frameGeometry()));
+        QVERIFY2(available.contains(box.frameGeometry()), qPrintable(inside(box.frameGeometry())));
     }
 
     // Enter on a warning presses OK, also once the details are open and their button has the
