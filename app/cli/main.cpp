@@ -69,11 +69,12 @@ void printRunDetails(const briefing::RunDetails& details) {
     }
 }
 
-int make(const std::vector<std::string>& files) {
+int make(const std::vector<std::string>& files, const std::string& outFolder) {
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const std::string& file : files) paths.push_back(std::filesystem::absolute(file).string());
-    briefing::SpreadsheetHandler handler(paths.front());
+    briefing::SpreadsheetHandler handler(
+        paths.front(), outFolder.empty() ? std::string() : std::filesystem::absolute(outFolder).lexically_normal().string());
     const briefing::RunDetails details = handler.run(paths);
     std::cout << details.message << '\n';
     std::cout.flush();
@@ -219,13 +220,16 @@ constexpr const char* kDescription =
     "Turns spreadsheets (xlsx, xlsm, ods, csv, tsv) into tab-separated briefing files,\n"
     "the same way as the make button of the briefing generator window.\n"
     "\n"
-    "  briefing make FILE...  Writes briefing_<name>.txt for every FILE, in order, into the\n"
-    "                         folder of the first FILE: the first sheet, which must have\n"
-    "                         exactly 14 columns, header row first, cells joined by tabs.\n"
+    "  briefing make [--out DIR] FILE...\n"
+    "                         Writes briefing_<name>.txt for every FILE, in order, into the\n"
+    "                         folder of the first FILE, or into DIR when given: the first\n"
+    "                         sheet, which must have exactly 14 columns, header row first,\n"
+    "                         cells joined by tabs.\n"
     "                         Prints \"Briefingen zijn aangemaakt\" (exit 0), or\n"
     "                         \"Check of het aantal kollommen kloppen!\" (exit 1) and stops.\n"
     "                         Which files were written where goes to stderr. Two FILEs\n"
-    "                         with one briefing name are refused before anything is written.\n"
+    "                         with one briefing name are refused before anything is written;\n"
+    "                         a FILE given twice is made once.\n"
     "  briefing dump FILE     Prints every sheet of FILE as JSON, after normalisation:\n"
     "                         {\"sheets\":[{\"name\":...,\"data\":[[...]],\"style\":[[...]]}]}\n"
     "\n"
@@ -236,6 +240,7 @@ constexpr const char* kDescription =
 struct Commands {
     CLI::App* makeCommand = nullptr;
     std::vector<std::string> makeFiles;
+    std::string makeOutFolder;
     CLI::App* dumpCommand = nullptr;
     std::string dumpFile;
 };
@@ -245,6 +250,9 @@ void addCommands(CLI::App& app, Commands& commands) {
     commands.makeCommand = app.add_subcommand("make", "Write the briefing files of FILE...");
     commands.makeCommand->add_option("FILE", commands.makeFiles, "Spreadsheet files; the first one's folder gets every briefing file")
         ->required();
+    commands.makeCommand->add_option("--out", commands.makeOutFolder,
+                                     "Folder for the briefing files, instead of the first FILE's folder")
+        ->option_text("DIR");
     commands.dumpCommand = app.add_subcommand("dump", "Print the sheets of FILE as JSON");
     commands.dumpCommand->add_option("FILE", commands.dumpFile, "Spreadsheet file")->required();
 }
@@ -252,7 +260,7 @@ void addCommands(CLI::App& app, Commands& commands) {
 // Runs the parsed command to its exit; a thrown error is one line on stderr and status 2.
 int runCommand(const Commands& commands) {
     try {
-        if (commands.makeCommand->parsed()) exitNow(make(commands.makeFiles));
+        if (commands.makeCommand->parsed()) exitNow(make(commands.makeFiles, commands.makeOutFolder));
         exitNow(dump(commands.dumpFile));
     } catch (const core::Error& e) {
         return reportError(e.kind(), e.message());

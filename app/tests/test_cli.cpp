@@ -117,6 +117,42 @@ TEST_F(CliTest, MakeRefusesTwoFilesOfOneBriefingName) {
     EXPECT_FALSE(fileExists(folder + "/briefing_w.txt"));
 }
 
+TEST_F(CliTest, MakeWithOutWritesIntoThatFolder) {
+    file("a.csv", csvRow("h", 14) + "\n");
+    file("b.csv", csvRow("h", 14) + "\n");
+    const std::string out = makeTempFolder("cli-out");
+    const Result r = run({"make", "--out", out, "a.csv", "b.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Briefingen zijn aangemaakt\n");
+    EXPECT_EQ(r.err, "Wrote 2 briefing files to " + out + ": briefing_a.txt, briefing_b.txt\n");
+    EXPECT_TRUE(fileExists(out + "/briefing_a.txt"));
+    EXPECT_FALSE(fileExists(folder + "/briefing_a.txt"));
+}
+
+TEST_F(CliTest, MakeWithRelativeOutIsTakenFromTheWorkingFolder) {
+    std::filesystem::create_directories(folder + "/uit");
+    file("a.csv", csvRow("h", 14) + "\n");
+    const Result r = run({"make", "a.csv", "--out", "uit/"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Wrote 1 briefing file to " + folder + "/uit: briefing_a.txt\n");
+    EXPECT_TRUE(fileExists(folder + "/uit/briefing_a.txt"));
+}
+
+TEST_F(CliTest, MakeWithOutThatCannotBeWrittenIsAnErrorLine) {
+    file("a.csv", csvRow("h", 14) + "\n");
+    const Result r = run({"make", "--out", folder + "/missing", "a.csv"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("error: FileSystem: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(folder + "/missing/briefing_a.txt"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, MakeFileGivenTwiceIsMadeOnce) {
+    file("a.csv", csvRow("h", 14) + "\n");
+    const Result r = run({"make", "a.csv", "./a.csv", folder + "/a.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Wrote 1 briefing file to " + folder + ": briefing_a.txt\n");
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;
@@ -207,6 +243,7 @@ TEST_F(CliTest, HelpExplainsBothCommands) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("make"), std::string::npos);
     EXPECT_NE(r.out.find("dump"), std::string::npos);
+    EXPECT_NE(r.out.find("--out DIR"), std::string::npos);
 }
 
 TEST_F(CliTest, UsageErrorsExitTwo) {

@@ -199,6 +199,88 @@ INSTANTIATE_TEST_SUITE_P(
                                     "briefing_c.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One file chosen twice, however its path is spelt, would write the same briefing twice: it is
+// made once, in the place it was first chosen, and the refusal stays for different files.
+struct RepeatCase {
+    const char* name;
+    std::vector<std::string> chosen;  // names in the handler's folder
+    std::vector<std::string> made;    // the files the run takes, in order
+};
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatedFileTest : public HandlerTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatedFileTest, IsMadeOnce) {
+    const RepeatCase& c = GetParam();
+    std::filesystem::create_directories(folder + "/sub");
+    for (const char* name : {"a.csv", "b.csv", "sub/c.csv"}) file(name, csvRow("h", 14) + "\n");
+    std::vector<std::string> paths;
+    for (const std::string& name : c.chosen) paths.push_back(folder + "/" + name);
+    std::vector<std::string> expected;
+    for (const std::string& name : c.made) expected.push_back(folder + "/" + name);
+    EXPECT_EQ(SpreadsheetHandler::withoutRepeats(paths), expected);
+
+    std::vector<std::string> heard;
+    briefing::RunObserver observer;
+    observer.onFile = [&](std::size_t index, std::size_t count, const std::string& path) {
+        heard.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + path);
+    };
+    const briefing::RunDetails details = SpreadsheetHandler(paths.front()).run(paths, observer);
+    EXPECT_EQ(details.message, kCreated);
+    EXPECT_EQ(details.written.size(), expected.size());
+    ASSERT_EQ(heard.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(heard[i], std::to_string(i) + "/" + std::to_string(expected.size()) + " " + expected[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatedFileTest,
+    ::testing::Values(RepeatCase{"Twice", {"a.csv", "a.csv"}, {"a.csv"}},
+                      RepeatCase{"AgainAfterAnother", {"a.csv", "b.csv", "a.csv"}, {"a.csv", "b.csv"}},
+                      RepeatCase{"SpeltOtherwise", {"sub/c.csv", "sub/../sub/./c.csv", "b.csv", "sub//c.csv"},
+                                 {"sub/c.csv", "b.csv"}},
+                      RepeatCase{"ThreeTimes", {"b.csv", "b.csv", "b.csv"}, {"b.csv"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandlerTest, RepeatedFileBesideAnotherOfItsNameIsStillACollision) {
+    std::filesystem::create_directories(folder + "/other");
+    const std::string a = file("a.csv", csvRow("h", 14) + "\n");
+    const std::string otherA = file("other/a.csv", csvRow("h", 14) + "\n");
+    try {
+        SpreadsheetHandler(a).run({a, a, otherA});
+        FAIL() << "no error thrown";
+    } catch (const briefing::NameCollisionError& e) {
+        EXPECT_EQ(e.files(), (std::vector<std::string>{a, otherA}));
+    }
+    EXPECT_FALSE(fileExists(briefingOf("a")));
+}
+
+// A first file whose folder cannot be written: the run goes to another folder, the chosen files'
+// folders get nothing.
+TEST_F(HandlerTest, OutFolderReceivesEveryBriefingFile) {
+    const std::string one = file("one.csv", csvRow("h", 14) + "\n");
+    const std::string two = file("two.csv", csvRow("h", 14) + "\n");
+    const std::string out = makeTempFolder("handler-out");
+    for (const std::string& given : {out, out + "/", out + "//"}) {
+        SCOPED_TRACE(given);
+        const briefing::RunDetails details = SpreadsheetHandler(one, given).run({one, two});
+        EXPECT_EQ(details.folder, out);
+        EXPECT_EQ(details.written, (std::vector<std::string>{out + "/briefing_one.txt", out + "/briefing_two.txt"}));
+        EXPECT_EQ(readFile(out + "/briefing_one.txt"), tabbed("h", 14));
+        EXPECT_FALSE(fileExists(briefingOf("one")));
+    }
+}
+
+TEST_F(HandlerTest, ObserverHearsEachBriefingFileWhenWrittenEvenIfALaterFileFails) {
+    const std::string one = file("one.csv", csvRow("h", 14) + "\n");
+    const std::string bad = file("bad.csv", "ab\"c,d\n");
+    std::vector<std::string> written;
+    briefing::RunObserver observer;
+    observer.onWritten = [&](const std::string& path) { written.push_back(path); };
+    EXPECT_THROW(SpreadsheetHandler(one).run({one, bad}, observer), core::Error);
+    EXPECT_EQ(written, std::vector<std::string>{briefingOf("one")});
+}
+
 TEST_F(HandlerTest, SimilarButDifferentNamesAreNoCollision) {
     const std::string a = file("a.csv", csvRow("h", 14) + "\n");
     const std::string ab = file("a.b.csv", csvRow("h", 14) + "\n");

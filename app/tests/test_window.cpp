@@ -3,6 +3,7 @@
 // everything else is the code users run.
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,13 +12,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -31,13 +38,18 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "application/my_app.hpp"
 #include "handlers/spreadsheet_handler.hpp"
+#include "pages/chosen_file_list.hpp"
+#include "pages/dialogs.hpp"
 #include "pages/elided_label.hpp"
+#include "pages/last_folder.hpp"
 #include "pages/my_home_page.hpp"
 #include "pages/run_failure.hpp"
 #include "pages/theme.hpp"
+#include "pages/warning_dialog.hpp"
 #include "pkg_core/korr_paths.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
@@ -63,6 +75,7 @@ struct Warning {
     QString title;
     QString text;
     QString details;
+    bool offerOtherFolder = false;
 };
 
 QString buttonText(const QPushButton* button) { return button->text().remove(QLatin1Char('&')); }
@@ -99,13 +112,14 @@ private:
 
 // The real handler, with a hook after each file's turn is announced.
 BriefingGenerator handlerWithPause(std::function<void()> pause) {
-    return [pause](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
+    return [pause](const std::vector<std::string>& files, const std::string& outFolder,
+                   const briefing::RunObserver& observer) {
         briefing::RunObserver paused = observer;
         paused.onFile = [&observer, pause](std::size_t index, std::size_t count, const std::string& file) {
             observer.onFile(index, count, file);
             pause();
         };
-        return briefing::SpreadsheetHandler(files.front()).run(files, paused);
+        return briefing::SpreadsheetHandler(files.front(), outFolder).run(files, paused);
     };
 }
 
@@ -121,18 +135,32 @@ private:
         std::unique_ptr<MyHomePage> page = std::make_unique<MyHomePage>();
         QStringList nextChoice;
         QStringList filters;
+        QStringList startFolders;  // where each open-files dialog started
         QList<Warning> warnings;
+        WarningAnswer nextAnswer = WarningAnswer::Ok;
         QStringList openedFolders;
+        bool fileManager = true;
+        QString nextFolder;  // the folder dialog's answer
+        QStringList folderDialogs;
 
         Harness() {
-            page->setChooser([this](QWidget*, const QString& filter) {
+            page->setChooser([this](QWidget*, const QString& filter, const QString& folder) {
                 filters << filter;
+                startFolders << folder;
                 return nextChoice;
             });
-            page->setWarner([this](QWidget*, const QString& title, const QString& text, const QString& details) {
-                warnings << Warning{title, text, details};
+            page->setWarner([this](QWidget*, const WarningMessage& message) {
+                warnings << Warning{message.title, message.text, message.details, message.offerOtherFolder};
+                return std::exchange(nextAnswer, WarningAnswer::Ok);
             });
-            page->setFolderOpener([this](const QString& folder) { openedFolders << folder; });
+            page->setFolderOpener([this](const QString& folder) {
+                openedFolders << folder;
+                return fileManager;
+            });
+            page->setFolderChooser([this](QWidget*, const QString& folder) {
+                folderDialogs << folder;
+                return nextFolder;
+            });
             page->resize(640, 400);
             page->show();
             QApplication::setActiveWindow(page.get());
@@ -174,6 +202,9 @@ private slots:
         // The library needs HOME with Documents and Downloads before the first spreadsheet.
         testsupport::tempHome();
         MyApp::setUp(*qApp);
+        // The remembered folder goes to a settings file of the test's own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(testsupport::makeTempFolder("settings")));
     }
     void cleanupTestCase() { testsupport::removeTempHome(); }
 
@@ -195,8 +226,8 @@ private slots:
     void sectionHeightsAndHiddenTakesNoSpace() {
         Harness h;
         QVERIFY(h.page->chooseSection()->height() >= 80);
-        QCOMPARE(h.page->chosenSection()->minimumHeight(), 200);
-        QCOMPARE(h.page->finishSection()->minimumHeight(), 200);
+        QVERIFY(h.page->chosenSection()->minimumSizeHint().height() >= 200);
+        QVERIFY(h.page->finishSection()->minimumSizeHint().height() >= 200);
         QVERIFY2(h.page->minimumSizeHint().height() < 200, qPrintable(QString::number(h.page->minimumSizeHint().height())));
         h.choose({QStringLiteral("/x/a.csv")});
         QVERIFY(h.page->chosenSection()->height() >= 200);
@@ -222,6 +253,8 @@ private slots:
         page.show();
         QString filters, typeText;
         int typeWidth = 0, typeTextWidth = -1;
+        QRect dialogFrame;
+        QString startFolder;
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
         // Polls until the dialog shows, then fills it in and accepts it.
         QTimer poll;
@@ -235,6 +268,8 @@ private slots:
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             typeText = types->currentText();
             typeWidth = types->width();
+            dialogFrame = dialog->frameGeometry();
+            startFolder = dialog->directory().absolutePath();
             typeTextWidth = types->fontMetrics().horizontalAdvance(typeText);
             dialog->setDirectory(folder);
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(R"("a.csv" "B.XLSX")");
@@ -242,13 +277,53 @@ private slots:
         });
         poll.start();
         ConsoleCapture console;
+        const QString expectedStart = last_folder::startFolder();
         page._on_SelectSpreadsheet();
         QCOMPARE(filters, MyHomePage::fileFilter());
         QCOMPARE(mode, QFileDialog::ExistingFiles);
         QCOMPARE(typeText, MyHomePage::filterLabel());
-        QVERIFY2(typeWidth > typeTextWidth, qPrintable(QStringLiteral("%1 <= %2").arg(typeWidth).arg(typeTextWidth)));
+        // Where the screen leaves room for it, the file-type box shows the whole label; on a small
+        // screen the dialog keeps within the screen first.
+        if (dialogs::roomOnScreen(&page).width() >= 640)
+            QVERIFY2(typeWidth > typeTextWidth, qPrintable(QStringLiteral("%1 <= %2").arg(typeWidth).arg(typeTextWidth)));
+        const QRect available = page.screen()->availableGeometry();
+        QVERIFY2(available.contains(dialogFrame), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                                                 .arg(dialogFrame.x()).arg(dialogFrame.y())
+                                                                 .arg(dialogFrame.width()).arg(dialogFrame.height())
+                                                                 .arg(available.width()).arg(available.height())));
+        QCOMPARE(startFolder, expectedStart);
         QCOMPARE(page.spreadsheet(), (QStringList{folder + "/a.csv", folder + "/B.XLSX"}));
         QVERIFY(page.chosenSection()->isVisible());
+    }
+
+    // The dialog starts in the folder last chosen from, across starts of the page; before any
+    // choice, or once that folder is gone, in the user's Documents folder.
+    void rememberedFolder() {
+        QSettings().clear();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QFileInfo(documents).isDir());
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        {
+            Harness h;
+            h.choose({});
+            h.choose({folder + "/a.csv"});
+            QCOMPARE(h.startFolders, (QStringList{documents, documents}));
+        }
+        QSettings().sync();
+        QSettings stored(QSettings().fileName(), QSettings::IniFormat);
+        QVERIFY2(stored.fileName().startsWith(QDir::tempPath()), qPrintable(stored.fileName()));
+        QCOMPARE(stored.value("dialog/lastFolder").toString(), folder);
+        {
+            Harness h;
+            h.choose({});
+            QCOMPARE(h.startFolders, QStringList{folder});
+        }
+        QVERIFY(QDir(folder).removeRecursively());
+        {
+            Harness h;
+            h.choose({});
+            QCOMPARE(h.startFolders, QStringList{documents});
+        }
     }
 
     void cancelChangesNothing() {
@@ -292,7 +367,7 @@ private slots:
         const QString longPath = "/home/anna/" + QString("heel lange mapnaam/").repeated(20) + "week 13.xlsx";
         QStringList paths{longPath};
         for (int i = 1; i < 30; ++i) paths << QStringLiteral("/home/anna/Documents/briefingen/week %1.csv").arg(i);
-        page->setChooser([paths](QWidget*, const QString&) { return paths; });
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         ConsoleCapture console;
         page->_on_SelectSpreadsheet();
 
@@ -328,7 +403,7 @@ private slots:
         MyHomePage* page = window.homePage();
         page->setFinishInterval(100);
         const int minimumWidth = window.minimumSizeHint().width();
-        page->setChooser([folder](QWidget*, const QString&) { return QStringList{folder + "plan.csv"}; });
+        page->setChooser([folder](QWidget*, const QString&, const QString&) { return QStringList{folder + "plan.csv"}; });
         ConsoleCapture console;
         page->_on_SelectSpreadsheet();
         page->_on_makeBriefingFiles();
@@ -342,7 +417,7 @@ private slots:
     void pageGoneWhileDialogOpen() {
         auto* page = new MyHomePage;
         QPointer<MyHomePage> watch(page);
-        page->setChooser([page](QWidget*, const QString&) {
+        page->setChooser([page](QWidget*, const QString&, const QString&) {
             delete page;
             return QStringList{QStringLiteral("/a.csv")};
         });
@@ -405,27 +480,35 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QString>("summary");  // with %1 for the folder's name
+        QTest::addColumn<QString>("problem");  // the last run's second line
+        QTest::addColumn<QStringList>("unmade");  // offered to be chosen again
         const QString good = csvRow("h", 14) + "\n";
         QTest::newRow("all written") << QStringList{good, good} << kCreated
                                      << "2 briefingen geschreven, in de map:"
-                                     << "Vorige keer: 2 briefingen in map %1";
+                                     << "Vorige keer: 2 briefingen in map %1" << QString() << QStringList{};
         QTest::newRow("one written") << QStringList{good} << kCreated << "1 briefing geschreven, in de map:"
-                                     << "Vorige keer: 1 briefing in map %1";
+                                     << "Vorige keer: 1 briefing in map %1" << QString() << QStringList{};
         QTest::newRow("column rule") << QStringList{good, csvRow("h", 13), good, good} << kColumns
                                      << "b.csv heeft 13 kolommen in plaats van 14.\n"
                                         "Daarna niet gemaakt: c.csv, d.csv.\n"
                                         "1 briefing geschreven, in de map:"
-                                     << "Vorige keer: 1 briefing in map %1; b.csv had 13 kolommen";
+                                     << "Vorige keer: 1 briefing in map %1" << "b.csv had 13 kolommen"
+                                     << QStringList{"b.csv", "c.csv", "d.csv"};
         QTest::newRow("first breaks rule") << QStringList{QString()} << kColumns
                                            << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing geschreven."
-                                           << "Vorige keer: geen briefing in map %1; a.csv had 0 kolommen";
+                                           << "Vorige keer: geen briefing in map %1" << "a.csv had 0 kolommen"
+                                           << QStringList{"a.csv"};
     }
 
+    // The folder and what went wrong are shortened each on its own line; the files not made can
+    // be chosen again with one click.
     void resultDetails() {
         QFETCH(QStringList, contents);
         QFETCH(QString, message);
         QFETCH(QString, details);
         QFETCH(QString, summary);
+        QFETCH(QString, problem);
+        QFETCH(QStringList, unmade);
         const QString folder = QString::fromStdString(testsupport::makeTempFolder("details"));
         QStringList paths;
         for (int i = 0; i < contents.size(); ++i) {
@@ -447,9 +530,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
         QVERIFY(h.page->lastRunLabel()->isVisible());
         QCOMPARE(h.page->lastRunLabel()->fullText(), summary.arg(QFileInfo(folder).fileName()));
+        QCOMPARE(h.page->lastRunProblemLabel()->fullText(), problem);
+        QCOMPARE(h.page->lastRunProblemLabel()->isVisible(), !problem.isEmpty());
         QCOMPARE(h.page->lastRunFolderButton()->toolTip(), QDir::toNativeSeparators(folder));
         QTest::mouseClick(h.page->lastRunFolderButton(), Qt::LeftButton);
         QCOMPARE(h.openedFolders, (QStringList{folder, folder}));
+
+        QCOMPARE(h.page->chooseUnmadeButton()->isVisible(), !unmade.isEmpty());
+        if (unmade.isEmpty()) return;
+        QCOMPARE(buttonText(h.page->chooseUnmadeButton()), QStringLiteral("Niet gemaakte bestanden opnieuw kiezen"));
+        ConsoleCapture console;
+        QTest::mouseClick(h.page->chooseUnmadeButton(), Qt::LeftButton);
+        verifyOnlyVisible(h, h.page->chosenSection());
+        QStringList expected;
+        for (const QString& name : unmade) expected << folder + '/' + name;
+        QCOMPARE(h.page->spreadsheet(), expected);
+        QCOMPARE(h.filters.size(), 1);  // no dialog
+        QVERIFY(console.text().find("File: '" + expected.first().toStdString() + "'") != std::string::npos);
     }
 
     void finishTimerIsFourSecondsOneShot() {
@@ -463,7 +560,7 @@ private slots:
     void windowClosedDuringResult() {
         const QString folder = folderWith(QStringLiteral("c.csv"), csvRow("c", 14));
         auto* page = new MyHomePage;
-        page->setChooser([folder](QWidget*, const QString&) { return QStringList{folder + "/c.csv"}; });
+        page->setChooser([folder](QWidget*, const QString&, const QString&) { return QStringList{folder + "/c.csv"}; });
         page->setFinishInterval(200);
         page->show();
         page->_on_SelectSpreadsheet();
@@ -510,15 +607,15 @@ private slots:
         QVERIFY(h.page->isWorking());
         QVERIFY(!h.page->grab().isNull());
 
-        // Neither a second press nor the way back nor a drop does anything meanwhile.
+        // Neither a second press nor the way back does anything meanwhile.
         h.page->_on_makeBriefingFiles();
-        QTest::keyClick(h.page.get(), Qt::Key_Escape);
+        h.page->_on_ChooseOtherFiles();
         QVERIFY(h.page->chosenSection()->isVisible());
 
         h.gate->release();
         QTRY_COMPARE(h.page->progressLabel()->text(), QStringLiteral("Bezig met 2 van 3: week13.csv"));
-        QCOMPARE(h.page->progressBar()->value(), 1);
-        QCOMPARE(h.page->progressBar()->maximum(), 3);
+        QCOMPARE(h.page->progressBar()->value(), 100);
+        QCOMPARE(h.page->progressBar()->maximum(), 300);
         h.gate->release(2);
         QTRY_VERIFY(h.page->finishSection()->isVisible());
         QCOMPARE(h.page->finishMsg(), kCreated);
@@ -526,6 +623,48 @@ private slots:
         QCOMPARE(h.page->cursor().shape(), Qt::ArrowCursor);
         for (const char* name : {"week12", "week13", "week14"})
             QVERIFY(QFile::exists(folder + "/briefing_" + name + ".txt"));
+    }
+
+    // A reader that tells how far it is moves the bar within the file: a single large file shows
+    // more than a busy sign.
+    void progressWithinFile_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("maximum");  // before and after the first report
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("one file") << 1 << 100 << 40 << "Bezig met 1 van 1: f0.csv (40 %)";
+        QTest::newRow("second of two") << 2 << 200 << 140 << "Bezig met 2 van 2: f1.csv (40 %)";
+    }
+
+    void progressWithinFile() {
+        QFETCH(int, count);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(QString, label);
+        Harness h;
+        std::shared_ptr<Gate> gate = h.gate;
+        h.page->setGenerator([gate](const std::vector<std::string>& files, const std::string&,
+                                    const briefing::RunObserver& observer) {
+            briefing::RunDetails details;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                observer.onFile(i, files.size(), files[i]);
+                for (std::uint64_t done : {0, 100, 399, 400, 401}) observer.onProgress(done, 1000);
+                if (i + 1 == files.size()) gate->pass();
+            }
+            details.message = briefing::kBriefingsCreated;
+            details.folder = "/d";
+            return details;
+        });
+        QStringList paths;
+        for (int i = 0; i < count; ++i) paths << QStringLiteral("/d/f%1.csv").arg(i);
+        h.choose(paths);
+        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QCOMPARE(h.page->progressBar()->maximum(), count == 1 ? 0 : maximum);  // busy until told
+        QTRY_COMPARE(h.page->progressLabel()->text(), label);
+        QCOMPARE(h.page->progressBar()->maximum(), maximum);
+        QCOMPARE(h.page->progressBar()->value(), value);
+        h.gate->open();
+        QTRY_VERIFY(h.page->finishSection()->isVisible());
     }
 
     // "Stoppen" ends the run after the file in hand: that file is written whole, the rest not.
@@ -583,9 +722,10 @@ private slots:
         auto* window = new MyApp;
         QPointer<MyApp> watch(window);
         MyHomePage* page = window->homePage();
-        page->setChooser([paths](QWidget*, const QString&) { return paths; });
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         // The second file waits until the stop request arrives, then runs to its end.
-        page->setGenerator([](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
+        page->setGenerator([](const std::vector<std::string>& files, const std::string&,
+                              const briefing::RunObserver& observer) {
             briefing::RunObserver held = observer;
             held.onFile = [&observer](std::size_t index, std::size_t count, const std::string& file) {
                 observer.onFile(index, count, file);
@@ -625,28 +765,36 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("blockTarget");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("invalid row") << "bad.csv" << "ab\"c,d\n" << false << "Invalid row!";
-        QTest::newRow("unclosed quote") << "bad.csv" << "\"open\nmore\n" << false << "incomplete or invalid last row";
-        QTest::newRow("unsupported") << "bad.xls" << "x" << false << "Unhandled format '.xls'.";
+        QTest::addColumn<bool>("inFile");  // the file is to blame: marked, and taken out to make the rest
+        QTest::newRow("invalid row") << "bad.csv" << "ab\"c,d\n" << false << "Invalid row!" << true;
+        QTest::newRow("unclosed quote") << "bad.csv" << "\"open\nmore\n" << false << "incomplete or invalid last row"
+                                        << true;
+        QTest::newRow("unsupported") << "bad.xls" << "x" << false << "Unhandled format '.xls'." << true;
         // A folder where the briefing file should go makes the write fail, even for root.
-        QTest::newRow("write fails") << "good.csv" << csvRow("h", 14) << true << "Is a directory";
+        QTest::newRow("write fails") << "good.csv" << csvRow("h", 14) << true << "Is a directory" << false;
     }
 
     // A failing file leaves the chosen list on screen with the button to try again, and tells
-    // the user which file and why; the technical reason goes to the details and to stderr.
+    // the user which file and why, and which briefings were written before it; the technical
+    // reason and the full path go to the details and to stderr. A file to blame is marked in the
+    // list and can be taken out with Delete, after which the rest is made.
     void failingFile() {
         QFETCH(QString, name);
         QFETCH(QString, content);
         QFETCH(bool, blockTarget);
         QFETCH(QString, reason);
+        QFETCH(bool, inFile);
         const QString folder = folderWith(name, content);
         const QString first = folder + "/first.csv";
         const QString bad = folder + '/' + name;
+        const QString last = folder + "/last.csv";
         testsupport::writeFile(first.toStdString(), csvRow("f", 14).toStdString());
+        testsupport::writeFile(last.toStdString(), csvRow("l", 14).toStdString());
         if (blockTarget) QVERIFY(QDir(folder).mkdir("briefing_" + QFileInfo(name).completeBaseName() + ".txt"));
 
         Harness h;
-        h.choose({first, bad});
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.choose({first, bad, last});
         const QStringList before = h.page->spreadsheet();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(reason)));
         QVERIFY(h.make());
@@ -659,18 +807,170 @@ private slots:
         QVERIFY(h.page->finishMsg().isEmpty());
         QVERIFY(!h.page->finishTimer()->isActive());
         QCOMPARE(h.warnings.size(), 1);
-        QCOMPARE(h.warnings[0].title, QStringLiteral("Plimo - briefing generator"));
-        QVERIFY2(h.warnings[0].text.contains(QDir::toNativeSeparators(bad)), qPrintable(h.warnings[0].text));
-        QVERIFY2(!h.warnings[0].text.contains(reason), qPrintable(h.warnings[0].text));
-        QVERIFY2(h.warnings[0].details.contains(reason), qPrintable(h.warnings[0].details));
-        // The file before the failing one keeps its briefing file.
+        const Warning& warning = h.warnings[0];
+        QCOMPARE(warning.title, QStringLiteral("Plimo - briefing generator"));
+        QVERIFY2(warning.text.startsWith(QFileInfo(bad).fileName()) || warning.text.contains(' ' + QFileInfo(bad).fileName() + ' '),
+                 qPrintable(warning.text));
+        QVERIFY2(!warning.text.contains(folder), qPrintable(warning.text));  // the path is in the details
+        QVERIFY2(!warning.text.contains(reason), qPrintable(warning.text));
+        QVERIFY2(warning.details.contains(reason), qPrintable(warning.details));
+        QVERIFY2(warning.details.contains(QDir::toNativeSeparators(bad)), qPrintable(warning.details));
+        // The file before the failing one keeps its briefing file, and the warning says so.
         QVERIFY(QFile::exists(folder + "/briefing_first.txt"));
+        QVERIFY2(warning.text.contains("Wel geschreven, van het bestand ervoor: briefing_first.txt."),
+                 qPrintable(warning.text));
+        QCOMPARE(warning.offerOtherFolder, blockTarget);
+
+        ChosenFileList* list = h.page->fileList();
+        QCOMPARE(list->markedFile(), inFile ? bad : QString());
+        if (inFile) {
+            QCOMPARE(list->currentRow(), 1);
+            QVERIFY2(list->item(1)->toolTip().contains(warning.text.section("\n\n", 0, 0)),
+                     qPrintable(list->item(1)->toolTip()));
+            QVERIFY(!list->item(1)->icon().isNull());
+            QCOMPARE(list->item(1)->foreground().color(), theme::errorText);
+            QVERIFY(list->item(0)->icon().isNull());
+            QVERIFY(warning.text.endsWith("Haal het gemarkeerde bestand uit de lijst (Delete) om de andere te maken."));
+        }
 
         // Pressing again repeats the whole list.
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(reason)));
         QVERIFY(h.make());
         QCOMPARE(h.warnings.size(), 2);
         verifyOnlyVisible(h, h.page->chosenSection());
+        if (!inFile) return;
+
+        // Taken out from the keyboard, the rest is made.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(h.page->spreadsheet(), (QStringList{first, last}));
+        QCOMPARE(listTexts(list), (QStringList{"File: '" + first + "'", "File: '" + last + "'"}));
+        QVERIFY(list->markedFile().isEmpty());
+        QCOMPARE(h.page->fileCountLabel()->text(), QStringLiteral("2 bestanden"));
+        QVERIFY(h.make());
+        QCOMPARE(h.page->finishMsg(), kCreated);
+        QVERIFY(QFile::exists(folder + "/briefing_last.txt"));
+    }
+
+    // Taking files out one by one: the list follows, and the last one out leads back to choosing.
+    // Nothing can be taken out while a run works on the list.
+    void removeFiles() {
+        Harness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.choose({QStringLiteral("/d/a.csv"), QStringLiteral("/d/b.csv")});
+        ChosenFileList* list = h.page->fileList();
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QCOMPARE(h.page->spreadsheet(), QStringList{QStringLiteral("/d/a.csv")});
+        QCOMPARE(QApplication::focusWidget(), list);
+        // The context menu does the same.
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, h.page.get(), [&poll] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            poll.stop();
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().first()->text(), QStringLiteral("Uit de lijst halen"));
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        poll.start();
+        const QPoint onRow = list->visualItemRect(list->item(0)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onRow, list->viewport()->mapToGlobal(onRow));
+        QApplication::sendEvent(list->viewport(), &menuEvent);
+        verifyOnlyVisible(h, h.page->chooseSection());
+        QVERIFY(h.page->spreadsheet().isEmpty());
+
+        const QString folder = folderWith(QStringLiteral("w.csv"), csvRow("h", 14));
+        h.choose({folder + "/w.csv", folder + "/w.csv"});
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/w.csv"});
+        h.holdEachFile();
+        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        list->setCurrentRow(0);
+        emit list->removeRequested(0);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/w.csv"});
+        h.gate->open();
+        QTRY_VERIFY(!h.page->isWorking());
+    }
+
+    // One file chosen twice, or dropped twice, is listed and made once.
+    void sameFileTwice() {
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        testsupport::writeFile((folder + "/b.csv").toStdString(), csvRow("h", 14).toStdString());
+        Harness h;
+        h.page->setFinishInterval(50);
+        ConsoleCapture console;
+        h.choose({folder + "/a.csv", folder + "/b.csv", folder + "/./a.csv"});
+        QCOMPARE(h.page->spreadsheet(), (QStringList{folder + "/a.csv", folder + "/b.csv"}));
+        QCOMPARE(h.page->fileList()->count(), 2);
+        QVERIFY(h.make());
+        QCOMPARE(h.page->finishMsg(), kCreated);
+        QVERIFY(h.warnings.isEmpty());
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(folder + "/b.csv"), QUrl::fromLocalFile(folder + "/b.csv")});
+        QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 5000);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &drop);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/b.csv"});
+    }
+
+    // The first file's folder cannot be written: the warning offers another folder, and the run
+    // then writes the whole list there. Cancelling the folder dialog leaves the list as it was.
+    void otherFolderForUnwritableFolder_data() {
+        QTest::addColumn<bool>("pick");
+        QTest::newRow("folder picked") << true;
+        QTest::newRow("folder dialog cancelled") << false;
+    }
+
+    void otherFolderForUnwritableFolder() {
+        QFETCH(bool, pick);
+        const QString folder = folderWith(QStringLiteral("plan.csv"), csvRow("h", 14));
+        testsupport::writeFile((folder + "/tweede.csv").toStdString(), csvRow("t", 14).toStdString());
+        testsupport::writeFile((folder + "/derde.csv").toStdString(), csvRow("d", 13).toStdString());
+        QVERIFY(QDir(folder).mkdir("briefing_plan.txt"));  // in the way, as an unwritable folder is
+        const QString out = QString::fromStdString(testsupport::makeTempFolder("elders"));
+        Harness h;
+        h.page->setFinishInterval(100);
+        h.choose({folder + "/plan.csv", folder + "/tweede.csv", folder + "/derde.csv"});
+        h.nextAnswer = WarningAnswer::ChooseOtherFolder;
+        h.nextFolder = pick ? out : QString();
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Cannot write file"));
+        QVERIFY(h.make());
+        QCOMPARE(h.warnings.size(), 1);
+        QVERIFY(h.warnings[0].offerOtherFolder);
+        QCOMPARE(h.folderDialogs.size(), 1);
+        if (!pick) {
+            verifyOnlyVisible(h, h.page->chosenSection());
+            QVERIFY(!h.page->isWorking());
+            QVERIFY(h.page->outFolder().isEmpty());
+            QVERIFY(!h.page->outFolderLabel()->isVisible());
+            return;
+        }
+        QCOMPARE(h.page->outFolder(), out);
+        QVERIFY(h.page->outFolderLabel()->fullText().endsWith(QDir::toNativeSeparators(out)));
+        QVERIFY(QTest::qWaitFor([&h] { return !h.page->isWorking(); }, 10000));
+        QCOMPARE(h.page->finishMsg(), kColumns);  // the third has 13 columns
+        QCOMPARE(h.page->resultFolderLabel()->fullText(), QDir::toNativeSeparators(out));
+        QVERIFY(QFile::exists(out + "/briefing_plan.txt"));
+        QVERIFY(QFile::exists(out + "/briefing_tweede.txt"));
+        QVERIFY(!QFile::exists(folder + "/briefing_tweede.txt"));
+        QCOMPARE(h.warnings.size(), 1);
+        // The file not made, chosen again, goes to the same other folder; a new choice goes next
+        // to its first file again.
+        QTRY_VERIFY(h.page->chooseSection()->isVisible());
+        QTest::mouseClick(h.page->chooseUnmadeButton(), Qt::LeftButton);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/derde.csv"});
+        QCOMPARE(h.page->outFolder(), out);
+        QVERIFY(h.page->outFolderLabel()->isVisible());
+        h.page->_on_ChooseOtherFiles();
+        h.choose({folder + "/tweede.csv"});
+        QVERIFY(h.page->outFolder().isEmpty());
+        QVERIFY(!h.page->outFolderLabel()->isVisible());
     }
 
     // Each kind of failure leads with its own plain Dutch sentence; the library's text follows
@@ -678,19 +978,24 @@ private slots:
     void leadSentences_data() {
         QTest::addColumn<QStringList>("names");     // files of the run, in the run's folder
         QTest::addColumn<QStringList>("contents");  // their content; "-" for a file that is not there
-        QTest::addColumn<QString>("lead");          // with %1 for the failing file, %2 for the folder
+        QTest::addColumn<QString>("lead");          // with %1 for the failing file's name, %2 for the folder's
         QTest::addColumn<QString>("details");       // a regular expression
 
         const QString good = csvRow("h", 14) + "\n";
         QTest::newRow("not a spreadsheet")
-            << QStringList{"plan.xls"} << QStringList{"x"}
+            << QStringList{"plan.txt"} << QStringList{"x"}
             << "%1 is geen spreadsheet: alleen xlsx-, xlsm-, ods-, csv- en tsv-bestanden kunnen gelezen worden."
-            << "^Exception: Unhandled format '\\.xls'\\.$";
+            << "^Exception: Unhandled format '\\.txt'\\.\n";
+        QTest::newRow("old Excel format")
+            << QStringList{"plan.xls"} << QStringList{"x"}
+            << "%1 is in het oude Excel-formaat, dat niet gelezen kan worden. Open het in uw spreadsheetprogramma, "
+               "bewaar het als .xlsx en kies dat bestand."
+            << "^Exception: Unhandled format '\\.xls'\\.\n";
         QTest::newRow("text named as workbook")
             << QStringList{"plan.xlsx"} << QStringList{"gewone tekst"}
             << "%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. Bewaar het bestand opnieuw als "
                "xlsx of ods."
-            << "^Unsupported: Spreadsheet format unsupported$";
+            << "^Unsupported: Spreadsheet format unsupported\n";
         const std::string damaged = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets><sheet"}});
         QTest::newRow("damaged workbook")
             << QStringList{"plan.xlsx"} << QStringList{QString::fromLatin1(damaged.data(), qsizetype(damaged.size()))}
@@ -701,22 +1006,24 @@ private slots:
             << QStringList{"plan.csv"} << QStringList{good + "ab\"c,d\n"}
             << "In %1 staat een regel die niet gelezen kan worden, bijvoorbeeld door een aanhalingsteken midden in "
                "een cel."
-            << "^Exception: Invalid row!$";
+            << "^Exception: Invalid row!\n";
         QTest::newRow("unclosed quote")
             << QStringList{"plan.csv"} << QStringList{good + "a,b\r\n\"open,b\nmore\n"}
             << "In %1 wordt het aanhalingsteken op regel 3 nooit gesloten, zodat het bestand midden in een cel eindigt."
-            << "^Exception: incomplete or invalid last row$";
+            << "^Exception: incomplete or invalid last row\n";
         QTest::newRow("file gone")
             << QStringList{"first.csv", "weg.csv"} << QStringList{good, "-"}
             << "Het bestand %1 bestaat niet meer. Is het verplaatst, hernoemd of verwijderd nadat het gekozen werd?"
             << "^FileSystem: .*weg\\.csv.*";
         QTest::newRow("folder not writable")
             << QStringList{"plan.csv", "briefing_plan.txt/"} << QStringList{good, "-"}
-            << "De briefing van %1 kan niet geschreven worden in de map %2. Controleer of de map bestaat en of u er "
-               "mag schrijven."
+            << "De briefing van %1 kan niet geschreven worden in de map %2. Kies een andere map, of controleer of de "
+               "map bestaat en of u er mag schrijven."
             << "^FileSystem: Cannot write file .*";
     }
 
+    // The lead names the file, not its folder, so the advice is read first; the full path is in
+    // the details after the library's own text.
     void leadSentences() {
         QFETCH(QStringList, names);
         QFETCH(QStringList, contents);
@@ -742,9 +1049,96 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("."));
         QVERIFY(h.make());
         QCOMPARE(h.warnings.size(), 1);
-        lead.replace("%1", QDir::toNativeSeparators(chosen.last())).replace("%2", QDir::toNativeSeparators(folder));
-        QCOMPARE(h.warnings[0].text, lead);
+        lead.replace("%1", QFileInfo(chosen.last()).fileName()).replace("%2", QFileInfo(folder).fileName());
+        QCOMPARE(h.warnings[0].text.section("\n\n", 0, 0), lead);
         QVERIFY2(QRegularExpression(details).match(h.warnings[0].details).hasMatch(), qPrintable(h.warnings[0].details));
+        QVERIFY2(h.warnings[0].details.contains("Bestand: " + QDir::toNativeSeparators(chosen.last())),
+                 qPrintable(h.warnings[0].details));
+        QVERIFY2(h.warnings[0].details.contains("Map voor de briefings: " + QDir::toNativeSeparators(folder)),
+                 qPrintable(h.warnings[0].details));
+    }
+
+    // The cause comes from the error's reason where it gives one, and from kind and message where
+    // it does not yet; a reason the library sets wins over what the message looks like.
+    void causeByReason_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("cause");
+        using R = core::Reason;
+        using C = FailureCause;
+        const auto row = [](const char* name, const char* file, R reason, const char* kind, const char* message, C cause) {
+            QTest::newRow(name) << file << int(reason) << kind << message << int(cause);
+        };
+        row("invalid row", "/d/a.csv", R::InvalidRow, "Exception", "Invalid row!", C::InvalidRow);
+        row("incomplete last row", "/d/a.csv", R::IncompleteLastRow, "Exception", "x", C::UnclosedQuote);
+        row("unhandled format", "/d/a.txt", R::UnhandledFormat, "Exception", "x", C::NotASpreadsheet);
+        row("unhandled .xls", "/d/a.XLS", R::UnhandledFormat, "Exception", "x", C::LegacyExcel);
+        row("not a workbook", "/d/a.xlsx", R::NotAWorkbook, "Unsupported", "x", C::NotASpreadsheet);
+        row("encrypted", "/d/a.xlsx", R::EncryptedWorkbook, "Unsupported", "x", C::EncryptedWorkbook);
+        row("old Excel inside", "/d/a.xlsx", R::LegacyExcelWorkbook, "Unsupported", "x", C::LegacyExcel);
+        row("not found", "/d/a.csv", R::FileNotFound, "FileSystem", "x", C::FileGone);
+        row("unreadable", "/nowhere/a.csv", R::FileUnreadable, "FileSystem", "x", C::FileUnreadable);
+        row("cannot write", "/d/a.csv", R::CannotWrite, "FileSystem", "x", C::FolderNotWritable);
+        row("limit in workbook", "/d/a.ods", R::LimitExceeded, "Exception", "x", C::DamagedWorkbook);
+        row("limit in text", "/d/a.csv", R::LimitExceeded, "Exception", "x", C::Other);
+        row("no reason: unsupported", "/d/a.xlsx", R::Unspecified, "Unsupported", "x", C::NotASpreadsheet);
+        row("no reason: .xls", "/d/a.xls", R::Unspecified, "Exception", "Unhandled format '.xls'.", C::LegacyExcel);
+        row("no reason: write", "/d/a.csv", R::Unspecified, "FileSystem", "Cannot write file 'x': y", C::FolderNotWritable);
+        row("no reason: gone", "/nowhere/a.csv", R::Unspecified, "FileSystem", "x", C::FileGone);
+        row("no reason: invalid row", "/d/a.csv", R::Unspecified, "Exception", "Invalid row!", C::InvalidRow);
+        row("no reason: workbook", "/d/a.xlsm", R::Unspecified, "State", "No element", C::DamagedWorkbook);
+        row("no reason: other", "/d/a.csv", R::Unspecified, "Range", "x", C::Other);
+    }
+
+    void causeByReason() {
+        QFETCH(QString, file);
+        QFETCH(int, reason);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(int, cause);
+        QCOMPARE(int(failureCause(file, core::Reason(reason), kind, message, false)), cause);
+        QCOMPARE(int(failureCause(file, core::Reason(reason), kind, message, true)), int(FailureCause::StandardFoldersMissing));
+    }
+
+    // The reason and line an error carries cross from the worker's thread into the warning.
+    void reasonAndLineReachTheWarning_data() {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("invalid row at line 7")
+            << int(core::Reason::InvalidRow) << 7
+            << "In a.csv kan regel 7 niet gelezen worden, bijvoorbeeld door een aanhalingsteken midden in een cel.";
+        QTest::newRow("quote open from line 4")
+            << int(core::Reason::IncompleteLastRow) << 4
+            << "In a.csv wordt het aanhalingsteken op regel 4 nooit gesloten, zodat het bestand midden in een cel eindigt.";
+        QTest::newRow("encrypted")
+            << int(core::Reason::EncryptedWorkbook) << 0
+            << "a.csv is beveiligd met een wachtwoord en kan daarom niet gelezen worden. Bewaar het in uw "
+               "spreadsheetprogramma zonder wachtwoord en kies het opnieuw.";
+        QTest::newRow("old Excel format")
+            << int(core::Reason::LegacyExcelWorkbook) << 0
+            << "a.csv is in het oude Excel-formaat, dat niet gelezen kan worden. Open het in uw spreadsheetprogramma, "
+               "bewaar het als .xlsx en kies dat bestand.";
+    }
+
+    void reasonAndLineReachTheWarning() {
+        QFETCH(int, reason);
+        QFETCH(int, line);
+        QFETCH(QString, lead);
+        Harness h;
+        h.page->setGenerator([reason, line](const std::vector<std::string>& files, const std::string&,
+                                            const briefing::RunObserver& observer) -> briefing::RunDetails {
+            observer.onFile(0, files.size(), files.front());
+            throw core::GeneralException("the library's text", {core::Reason(reason), line});
+        });
+        h.choose({QStringLiteral("/nowhere/a.csv")});
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("the library's text"));
+        QVERIFY(h.make());
+        QCOMPARE(h.warnings.size(), 1);
+        QCOMPARE(h.warnings[0].text.section("\n\n", 0, 0), lead);
+        QVERIFY(h.warnings[0].details.startsWith("Exception: the library's text\n"));
     }
 
     // Where the cell that a delimited text never closes begins, for the warning's lead sentence.
@@ -791,7 +1185,7 @@ private slots:
         QCOMPARE(h.warnings[0].text, "De mappen Documents en Downloads in uw thuismap " +
                                          QDir::toNativeSeparators(bareHome) +
                                          " zijn nodig, maar ontbreken. Dat is een probleem van uw mappen, niet van de "
-                                         "spreadsheet " + QDir::toNativeSeparators(folder + "/plan.csv") + ".");
+                                         "spreadsheet plan.csv.");
         QVERIFY2(h.warnings[0].details.startsWith("Exception: Unhandled resolver for 'documents' folder"),
                  qPrintable(h.warnings[0].details));
         QVERIFY(!QFile::exists(folder + "/briefing_plan.txt"));
@@ -854,24 +1248,33 @@ private slots:
     void dragAndDrop_data() {
         QTest::addColumn<QStringList>("dropped");
         QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("lit");  // the page shows that it will take the files
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<QString>("note");
-        QTest::newRow("two csv") << QStringList{"/d/a.csv", "/d/b.tsv"} << true << QStringList{"/d/a.csv", "/d/b.tsv"}
-                                 << QString();
-        QTest::newRow("upper case") << QStringList{"/d/Rapport.XLSX", "/d/x.Ods"} << true
+        QTest::newRow("two csv") << QStringList{"/d/a.csv", "/d/b.tsv"} << true << true
+                                 << QStringList{"/d/a.csv", "/d/b.tsv"} << QString();
+        QTest::newRow("upper case") << QStringList{"/d/Rapport.XLSX", "/d/x.Ods"} << true << true
                                     << QStringList{"/d/Rapport.XLSX", "/d/x.Ods"} << QString();
-        QTest::newRow("others left out") << QStringList{"/d/a.txt", "/d/b.xlsm", "/d/c.xls"} << true
-                                         << QStringList{"/d/b.xlsm"}
-                                         << "Niet meegenomen, want geen spreadsheet: a.txt, c.xls";
-        QTest::newRow("nothing supported") << QStringList{"/d/a.txt", "/d/noext"} << false << QStringList{} << QString();
-        QTest::newRow("extension only in the folder") << QStringList{"/d.csv/notes", "/e.ods/f."} << false
-                                                      << QStringList{} << QString();
-        QTest::newRow("no files") << QStringList{} << false << QStringList{} << QString();
+        QTest::newRow("others left out")
+            << QStringList{"/d/a.txt", "/d/b.xlsm", "/d/c.xls"} << true << true << QStringList{"/d/b.xlsm"}
+            << "Niet meegenomen, want geen spreadsheet: a.txt\n"
+               "Niet meegenomen: c.xls is in het oude Excel-formaat; bewaar het als .xlsx in uw spreadsheetprogramma.";
+        // Every file refused: the drop is still taken, so that the note can say why.
+        QTest::newRow("nothing supported") << QStringList{"/d/a.txt", "/d/noext"} << true << false << QStringList{}
+                                           << "Niet meegenomen, want geen spreadsheet: a.txt, noext";
+        QTest::newRow("only old Excel") << QStringList{"/d/x.xls", "/d/y.XLS"} << true << false << QStringList{}
+                                        << "Niet meegenomen: x.xls, y.XLS zijn in het oude Excel-formaat; bewaar ze "
+                                           "als .xlsx in uw spreadsheetprogramma.";
+        QTest::newRow("extension only in the folder") << QStringList{"/d.csv/notes", "/e.ods/f."} << true << false
+                                                      << QStringList{}
+                                                      << "Niet meegenomen, want geen spreadsheet: notes, f.";
+        QTest::newRow("no files") << QStringList{} << false << false << QStringList{} << QString();
     }
 
     void dragAndDrop() {
         QFETCH(QStringList, dropped);
         QFETCH(bool, accepted);
+        QFETCH(bool, lit);
         QFETCH(QStringList, chosen);
         QFETCH(QString, note);
         Harness h;
@@ -884,15 +1287,23 @@ private slots:
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &enter);
         QCOMPARE(enter.isAccepted(), accepted);
+        QCOMPARE(h.page->isDropTarget(), lit);
+        QCOMPARE(h.page->dropHintLabel()->text(), lit ? QStringLiteral("Laat los om deze spreadsheets te kiezen")
+                                                      : QStringLiteral("of sleep spreadsheets naar dit venster"));
         QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &move);
         QCOMPARE(move.isAccepted(), accepted);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(h.page.get(), &leave);
+        QVERIFY(!h.page->isDropTarget());
+        QApplication::sendEvent(h.page.get(), &enter);
 
         ConsoleCapture console;
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &drop);
         QCOMPARE(drop.isAccepted(), accepted);
-        if (accepted) {
+        QVERIFY(!h.page->isDropTarget());
+        if (!chosen.isEmpty()) {
             verifyOnlyVisible(h, h.page->chosenSection());
             QCOMPARE(h.page->spreadsheet(), chosen);
             QStringList references;
@@ -904,6 +1315,8 @@ private slots:
             verifyOnlyVisible(h, h.page->chooseSection());
             QVERIFY(h.page->spreadsheet().isEmpty());
             QCOMPARE(console.text(), std::string());
+            QCOMPARE(h.page->chooseNoteLabel()->text(), note);
+            QCOMPARE(h.page->chooseNoteLabel()->isVisible(), !note.isEmpty());
         }
     }
 
@@ -973,6 +1386,194 @@ private slots:
         QTRY_COMPARE(h.page->finishMsg(), kCreated);
         QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
         QCOMPARE(QApplication::focusWidget(), h.page->chooseButton());
+    }
+
+    // Nothing of the window or of the boxes it opens lies off the screen, at any scale: what does
+    // not fit scrolls. The test runs on the screens that ctest gives it (1024x600 and 1366x768,
+    // scale 1 and 2) as well as on the default one.
+    void fitsTheScreen() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("fit"));
+        QStringList paths;
+        for (int i = 0; i < 30; ++i) {
+            paths << folder + QStringLiteral("/week %1.csv").arg(i);
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        MyApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect available = window.screen()->availableGeometry();
+        const auto inside = [&available](const QRect& frame) {
+            return QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(frame.x()).arg(frame.y()).arg(frame.width())
+                .arg(frame.height()).arg(available.width()).arg(available.height());
+        };
+        QVERIFY2(available.contains(window.frameGeometry()), qPrintable(inside(window.frameGeometry())));
+        QVERIFY(window.minimumSizeHint().width() <= available.width());
+        QVERIFY(window.minimumSizeHint().height() <= available.height());
+
+        MyHomePage* page = window.homePage();
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+        const auto release = qScopeGuard([gate] { gate->open(); });  // the window waits for its worker
+        page->setGenerator(handlerWithPause([gate] { gate->pass(); }));
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+        page->_on_makeBriefingFiles();
+        // Every control of the chosen section can be scrolled into view, within the window.
+        for (QWidget* control : std::initializer_list<QWidget*>{page->fileList(), page->makeButton(),
+                                                                  page->progressBar(), page->stopButton(),
+                                                                  page->backButton()}) {
+            QApplication::processEvents();  // the layout follows the section's change first
+            window.scrollArea()->ensureWidgetVisible(control, 0, 0);
+            QApplication::processEvents();
+            const QRect shown(control->mapTo(&window, QPoint()), control->size());
+            QVERIFY2(window.rect().contains(shown) && control->isVisible(),
+                     qPrintable(control->accessibleName() + QLatin1Char(' ') + inside(shown)));
+        }
+        gate->open();
+        QTRY_VERIFY(!page->isWorking());
+
+        // A warning with its details open stays on the screen too.
+        WarningMessage message{MyApp::title(), QString("Een lange zin over wat er mis ging. ").repeated(12),
+                               QString("/een/heel/lange/map/").repeated(40), true};
+        WarningDialog box(&window, message);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(available.contains(box.frameGeometry()), qPrintable(inside(box.frameGeometry())));
+        box.detailsButton()->click();
+        QApplication::processEvents();
+        QVERIFY(box.detailsView()->isVisible());
+        QVERIFY2(available.contains(box.frameGeometry()), qPrintable(inside(box.frameGeometry())));
+    }
+
+    // Enter on a warning presses OK, also once the details are open and their button has the
+    // focus; the offered other folder is an answer of its own.
+    void warningBoxTakesEnter_data() {
+        QTest::addColumn<bool>("openDetails");
+        QTest::addColumn<bool>("offerOtherFolder");
+        QTest::newRow("details closed") << false << false;
+        QTest::newRow("details open") << true << false;
+        QTest::newRow("details open, other folder offered") << true << true;
+    }
+
+    void warningBoxTakesEnter() {
+        QFETCH(bool, openDetails);
+        QFETCH(bool, offerOtherFolder);
+        QWidget parent;
+        parent.show();
+        const WarningMessage message{MyApp::title(), QStringLiteral("plan.csv kan niet gelezen worden."),
+                                     QStringLiteral("Exception: x\n\nBestand: /d/plan.csv"), offerOtherFolder};
+        WarningDialog box(&parent, message);
+        QCOMPARE(box.windowTitle(), MyApp::title());
+        QCOMPARE(box.textLabel()->text(), message.text);
+        QVERIFY(box.textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(box.detailsView()->toPlainText(), message.details);
+        QCOMPARE(box.otherFolderButton() != nullptr, offerOtherFolder);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QCOMPARE(QApplication::focusWidget(), box.okButton());
+        QVERIFY(!box.detailsView()->isVisible());
+        if (openDetails) {
+            box.detailsButton()->setFocus();
+            QTest::mouseClick(box.detailsButton(), Qt::LeftButton);
+            QVERIFY(box.detailsView()->isVisible());
+            QCOMPARE(box.detailsButton()->text(), QStringLiteral("Details verbergen"));
+            QCOMPARE(QApplication::focusWidget(), box.detailsButton());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!box.isVisible());
+        QCOMPARE(box.result(), int(QDialog::Accepted));
+        QCOMPARE(box.answer(), WarningAnswer::Ok);
+    }
+
+    void warningAnswers_data() {
+        QTest::addColumn<bool>("clickOtherFolder");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Andere map kiezen") << true;
+    }
+
+    void warningAnswers() {
+        QFETCH(bool, clickOtherFolder);
+        QWidget parent;
+        parent.show();
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &parent, [&] {
+            auto* box = qobject_cast<WarningDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll.stop();
+            QCOMPARE(box->otherFolderButton()->text(), QStringLiteral("Andere map kiezen…"));
+            (clickOtherFolder ? box->otherFolderButton() : box->okButton())->click();
+        });
+        poll.start();
+        const WarningAnswer answer =
+            dialogs::showWarning(&parent, WarningMessage{MyApp::title(), QStringLiteral("x"), QString(), true});
+        QCOMPARE(answer, clickOtherFolder ? WarningAnswer::ChooseOtherFolder : WarningAnswer::Ok);
+    }
+
+    // Without a file manager "Map openen" shows the folder's path, where it can be copied.
+    void openFolderWithoutFileManager() {
+        const QString folder = folderWith(QStringLiteral("m.csv"), csvRow("h", 14));
+        Harness h;
+        h.page->setFinishInterval(60000);
+        h.fileManager = false;
+        h.choose({folder + "/m.csv"});
+        QVERIFY(h.make());
+        QTest::mouseClick(h.page->openFolderButton(), Qt::LeftButton);
+        QCOMPARE(h.openedFolders, QStringList{folder});
+        QCOMPARE(h.warnings.size(), 1);
+        QCOMPARE(h.warnings[0].text, "Er is geen programma om de map te openen. De briefings staan in:\n" +
+                                         QDir::toNativeSeparators(folder));
+        QVERIFY(!h.warnings[0].offerOtherFolder);
+        h.fileManager = true;
+        QTest::mouseClick(h.page->openFolderButton(), Qt::LeftButton);
+        QCOMPARE(h.warnings.size(), 1);
+    }
+
+    // The list is reached with Tab and scrolls with the arrow keys; Escape during the work stops
+    // it as "Stoppen" does; Ctrl+O during the result goes to choosing at once.
+    void keyboardPaths() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("keys"));
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            paths << folder + QStringLiteral("/k%1.csv").arg(i);
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        Harness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.page->setFinishInterval(60000);
+        h.choose(paths);
+        QCOMPARE(QApplication::focusWidget(), h.page->makeButton());
+        QTest::keyClick(h.page->makeButton(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), h.page->fileList());
+        QTest::keyClick(h.page->fileList(), Qt::Key_Down);
+        QTest::keyClick(h.page->fileList(), Qt::Key_Down);
+        QCOMPARE(h.page->fileList()->currentRow(), 2);
+        QTest::keyClick(h.page->fileList(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.page->makeButton());
+
+        h.holdEachFile();
+        QTest::keyClick(h.page->makeButton(), Qt::Key_Return);
+        QVERIFY(h.page->isWorking());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!h.page->stopButton()->isEnabled());
+        QCOMPARE(h.page->progressLabel()->text(), QStringLiteral("Stoppen na het huidige bestand…"));
+        h.gate->open();
+        QTRY_VERIFY(h.page->finishSection()->isVisible());
+        QCOMPARE(h.page->finishMsg(), QStringLiteral("Gestopt na 1 van 3 bestanden"));
+
+        // A cancelled dialog leaves the choose section, not the result.
+        h.nextChoice = {};
+        QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(!h.page->finishTimer()->isActive());
+        QCOMPARE(h.filters.size(), 2);
+        verifyOnlyVisible(h, h.page->chooseSection());
+        QVERIFY(h.page->lastRunLabel()->isVisible());
+        h.nextChoice = {paths[1]};
+        QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.filters.size(), 3);
+        verifyOnlyVisible(h, h.page->chosenSection());
+        QCOMPARE(h.page->spreadsheet(), QStringList{paths[1]});
     }
 
     void appShell() {

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include "pages/dialogs.hpp"
 #include "pages/my_home_page.hpp"
 #include "pages/theme.hpp"
 
@@ -70,8 +72,16 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     theme::styleAppBar(appBar, _appBarTitle);
     column->addWidget(appBar);
 
-    _homePage = new MyHomePage(central);
-    column->addWidget(_homePage, 1);
+    // On a small screen, or at a large scale, what does not fit scrolls, so the way back, the
+    // progress and Stoppen stay reachable.
+    _scrollArea = new QScrollArea(central);
+    _scrollArea->setObjectName(QStringLiteral("pageScroll"));
+    _scrollArea->setFrameShape(QFrame::NoFrame);
+    _scrollArea->setWidgetResizable(true);
+    _scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _homePage = new MyHomePage(_scrollArea);
+    _scrollArea->setWidget(_homePage);
+    column->addWidget(_scrollArea, 1);
     setCentralWidget(central);
     connect(_homePage, &MyHomePage::runEnded, this, [this] {
         if (_closeWhenRunEnds) close();
@@ -84,7 +94,7 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     auto* quit = new QShortcut(quitKeys, this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
-    resize(640, 420);
+    dialogs::fitToScreen(this, QSize(640, 420));
 }
 
 void MyApp::closeEvent(QCloseEvent* event) {

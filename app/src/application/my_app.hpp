@@ -8,6 +8,7 @@ class QApplication;
 class QCloseEvent;
 class QLabel;
 class QLocale;
+class QScrollArea;
 class QTranslator;
 class MyHomePage;
 
@@ -29,6 +30,7 @@ public:
 
     MyHomePage* homePage() const { return _homePage; }
     QLabel* appBarTitle() const { return _appBarTitle; }
+    QScrollArea* scrollArea() const { return _scrollArea; }
 
 protected:
     // While briefing files are being written, closing stops the run after the file in hand and
@@ -38,5 +40,6 @@ protected:
 private:
     MyHomePage* _homePage;
     QLabel* _appBarTitle;
+    QScrollArea* _scrollArea;
     bool _closeWhenRunEnds = false;
 };

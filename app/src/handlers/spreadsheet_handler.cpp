@@ -1,5 +1,8 @@
 #include "handlers/spreadsheet_handler.hpp"
 
+#include <filesystem>
+#include <set>
+
 #include "pkg_core/errors.hpp"
 #include "pkg_core/file_extension.hpp"
 #include "pkg_core/platform.hpp"
@@ -104,7 +107,11 @@ NameCollisionError::NameCollisionError(std::string briefingName, std::vector<std
       _briefingName(std::move(briefingName)),
       _files(std::move(files)) {}
 
-SpreadsheetHandler::SpreadsheetHandler(std::string path) : path(std::move(path)) {}
+SpreadsheetHandler::SpreadsheetHandler(std::string path, std::string outFolder)
+    : path(std::move(path)), outFolder(std::move(outFolder)) {
+    // "dir/" names the same folder as "dir"; without the slash the written paths read cleanly.
+    while (this->outFolder.size() > 1 && this->outFolder.back() == '/') this->outFolder.pop_back();
+}
 
 std::string SpreadsheetHandler::makeBriefingFiles(const std::vector<std::string>& files,
                                                   const std::function<void(const std::string&)>& onFile) {
@@ -113,7 +120,8 @@ std::string SpreadsheetHandler::makeBriefingFiles(const std::vector<std::string>
     return run(files, observer).message;
 }
 
-RunDetails SpreadsheetHandler::run(const std::vector<std::string>& files, const RunObserver& observer) {
+RunDetails SpreadsheetHandler::run(const std::vector<std::string>& chosen, const RunObserver& observer) {
+    const std::vector<std::string> files = withoutRepeats(chosen);
     checkNameCollisions(files);
     RunDetails details;
     details.folder = folder();
@@ -150,12 +158,22 @@ RunDetails SpreadsheetHandler::run(const std::vector<std::string>& files, const 
                                          {core::Reason::LimitExceeded});
         writeBriefingFile(target, sheet.data(), appendBriefingRow);
         details.written.push_back(target);
+        if (observer.onWritten) observer.onWritten(target);
     }
     details.message = kBriefingsCreated;
     return details;
 }
 
-void SpreadsheetHandler::checkNameCollisions(const std::vector<std::string>& files) const {
+std::vector<std::string> SpreadsheetHandler::withoutRepeats(const std::vector<std::string>& files) {
+    std::vector<std::string> kept;
+    std::set<std::string> seen;
+    for (const std::string& file : files)
+        if (seen.insert(std::filesystem::path(file).lexically_normal().string()).second) kept.push_back(file);
+    return kept;
+}
+
+void SpreadsheetHandler::checkNameCollisions(const std::vector<std::string>& chosen) const {
+    const std::vector<std::string> files = withoutRepeats(chosen);
     // Compared as the file system will: macOS folders ignore case by default.
     const auto key = [](std::string name) {
 #ifdef __APPLE__
@@ -182,6 +200,7 @@ void SpreadsheetHandler::writeNewSheet(const std::vector<std::vector<std::string
 }
 
 std::string SpreadsheetHandler::folder() const {
+    if (!outFolder.empty()) return outFolder;
     return std::string(core::FileExtension::folderOf(path).value_or("."));
 }
 

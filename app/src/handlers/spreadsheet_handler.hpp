@@ -42,6 +42,12 @@ struct RunObserver {
     std::function<void(std::size_t index, std::size_t count, const std::string& file)> onFile;
     // Asked before every file but the first; true ends the run there.
     std::function<bool()> stopRequested;
+    // Just after a briefing file was written, with its full path: a run that fails later can
+    // still tell which briefing files it left.
+    std::function<void(const std::string& briefingFile)> onWritten;
+    // While the file in hand is read, where its reader tells how far it is: bytes read of the
+    // file's size, so that a single large file shows more than a busy sign.
+    std::function<void(std::uint64_t done, std::uint64_t total)> onProgress;
 };
 
 // Two or more chosen files would write the same briefing file; the run writes nothing.
@@ -59,10 +65,11 @@ private:
 
 class SpreadsheetHandler {
 public:
-    // path: the first chosen file; its folder receives every briefing file of the run.
-    explicit SpreadsheetHandler(std::string path);
+    // path: the first chosen file; its folder receives every briefing file of the run, unless
+    // outFolder names another folder (for a first file whose folder cannot be written).
+    explicit SpreadsheetHandler(std::string path, std::string outFolder = {});
 
-    // Writes "briefing_<base name>.txt" for each file in order. Returns kBriefingsCreated, or
+    // Writes "briefing_<base name>.txt" for each file in order; a file chosen twice is made once. Returns kBriefingsCreated, or
     // kCheckColumnCount at the first file whose first sheet does not have 14 columns. Any other
     // failure is thrown; files written for earlier entries stay.
     // onFile, when given, hears of each file just before its turn, so that a caller can name
@@ -76,16 +83,21 @@ public:
     // written; a stop request is honoured between files, so no file is left half done.
     RunDetails run(const std::vector<std::string>& files, const RunObserver& observer = {});
 
-    // Throws NameCollisionError for the first briefing name that two chosen files share.
+    // Throws NameCollisionError for the first briefing name that two different chosen files
+    // share; one file chosen twice is no collision.
     void checkNameCollisions(const std::vector<std::string>& files) const;
+
+    // The files in order with each one kept once, at its first place. Paths are compared after
+    // removing "." and ".." and doubled slashes, without asking the file system.
+    static std::vector<std::string> withoutRepeats(const std::vector<std::string>& files);
 
     // Joins cells by tabs, each row followed by a line feed, and replaces the briefing file of
     // that base name atomically (temporary file in the same folder, then rename). A failed
     // write throws core::FileSystemError naming the path and the reason; the old file stays.
     void writeNewSheet(const std::vector<std::vector<std::string>>& rows, const std::string& baseName);
 
-    // The folder that receives the briefing files: path up to its last "/" (the current folder
-    // when path has none).
+    // The folder that receives the briefing files: outFolder when set, else path up to its
+    // last "/" (the current folder when path has none).
     std::string folder() const;
     // Where the briefing file of that base name goes.
     std::string briefingFilePath(const std::string& baseName) const;
@@ -99,6 +111,7 @@ public:
     static std::string briefingCell(std::string_view cell);
 
     std::string path;
+    std::string outFolder;
 };
 
 }  // namespace briefing

@@ -1,5 +1,6 @@
 #include "pages/briefing_worker.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -27,45 +28,67 @@ BriefingWorker::BriefingWorker(BriefingGenerator generator) : _generator(std::mo
     qRegisterMetaType<RunFailure>();
 }
 
-void BriefingWorker::run(const QStringList& files) {
+void BriefingWorker::run(const QStringList& files, const QString& outFolder) {
     std::vector<std::string> paths;
     paths.reserve(static_cast<std::size_t>(files.size()));
     for (const QString& file : files) paths.push_back(file.toStdString());
 
     // Errors end here, on this thread: nothing may escape into Qt's event loop.
     QString current = files.isEmpty() ? QString() : files.front();
+    int percent = -1;
     briefing::RunObserver observer;
-    observer.onFile = [this, &current](std::size_t index, std::size_t count, const std::string& file) {
+    observer.onFile = [this, &current, &percent](std::size_t index, std::size_t count, const std::string& file) {
         current = QString::fromStdString(file);
+        percent = -1;
         emit fileStarted(static_cast<int>(index), static_cast<int>(count), current);
     };
+    // A reader may report often; the page hears of each percent once.
+    observer.onProgress = [this, &percent](std::uint64_t done, std::uint64_t total) {
+        if (total == 0) return;
+        const int now = static_cast<int>(std::min<std::uint64_t>(done, total) * 100 / total);
+        if (now == percent) return;
+        percent = now;
+        emit fileProgress(now);
+    };
     observer.stopRequested = [this] { return _stop.load(); };
+    QStringList written;
+    observer.onWritten = [&written](const std::string& briefingFile) { written << QString::fromStdString(briefingFile); };
+    const auto fail = [this, &written](RunFailure failure) {
+        failure.written = written;
+        emit failed(failure);
+    };
     try {
-        const briefing::RunDetails details = _generator(paths, observer);
+        const briefing::RunDetails details = _generator(paths, outFolder.toStdString(), observer);
         emit finished(details);
     } catch (const briefing::NameCollisionError& e) {
         RunFailure failure = _failure(current, e.kind(), e.message());
         failure.cause = FailureCause::NameCollision;
         for (const std::string& file : e.files()) failure.collidingFiles << QString::fromStdString(file);
         failure.briefingName = QString::fromStdString(e.briefingName());
-        emit failed(failure);
+        fail(failure);
     } catch (const core::Error& e) {
-        emit failed(_failure(current, e.kind(), e.message()));
+        // The reason and line cross the thread as plain values in the failure.
+        fail(_failure(current, e.kind(), e.message(), e.reason(), e.line()));
     } catch (const std::filesystem::filesystem_error& e) {
-        emit failed(_failure(current, "FileSystem", e.what()));
+        fail(_failure(current, "FileSystem", e.what()));
     } catch (const std::bad_alloc&) {
-        emit failed(_failure(current, "Exception", "out of memory"));
+        fail(_failure(current, "Exception", "out of memory"));
     } catch (const std::exception& e) {
-        emit failed(_failure(current, "Exception", e.what()));
+        fail(_failure(current, "Exception", e.what()));
     }
 }
 
-RunFailure BriefingWorker::_failure(const QString& file, const std::string& kind, const std::string& message) const {
+RunFailure BriefingWorker::_failure(const QString& file, const std::string& kind, const std::string& message,
+                                    core::Reason reason, std::int64_t line) const {
     RunFailure failure;
     failure.file = file;
     failure.kind = QString::fromStdString(kind);
     failure.message = QString::fromStdString(message);
-    failure.cause = failureCause(failure.file, failure.kind, failure.message, standardFoldersMissing());
-    if (failure.cause == FailureCause::UnclosedQuote) failure.quoteLine = unclosedQuoteLine(file);
+    failure.reason = reason;
+    failure.cause = failureCause(failure.file, reason, failure.kind, failure.message, standardFoldersMissing());
+    if (failure.cause == FailureCause::InvalidRow) failure.line = line;
+    // The reader tells where the open quote starts once it gives a line; until then it is found here.
+    if (failure.cause == FailureCause::UnclosedQuote)
+        failure.quoteLine = line > 0 ? static_cast<int>(line) : unclosedQuoteLine(file);
     return failure;
 }

@@ -16,8 +16,9 @@
 // The work behind the make button: the chosen files and hooks in, what was done out. The real one
 // calls SpreadsheetHandler::run; tests put slow or failing ones in its place. Called on the
 // worker thread.
-using BriefingGenerator =
-    std::function<briefing::RunDetails(const std::vector<std::string>& files, const briefing::RunObserver& observer)>;
+// outFolder: where the briefing files go; empty for the first file's folder.
+using BriefingGenerator = std::function<briefing::RunDetails(
+    const std::vector<std::string>& files, const std::string& outFolder, const briefing::RunObserver& observer)>;
 
 Q_DECLARE_METATYPE(briefing::RunDetails)
 Q_DECLARE_METATYPE(RunFailure)
@@ -34,16 +35,20 @@ public:
     void requestStop() { _stop = true; }
 
 public slots:
-    // Makes the briefing files of files; emits fileStarted per file, then finished or failed.
-    void run(const QStringList& files);
+    // Makes the briefing files of files into outFolder (empty: the first file's folder); emits
+    // fileStarted per file, then finished or failed.
+    void run(const QStringList& files, const QString& outFolder = QString());
 
 signals:
     void fileStarted(int index, int count, const QString& file);
+    // How far the file in hand is read, in whole percents; told only when the percent changes.
+    void fileProgress(int percent);
     void finished(const briefing::RunDetails& details);
     void failed(const RunFailure& failure);
 
 private:
-    RunFailure _failure(const QString& file, const std::string& kind, const std::string& message) const;
+    RunFailure _failure(const QString& file, const std::string& kind, const std::string& message,
+                        core::Reason reason = core::Reason::Unspecified, std::int64_t line = 0) const;
 
     BriefingGenerator _generator;
     std::atomic<bool> _stop{false};

@@ -4,14 +4,11 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QListWidget>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
@@ -27,7 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "pages/chosen_file_list.hpp"
 #include "pages/elided_label.hpp"
+#include "pages/last_folder.hpp"
+#include "pages/run_texts.hpp"
 #include "pages/theme.hpp"
 #include "pkg_core/file_extension.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
@@ -48,10 +48,27 @@ QStringList supportedExtensions() {
     return extensions;
 }
 
+// A section's box: at least its fixed height, and never less than its items need, for a box
+// squeezed below that would draw them over each other; the window scrolls instead.
+class SectionBox : public QFrame {
+public:
+    SectionBox(QWidget* parent, int minimumHeight) : QFrame(parent), _minimumHeight(minimumHeight) {}
+    QSize minimumSizeHint() const override {
+        const QSize items = QFrame::minimumSizeHint();
+        return {items.width(), qMax(items.height(), _minimumHeight)};
+    }
+    QSize sizeHint() const override {
+        const QSize items = QFrame::sizeHint();
+        return {items.width(), qMax(items.height(), _minimumHeight)};
+    }
+
+private:
+    int _minimumHeight;
+};
+
 QFrame* makeSection(QWidget* parent, int minimumHeight, const QString& name) {
-    auto* section = new QFrame(parent);
+    auto* section = new SectionBox(parent, minimumHeight);
     section->setObjectName(name);
-    section->setMinimumHeight(minimumHeight);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(8);
@@ -87,12 +104,6 @@ QString fileReference(const QString& path) { return QStringLiteral("File: '") + 
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
-QString fileNames(const std::vector<std::string>& paths) {
-    QStringList names;
-    for (const std::string& path : paths) names << fileName(QString::fromStdString(path));
-    return names.join(QStringLiteral(", "));
-}
-
 // The list's text form, "[File: '/a.csv', File: '/b.csv']", as one console line.
 void printFileList(const QStringList& paths) {
     QStringList references;
@@ -101,53 +112,15 @@ void printFileList(const QStringList& paths) {
               << std::endl;
 }
 
-QString countOfFiles(qsizetype count) {
-    return count == 1 ? MyHomePage::tr("1 bestand") : MyHomePage::tr("%1 bestanden").arg(count);
-}
-
-QString countOfBriefings(std::size_t count) {
-    if (count == 0) return MyHomePage::tr("geen briefing geschreven");
-    return count == 1 ? MyHomePage::tr("1 briefing geschreven")
-                      : MyHomePage::tr("%1 briefingen geschreven").arg(count);
-}
-
-// The result's details, under the fixed result text.
-QString resultDetails(const briefing::RunDetails& details) {
-    QStringList lines;
-    if (!details.columnRuleFile.empty()) {
-        lines << MyHomePage::tr("%1 heeft %2 kolommen in plaats van %3.")
-                     .arg(fileName(QString::fromStdString(details.columnRuleFile)))
-                     .arg(details.columnCount)
-                     .arg(briefing::kBriefingColumnCount);
-        if (!details.notWritten.empty())
-            lines << MyHomePage::tr("Daarna niet gemaakt: %1.").arg(fileNames(details.notWritten));
+// The list without a file chosen twice, in the order first chosen.
+QStringList withoutRepeats(const QStringList& paths) {
+    QStringList kept, seen;
+    for (const QString& path : paths) {
+        if (seen.contains(QDir::cleanPath(path))) continue;
+        seen << QDir::cleanPath(path);
+        kept << path;
     }
-    if (details.stopped) lines << MyHomePage::tr("Niet gemaakt: %1.").arg(fileNames(details.notDone));
-    const QString written = countOfBriefings(details.written.size());
-    lines << written.left(1).toUpper() + written.mid(1) +
-                 (details.written.empty() ? QStringLiteral(".") : MyHomePage::tr(", in de map:"));
-    return lines.join(QLatin1Char('\n'));
-}
-
-// The last run in one line, kept in the choose section after the result has gone. The folder
-// goes by its name; its button has the whole path.
-QString lastRunSummary(const briefing::RunDetails& details) {
-    const std::size_t count = details.written.size();
-    const QString briefings = count == 0   ? MyHomePage::tr("geen briefing")
-                              : count == 1 ? MyHomePage::tr("1 briefing")
-                                           : MyHomePage::tr("%1 briefingen").arg(count);
-    QString what = briefings + MyHomePage::tr(" in map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
-    if (!details.columnRuleFile.empty())
-        what += MyHomePage::tr("; %1 had %2 kolommen")
-                    .arg(fileName(QString::fromStdString(details.columnRuleFile)))
-                    .arg(details.columnCount);
-    return (details.stopped ? MyHomePage::tr("Vorige keer (gestopt): ") : MyHomePage::tr("Vorige keer: ")) + what;
-}
-
-void showWarning(QWidget* parent, const QString& title, const QString& text, const QString& details) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.setDetailedText(details);
-    box.exec();
+    return kept;
 }
 
 }  // namespace
@@ -170,14 +143,10 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
 
 // The platform's dialogs and file manager; tests put their own in through the setters.
 void MyHomePage::_useDefaultServices() {
-    _chooser = [](QWidget* dialogParent, const QString& filter) {
-        // The platform's dialog; no initial folder, default confirm text. The globs stay out of
-        // the file-type box, which shows the label in full.
-        return QFileDialog::getOpenFileNames(dialogParent, tr("Kies de briefingen"), QString(), filter, nullptr,
-                                             QFileDialog::HideNameFilterDetails);
-    };
-    _warner = showWarning;
-    _folderOpener = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    _chooser = dialogs::chooseFiles;
+    _warner = dialogs::showWarning;
+    _folderOpener = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    _folderChooser = dialogs::chooseFolder;
 }
 
 // Choose: the fixed title and button, how else files come in, and the last run.
@@ -187,9 +156,13 @@ void MyHomePage::_buildChooseSection() {
     theme::styleRaised(_chooseButton);
     _dropHintLabel = makeLabel(tr("of sleep spreadsheets naar dit venster"), this);
     theme::styleMuted(_dropHintLabel);
+    _chooseNoteLabel = makeWrappingLabel(this);
+    _chooseNoteLabel->setObjectName(QStringLiteral("chooseNote"));
     _lastRunRow = new QWidget(this);
-    auto* lastRunLine = new QHBoxLayout(_lastRunRow);
-    lastRunLine->setContentsMargins(0, 0, 0, 0);
+    auto* lastRunColumn = new QVBoxLayout(_lastRunRow);
+    lastRunColumn->setContentsMargins(0, 0, 0, 0);
+    lastRunColumn->setSpacing(2);
+    auto* lastRunLine = new QHBoxLayout;
     _lastRunLabel = new ElidedLabel(Qt::ElideMiddle, _lastRunRow);
     _lastRunLabel->setObjectName(QStringLiteral("lastRun"));
     _lastRunFolderButton = makePushButton(tr("Map openen"), tr("Map van de vorige keer openen"), _lastRunRow);
@@ -198,11 +171,22 @@ void MyHomePage::_buildChooseSection() {
     lastRunLine->addWidget(_lastRunLabel);
     lastRunLine->addWidget(_lastRunFolderButton);
     lastRunLine->addStretch(1);
+    // What went wrong last time, on a line of its own: shortened on its own, never into the folder.
+    _lastRunProblemLabel = new ElidedLabel(Qt::ElideMiddle, _lastRunRow);
+    _lastRunProblemLabel->setObjectName(QStringLiteral("lastRunProblem"));
+    _lastRunProblemLabel->setAlignment(Qt::AlignCenter);
+    _chooseUnmadeButton = makePushButton(tr("Niet gemaakte bestanden opnieuw kiezen"),
+                                         tr("Niet gemaakte bestanden opnieuw kiezen"), _lastRunRow);
+    theme::styleFlat(_chooseUnmadeButton);
+    lastRunColumn->addLayout(lastRunLine);
+    lastRunColumn->addWidget(_lastRunProblemLabel);
+    lastRunColumn->addWidget(_chooseUnmadeButton, 0, Qt::AlignHCenter);
     auto* column = static_cast<QVBoxLayout*>(_chooseSection->layout());
     column->addStretch(1);
     column->addWidget(makeLabel(tr("Kies de briefingen"), this), 0, Qt::AlignHCenter);
     column->addWidget(_chooseButton, 0, Qt::AlignHCenter);
     column->addWidget(_dropHintLabel, 0, Qt::AlignHCenter);
+    column->addWidget(_chooseNoteLabel);
     column->addWidget(_lastRunRow);
     column->addStretch(1);
 }
@@ -212,21 +196,15 @@ void MyHomePage::_buildChooseSection() {
 void MyHomePage::_buildChosenSection() {
     _chosenSection = makeSection(this, kChosenHeight, QStringLiteral("chosenSection"));
     _chosenSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    _fileList = new QListWidget(this);
-    _fileList->setObjectName(QStringLiteral("chosenFiles"));
-    _fileList->setAccessibleName(tr("gekozen briefingen"));
-    _fileList->setTextElideMode(Qt::ElideMiddle);
-    _fileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _fileList->setUniformItemSizes(true);
-    _fileList->setSelectionMode(QAbstractItemView::NoSelection);
-    _fileList->setFocusPolicy(Qt::NoFocus);
-    _fileList->setMinimumHeight(48);
-    _fileList->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    _fileList = new ChosenFileList(this);
     _fileCountLabel = makeLabel(QString(), this);
     _fileCountLabel->setObjectName(QStringLiteral("fileCount"));
     theme::styleMuted(_fileCountLabel);
     _dropNoteLabel = makeWrappingLabel(this);
     _dropNoteLabel->setObjectName(QStringLiteral("dropNote"));
+    _outFolderLabel = new ElidedLabel(Qt::ElideMiddle, this);
+    _outFolderLabel->setObjectName(QStringLiteral("outFolder"));
+    _outFolderLabel->setAlignment(Qt::AlignCenter);
     _makeButton = makePushButton(tr("&maak de upload files"), tr("maak de upload files"), this);
     theme::styleRaised(_makeButton);
     _progressRow = new QWidget(this);
@@ -251,6 +229,7 @@ void MyHomePage::_buildChosenSection() {
     column->addWidget(_fileList, 1);
     column->addWidget(_fileCountLabel, 0, Qt::AlignHCenter);
     column->addWidget(_dropNoteLabel);
+    column->addWidget(_outFolderLabel);
     column->addWidget(_makeButton, 0, Qt::AlignHCenter);
     column->addWidget(_progressRow);
     column->addWidget(_backButton, 0, Qt::AlignHCenter);
@@ -281,9 +260,11 @@ void MyHomePage::_buildFinishSection() {
 // Centred column of at most kContentMaxWidth; a hidden section takes no space in a box
 // layout, and the chosen section takes the height the others leave.
 void MyHomePage::_layOutSections() {
-    auto* content = new QWidget(this);
-    content->setMaximumWidth(kContentMaxWidth);
-    auto* column = new QVBoxLayout(content);
+    _content = new QWidget(this);
+    _content->setObjectName(QStringLiteral("content"));
+    _content->setMaximumWidth(kContentMaxWidth);
+    theme::styleDropTarget(_content, false);
+    auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch(1);
     column->addWidget(_chooseSection);
@@ -292,13 +273,15 @@ void MyHomePage::_layOutSections() {
     column->addStretch(1);
     auto* row = new QHBoxLayout(this);
     row->addStretch(1);
-    row->addWidget(content, 100);
+    row->addWidget(_content, 100);
     row->addStretch(1);
 }
 
-// Tab goes through each section's buttons in reading order; each button to its handler.
+// Tab goes through each section's widgets in reading order; each button to its handler.
 void MyHomePage::_connectButtons() {
     setTabOrder(_chooseButton, _lastRunFolderButton);
+    setTabOrder(_lastRunFolderButton, _chooseUnmadeButton);
+    setTabOrder(_fileList, _makeButton);
     setTabOrder(_makeButton, _stopButton);
     setTabOrder(_stopButton, _backButton);
     connect(_chooseButton, &QPushButton::clicked, this, &MyHomePage::_on_SelectSpreadsheet);
@@ -307,19 +290,32 @@ void MyHomePage::_connectButtons() {
     connect(_stopButton, &QPushButton::clicked, this, &MyHomePage::requestStop);
     connect(_openFolderButton, &QPushButton::clicked, this, &MyHomePage::_openFolder);
     connect(_lastRunFolderButton, &QPushButton::clicked, this, &MyHomePage::_openFolder);
+    connect(_chooseUnmadeButton, &QPushButton::clicked, this, &MyHomePage::_on_ChooseUnmadeFiles);
+    connect(_fileList, &ChosenFileList::removeRequested, this, &MyHomePage::_onRemoveFile);
 }
 
 // Mnemonics are hidden on macOS, so choosing also has the platform's Open keys; from the
-// chosen list they replace it once the dialog is confirmed.
+// chosen list they replace it once the dialog is confirmed, and from the result they end its
+// wait. Escape goes back from the list, or stops a run as "Stoppen" does.
 void MyHomePage::_addShortcuts() {
     auto* open = new QShortcut(QKeySequence::Open, this);
-    connect(open, &QShortcut::activated, this, [this] {
-        if ((_showChoose || _showChosen) && !_working) _on_SelectSpreadsheet();
-    });
+    connect(open, &QShortcut::activated, this, &MyHomePage::_onOpenKeys);
     auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (_showChosen && !_working) _on_ChooseOtherFiles();
-    });
+    connect(back, &QShortcut::activated, this, &MyHomePage::_onEscape);
+}
+
+void MyHomePage::_onOpenKeys() {
+    if (_working) return;
+    if (_showFinish) {
+        _finishTimer->stop();
+        _onFinishTimeout();
+    }
+    _on_SelectSpreadsheet();
+}
+
+void MyHomePage::_onEscape() {
+    if (_working) requestStop();
+    else if (_showChosen) _on_ChooseOtherFiles();
 }
 
 void MyHomePage::_setUpFinishTimer() {
@@ -333,11 +329,13 @@ void MyHomePage::_setUpFinishTimer() {
 void MyHomePage::_startWorker() {
     _workerThread = new QThread(this);
     _workerThread->setObjectName(QStringLiteral("briefing worker"));
-    _worker = new BriefingWorker([](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
-        return briefing::SpreadsheetHandler(files.front()).run(files, observer);
-    });
+    _worker = new BriefingWorker(
+        [](const std::vector<std::string>& files, const std::string& outFolder, const briefing::RunObserver& observer) {
+            return briefing::SpreadsheetHandler(files.front(), outFolder).run(files, observer);
+        });
     _worker->moveToThread(_workerThread);
     connect(_worker, &BriefingWorker::fileStarted, this, &MyHomePage::_onFileStarted);
+    connect(_worker, &BriefingWorker::fileProgress, this, &MyHomePage::_onFileProgress);
     connect(_worker, &BriefingWorker::finished, this, &MyHomePage::_onRunFinished);
     connect(_worker, &BriefingWorker::failed, this, &MyHomePage::_onRunFailed);
     _workerThread->start();
@@ -383,10 +381,11 @@ void MyHomePage::_on_SelectSpreadsheet() {
     // A copy: the page, and with it _chooser, may be gone when the dialog returns.
     const Chooser chooser = _chooser;
     const QString filter = fileFilter();
-    const QStringList paths = chooser(this, filter);
+    const QStringList paths = chooser(this, filter, last_folder::startFolder());
     if (paths.isEmpty()) return;  // cancelled
 
     printFileList(paths);
+    last_folder::remember(paths.front());
 
     if (!self) return;  // the window went away while the dialog was open
     if (_working || _showFinish) return;  // a drop started a run meanwhile
@@ -394,10 +393,12 @@ void MyHomePage::_on_SelectSpreadsheet() {
 }
 
 void MyHomePage::_onFilesChosen(const QStringList& paths, const QStringList& leftOut) {
-    _spreadsheet = paths;
-    _dropNoteLabel->setText(leftOut.isEmpty()
-                                ? QString()
-                                : tr("Niet meegenomen, want geen spreadsheet: %1").arg(leftOut.join(QStringLiteral(", "))));
+    // One file chosen twice would make the same briefing twice: it is listed once.
+    _spreadsheet = withoutRepeats(paths);
+    _outFolder.clear();
+    _fileList->clearMark();
+    _dropNoteLabel->setText(run_texts::leftOutNote(leftOut));
+    _chooseNoteLabel->clear();
     _showChoose = false;
     _showChosen = true;
     _rebuild();
@@ -410,19 +411,47 @@ void MyHomePage::_on_ChooseOtherFiles() {
     _rebuild();
 }
 
+void MyHomePage::_on_ChooseUnmadeFiles() {
+    if (!_showChoose || _working || _unmadeFiles.isEmpty()) return;
+    printFileList(_unmadeFiles);
+    _onFilesChosen(_unmadeFiles);
+    _outFolder = _unmadeOutFolder;
+    _rebuild();
+}
+
+// Delete on a row: the rest can be made without the file that failed. The last one out leads
+// back to choosing.
+void MyHomePage::_onRemoveFile(int row) {
+    if (!_showChosen || _working || row < 0 || row >= _spreadsheet.size()) return;
+    _spreadsheet.removeAt(row);
+    if (_spreadsheet.isEmpty()) {
+        _showChosen = false;
+        _showChoose = true;
+    }
+    _rebuild();
+    if (_showChosen) _fileList->setFocus(Qt::OtherFocusReason);
+}
+
 void MyHomePage::_on_makeBriefingFiles() {
     if (!_showChosen || _spreadsheet.isEmpty() || _working) return;
+    _startRun();
+}
+
+void MyHomePage::_startRun() {
     _working = true;
     _stopRequested = false;
     _worker->clearStop();
-    // Files done of all; a single file has no steps to show, so the bar just shows it is busy.
+    _fileList->clearMark();
+    // Files done of all, in steps of a percent of a file; a single file shows only that it is
+    // busy until its reader tells how far it is.
     const int count = static_cast<int>(_spreadsheet.size());
-    _progressBar->setRange(0, count == 1 ? 0 : count);
+    _progressBar->setRange(0, count == 1 ? 0 : count * 100);
     _onFileStarted(0, count, _spreadsheet.front());
     _rebuild();
     // Queued into the worker's thread, the way a signal would cross it.
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker, files = _spreadsheet] { worker->run(files); }, Qt::QueuedConnection);
+        _worker, [worker = _worker, files = _spreadsheet, folder = _outFolder] { worker->run(files, folder); },
+        Qt::QueuedConnection);
 }
 
 void MyHomePage::requestStop() {
@@ -434,9 +463,24 @@ void MyHomePage::requestStop() {
 }
 
 void MyHomePage::_onFileStarted(int index, int count, const QString& file) {
-    _progressBar->setValue(index);
+    _fileIndex = index;
+    _fileCount = count;
+    _fileName = fileName(file);
+    _progressBar->setValue(index * 100);
     if (!_stopRequested)
-        _progressLabel->setText(tr("Bezig met %1 van %2: %3").arg(index + 1).arg(count).arg(fileName(file)));
+        _progressLabel->setText(tr("Bezig met %1 van %2: %3").arg(index + 1).arg(count).arg(_fileName));
+}
+
+void MyHomePage::_onFileProgress(int percent) {
+    if (!_working) return;
+    if (_progressBar->maximum() == 0) _progressBar->setRange(0, 100);
+    _progressBar->setValue(_fileIndex * 100 + percent);
+    if (!_stopRequested)
+        _progressLabel->setText(tr("Bezig met %1 van %2: %3 (%4 %)")
+                                    .arg(_fileIndex + 1)
+                                    .arg(_fileCount)
+                                    .arg(_fileName)
+                                    .arg(percent));
 }
 
 void MyHomePage::_onRunFinished(const briefing::RunDetails& details) {
@@ -445,10 +489,13 @@ void MyHomePage::_onRunFinished(const briefing::RunDetails& details) {
                                        .arg(_spreadsheet.size() - static_cast<qsizetype>(details.notDone.size()))
                                        .arg(_spreadsheet.size())
                                  : QString::fromStdString(details.message);
-    _resultDetailsLabel->setText(resultDetails(details));
+    _resultDetailsLabel->setText(run_texts::resultDetails(details));
     _lastRunFolder = QString::fromStdString(details.folder);
+    _unmadeFiles = run_texts::unmadeFiles(details);
+    _unmadeOutFolder = _outFolder;
     _resultFolderLabel->setFullText(QDir::toNativeSeparators(_lastRunFolder));
-    _lastRunLabel->setFullText(lastRunSummary(details));
+    _lastRunLabel->setFullText(run_texts::lastRunSummary(details));
+    _lastRunProblemLabel->setFullText(run_texts::lastRunProblem(details));
     _lastRunFolderButton->setToolTip(QDir::toNativeSeparators(_lastRunFolder));
     _openFolderButton->setToolTip(QDir::toNativeSeparators(_lastRunFolder));
     _showChosen = false;
@@ -461,16 +508,39 @@ void MyHomePage::_onRunFinished(const briefing::RunDetails& details) {
 void MyHomePage::_onRunFailed(const RunFailure& failure) {
     // The chosen list stays, with the button to try again and the way back.
     _working = false;
-    _rebuild();
-
-    const QString folder = QFileInfo(_spreadsheet.front()).path();
+    const QString folder = _outFolder.isEmpty() ? QFileInfo(_spreadsheet.front()).path() : _outFolder;
     qCritical().noquote() << "Cannot make the briefing file of" << failure.file << "-" << technicalText(failure);
     const QString lead = leadSentence(failure, folder, QString::fromLocal8Bit(qgetenv("HOME")));
+    // The file is marked, so that it can be found and taken out; the rest can then be made.
+    const bool inFile = isCauseInFile(failure.cause) && _spreadsheet.contains(failure.file);
+    if (inFile) _fileList->markFailed(failure.file, lead);
+    _rebuild();
+
+    QStringList text{lead};
+    if (!failure.written.isEmpty()) text << writtenSentence(failure);
+    if (inFile && _spreadsheet.size() > 1)
+        text << tr("Haal het gemarkeerde bestand uit de lijst (Delete) om de andere te maken.");
+    WarningMessage message{tr("Plimo - briefing generator"), text.join(QStringLiteral("\n\n")),
+                           detailsText(failure, folder), failure.cause == FailureCause::FolderNotWritable};
     QPointer<MyHomePage> self(this);
     const Warner warner = _warner;
-    warner(this, tr("Plimo - briefing generator"), lead, technicalText(failure));
+    const WarningAnswer answer = warner(this, message);
+    if (!self) return;
     // Told after the warning, so that a window waiting to close shows it first.
-    if (self) emit runEnded();
+    emit runEnded();
+    if (answer == WarningAnswer::ChooseOtherFolder && self) _askForOtherFolder();
+}
+
+// The first file's folder cannot be written (a mail attachment, a read-only share): the same
+// list goes into a folder the user picks, at once.
+void MyHomePage::_askForOtherFolder() {
+    if (!_showChosen || _working || _spreadsheet.isEmpty()) return;
+    QPointer<MyHomePage> self(this);
+    const FolderChooser chooser = _folderChooser;
+    const QString folder = chooser(this, last_folder::startFolder());
+    if (!self || folder.isEmpty() || !_showChosen || _working) return;
+    _outFolder = QDir::cleanPath(folder);
+    _startRun();
 }
 
 void MyHomePage::_onFinishTimeout() {
@@ -480,17 +550,24 @@ void MyHomePage::_onFinishTimeout() {
 }
 
 void MyHomePage::_openFolder() {
-    if (!_lastRunFolder.isEmpty()) _folderOpener(_lastRunFolder);
+    if (_lastRunFolder.isEmpty()) return;
+    if (_folderOpener(_lastRunFolder)) return;
+    // No file manager to open it: the path, where it can be selected and copied.
+    const Warner warner = _warner;
+    warner(this, WarningMessage{tr("Plimo - briefing generator"),
+                                tr("Er is geen programma om de map te openen. De briefings staan in:\n%1")
+                                    .arg(QDir::toNativeSeparators(_lastRunFolder)),
+                                QString(), false});
 }
 
 void MyHomePage::_rebuild() {
-    _fileList->clear();
-    for (const QString& path : _spreadsheet) {
-        auto* item = new QListWidgetItem(fileReference(path), _fileList);
-        item->setToolTip(QDir::toNativeSeparators(path));
-    }
-    _fileCountLabel->setText(countOfFiles(_spreadsheet.size()));
+    _fileList->setFiles(_spreadsheet);
+    _fileList->setRemovable(!_working);
+    _fileCountLabel->setText(run_texts::countOfFiles(_spreadsheet.size()));
     _fileCountLabel->setAccessibleName(_fileCountLabel->text());
+    _outFolderLabel->setFullText(_outFolder.isEmpty()
+                                     ? QString()
+                                     : tr("Briefings gaan naar: %1").arg(QDir::toNativeSeparators(_outFolder)));
     _finishLabel->setText(_finishMsg);
     _finishLabel->setAccessibleName(_finishMsg);
 
@@ -498,7 +575,11 @@ void MyHomePage::_rebuild() {
     _chosenSection->setVisible(_showChosen);
     _finishSection->setVisible(_showFinish);
     _lastRunRow->setVisible(!_lastRunFolder.isEmpty());
+    _lastRunProblemLabel->setVisible(!_lastRunProblemLabel->fullText().isEmpty());
+    _chooseUnmadeButton->setVisible(!_unmadeFiles.isEmpty());
     _dropNoteLabel->setVisible(!_dropNoteLabel->text().isEmpty());
+    _chooseNoteLabel->setVisible(!_chooseNoteLabel->text().isEmpty());
+    _outFolderLabel->setVisible(!_outFolder.isEmpty());
     _progressRow->setVisible(_working);
     _chooseButton->setEnabled(_showChoose);
     _makeButton->setEnabled(_showChosen && !_working);
@@ -525,22 +606,48 @@ QStringList MyHomePage::_droppedFiles(const QMimeData* mimeData, QStringList* le
     return paths;
 }
 
+void MyHomePage::_setDropTarget(bool active) {
+    if (_dropTarget == active) return;
+    _dropTarget = active;
+    theme::styleDropTarget(_content, active);
+    _dropHintLabel->setText(active ? tr("Laat los om deze spreadsheets te kiezen")
+                                   : tr("of sleep spreadsheets naar dit venster"));
+}
+
 // An entering drag is answered as a moving one: both ask whether a drop here would be taken.
 void MyHomePage::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
+// Files are taken even when none is a spreadsheet, so that the drop can say why it took none;
+// only spreadsheets light the page up.
 void MyHomePage::dragMoveEvent(QDragMoveEvent* event) {
-    if (_acceptsDrops() && !_droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    const bool files = event->mimeData() != nullptr && event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty();
+    if (_acceptsDrops() && files) event->acceptProposedAction();
     else event->ignore();
+    _setDropTarget(_acceptsDrops() && !_droppedFiles(event->mimeData()).isEmpty());
+}
+
+void MyHomePage::dragLeaveEvent(QDragLeaveEvent* event) {
+    _setDropTarget(false);
+    QWidget::dragLeaveEvent(event);
 }
 
 void MyHomePage::dropEvent(QDropEvent* event) {
+    _setDropTarget(false);
     QStringList leftOut;
     const QStringList paths = _droppedFiles(event->mimeData(), &leftOut);
-    if (!_acceptsDrops() || paths.isEmpty()) {
+    if (!_acceptsDrops() || (paths.isEmpty() && leftOut.isEmpty())) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
+    if (paths.isEmpty()) {
+        // Nothing to take: the section stays, and says why.
+        const QString note = run_texts::leftOutNote(leftOut);
+        _chooseNoteLabel->setText(note);
+        _dropNoteLabel->setText(note);
+        _rebuild();
+        return;
+    }
     // Same road as the dialog's result; a drop on the chosen list replaces it.
     printFileList(paths);
     _onFilesChosen(paths, leftOut);

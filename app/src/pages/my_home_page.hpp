@@ -10,32 +10,36 @@
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pages/briefing_worker.hpp"
+#include "pages/dialogs.hpp"
 
 class QDragEnterEvent;
+class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QThread;
 class QTimer;
+class ChosenFileList;
 class ElidedLabel;
 
 class MyHomePage : public QWidget {
     Q_OBJECT
 public:
-    // Shows the open-files dialog for the filter and returns the chosen paths in order, or an
-    // empty list on cancel. Tests put a function of their own here.
-    using Chooser = std::function<QStringList(QWidget* parent, const QString& filter)>;
+    // Shows the open-files dialog for the filter, starting in folder, and returns the chosen
+    // paths in order, or an empty list on cancel. Tests put a function of their own here.
+    using Chooser = std::function<QStringList(QWidget* parent, const QString& filter, const QString& folder)>;
     // Shows an error to the user: a lead sentence, and the technical text behind a details
-    // button. Tests record it instead of opening a modal box.
-    using Warner =
-        std::function<void(QWidget* parent, const QString& title, const QString& text, const QString& details)>;
-    // Opens a folder in the platform's file manager.
-    using FolderOpener = std::function<void(const QString& folder)>;
+    // button; answers whether the user asked for another folder. Tests record it instead of
+    // opening a modal box.
+    using Warner = std::function<WarningAnswer(QWidget* parent, const WarningMessage& message)>;
+    // Opens a folder in the platform's file manager; false when there is none to open it.
+    using FolderOpener = std::function<bool(const QString& folder)>;
+    // Shows a folder dialog starting in folder; the chosen folder, or empty on cancel.
+    using FolderChooser = std::function<QString(QWidget* parent, const QString& folder)>;
 
     static constexpr int kFinishIntervalMs = 4000;
 
@@ -53,6 +57,7 @@ public:
     void setChooser(Chooser chooser) { _chooser = std::move(chooser); }
     void setWarner(Warner warner) { _warner = std::move(warner); }
     void setFolderOpener(FolderOpener opener) { _folderOpener = std::move(opener); }
+    void setFolderChooser(FolderChooser chooser) { _folderChooser = std::move(chooser); }
     // Takes effect from the next run.
     void setGenerator(BriefingGenerator generator);
     void setFinishInterval(int milliseconds);
@@ -68,6 +73,10 @@ public:
     bool showChosen() const { return _showChosen; }
     bool showFinish() const { return _showFinish; }
     const QString& finishMsg() const { return _finishMsg; }
+    // Another folder for the briefing files of the chosen list; empty for the first file's folder.
+    const QString& outFolder() const { return _outFolder; }
+    // The chosen files the last run did not make, offered to be chosen again.
+    const QStringList& unmadeFiles() const { return _unmadeFiles; }
 
     QFrame* chooseSection() const { return _chooseSection; }
     QFrame* chosenSection() const { return _chosenSection; }
@@ -78,9 +87,13 @@ public:
     QPushButton* stopButton() const { return _stopButton; }
     QPushButton* openFolderButton() const { return _openFolderButton; }
     QPushButton* lastRunFolderButton() const { return _lastRunFolderButton; }
-    QListWidget* fileList() const { return _fileList; }
+    QPushButton* chooseUnmadeButton() const { return _chooseUnmadeButton; }
+    ChosenFileList* fileList() const { return _fileList; }
     QLabel* fileCountLabel() const { return _fileCountLabel; }
     QLabel* dropNoteLabel() const { return _dropNoteLabel; }
+    // The note of a drop that left every file out, in the choose section.
+    QLabel* chooseNoteLabel() const { return _chooseNoteLabel; }
+    ElidedLabel* outFolderLabel() const { return _outFolderLabel; }
     QLabel* dropHintLabel() const { return _dropHintLabel; }
     QLabel* progressLabel() const { return _progressLabel; }
     QProgressBar* progressBar() const { return _progressBar; }
@@ -88,6 +101,10 @@ public:
     QLabel* resultDetailsLabel() const { return _resultDetailsLabel; }
     ElidedLabel* resultFolderLabel() const { return _resultFolderLabel; }
     ElidedLabel* lastRunLabel() const { return _lastRunLabel; }
+    ElidedLabel* lastRunProblemLabel() const { return _lastRunProblemLabel; }
+    // Framed while spreadsheets are dragged over the page.
+    QWidget* content() const { return _content; }
+    bool isDropTarget() const { return _dropTarget; }
     QTimer* finishTimer() const { return _finishTimer; }
 
 public slots:
@@ -97,6 +114,8 @@ public slots:
     void _on_makeBriefingFiles();
     // "Andere bestanden kiezen" and Escape: back to the choose section.
     void _on_ChooseOtherFiles();
+    // "Niet gemaakte bestanden opnieuw kiezen": the files the last run did not make, as the list.
+    void _on_ChooseUnmadeFiles();
 
 signals:
     // The worker reported the end of a run (written, column rule, stopped or failed).
@@ -105,6 +124,7 @@ signals:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -120,7 +140,14 @@ private:
     void _startWorker();
 
     void _onFilesChosen(const QStringList& paths, const QStringList& leftOut = {});
+    void _onRemoveFile(int row);
+    void _onOpenKeys();
+    void _onEscape();
+    void _startRun();
+    void _askForOtherFolder();
+    void _setDropTarget(bool active);
     void _onFileStarted(int index, int count, const QString& file);
+    void _onFileProgress(int percent);
     void _onRunFinished(const briefing::RunDetails& details);
     void _onRunFailed(const RunFailure& failure);
     void _onFinishTimeout();
@@ -138,10 +165,20 @@ private:
     bool _stopRequested = false;
     // The folder of the last run; empty before the first.
     QString _lastRunFolder;
+    QString _outFolder;
+    QStringList _unmadeFiles;
+    // Where the last run wrote, when the user had picked another folder: its unmade files go there too.
+    QString _unmadeOutFolder;
+    bool _dropTarget = false;
+    // The file in hand during a run: its place, the run's count, its name for the progress line.
+    int _fileIndex = 0;
+    int _fileCount = 0;
+    QString _fileName;
 
     Chooser _chooser;
     Warner _warner;
     FolderOpener _folderOpener;
+    FolderChooser _folderChooser;
 
     QFrame* _chooseSection;
     QFrame* _chosenSection;
@@ -152,9 +189,12 @@ private:
     QPushButton* _stopButton;
     QPushButton* _openFolderButton;
     QPushButton* _lastRunFolderButton;
-    QListWidget* _fileList;
+    QPushButton* _chooseUnmadeButton;
+    ChosenFileList* _fileList;
     QLabel* _fileCountLabel;
     QLabel* _dropNoteLabel;
+    QLabel* _chooseNoteLabel;
+    ElidedLabel* _outFolderLabel;
     QLabel* _dropHintLabel;
     QLabel* _progressLabel;
     QProgressBar* _progressBar;
@@ -164,6 +204,8 @@ private:
     ElidedLabel* _resultFolderLabel;
     QWidget* _lastRunRow;
     ElidedLabel* _lastRunLabel;
+    ElidedLabel* _lastRunProblemLabel;
+    QWidget* _content;
     QTimer* _finishTimer;
 
     QThread* _workerThread;

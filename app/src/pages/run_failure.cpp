@@ -21,16 +21,34 @@ bool isWorkbook(const QString& file) {
            extension == QLatin1String("ods");
 }
 
+// .xls: the old binary Excel format, which no loader here takes.
+bool isLegacyExcelName(const QString& file) { return QFileInfo(file).suffix().toLower() == QLatin1String("xls"); }
+
 QString tr(const char* text) { return QCoreApplication::translate("RunFailure", text); }
 
 }  // namespace
 
-FailureCause failureCause(const QString& file, const QString& kind, const QString& message,
+FailureCause failureCause(const QString& file, core::Reason reason, const QString& kind, const QString& message,
                           bool standardFoldersMissing) {
     // The folders first: without them no file can be read, whatever the error says.
     if (standardFoldersMissing) return FailureCause::StandardFoldersMissing;
+    switch (reason) {
+    case core::Reason::InvalidRow: return FailureCause::InvalidRow;
+    case core::Reason::IncompleteLastRow: return FailureCause::UnclosedQuote;
+    case core::Reason::UnhandledFormat:
+        return isLegacyExcelName(file) ? FailureCause::LegacyExcel : FailureCause::NotASpreadsheet;
+    case core::Reason::NotAWorkbook: return FailureCause::NotASpreadsheet;
+    case core::Reason::EncryptedWorkbook: return FailureCause::EncryptedWorkbook;
+    case core::Reason::LegacyExcelWorkbook: return FailureCause::LegacyExcel;
+    case core::Reason::FileNotFound: return FailureCause::FileGone;
+    case core::Reason::FileUnreadable: return FailureCause::FileUnreadable;
+    case core::Reason::CannotWrite: return FailureCause::FolderNotWritable;
+    case core::Reason::LimitExceeded: return isWorkbook(file) ? FailureCause::DamagedWorkbook : FailureCause::Other;
+    case core::Reason::Unspecified: break;
+    }
+    // Errors that carry no reason yet, told apart by kind and message.
     if (kind == QLatin1String("Unsupported") || message.startsWith(QLatin1String("Unhandled format '")))
-        return FailureCause::NotASpreadsheet;
+        return isLegacyExcelName(file) ? FailureCause::LegacyExcel : FailureCause::NotASpreadsheet;
     if (kind == QLatin1String("FileSystem")) {
         if (message.startsWith(QLatin1String("Cannot write file"))) return FailureCause::FolderNotWritable;
         return QFileInfo::exists(file) ? FailureCause::FileUnreadable : FailureCause::FileGone;
@@ -39,6 +57,17 @@ FailureCause failureCause(const QString& file, const QString& kind, const QStrin
     if (message == fromView(spreadsheet::messages::kIncompleteLastRow)) return FailureCause::UnclosedQuote;
     if (isWorkbook(file)) return FailureCause::DamagedWorkbook;
     return FailureCause::Other;
+}
+
+bool isCauseInFile(FailureCause cause) {
+    switch (cause) {
+    case FailureCause::FolderNotWritable:
+    case FailureCause::StandardFoldersMissing:
+    case FailureCause::NameCollision:
+        return false;
+    default:
+        return true;
+    }
 }
 
 int unclosedQuoteLine(const QString& path) {
@@ -66,18 +95,27 @@ int unclosedQuoteLine(const QString& path) {
 }
 
 QString leadSentence(const RunFailure& failure, const QString& folder, const QString& home) {
-    const QString file = native(failure.file);
+    const QString file = QFileInfo(failure.file).fileName();
     switch (failure.cause) {
     case FailureCause::NotASpreadsheet:
-        if (failure.kind == QLatin1String("Unsupported"))
+        if (failure.kind == QLatin1String("Unsupported") || failure.reason == core::Reason::NotAWorkbook)
             return tr("%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. "
                       "Bewaar het bestand opnieuw als xlsx of ods.").arg(file);
         return tr("%1 is geen spreadsheet: alleen xlsx-, xlsm-, ods-, csv- en tsv-bestanden kunnen gelezen worden.")
             .arg(file);
+    case FailureCause::LegacyExcel:
+        return tr("%1 is in het oude Excel-formaat, dat niet gelezen kan worden. Open het in uw "
+                  "spreadsheetprogramma, bewaar het als .xlsx en kies dat bestand.").arg(file);
+    case FailureCause::EncryptedWorkbook:
+        return tr("%1 is beveiligd met een wachtwoord en kan daarom niet gelezen worden. Bewaar het in uw "
+                  "spreadsheetprogramma zonder wachtwoord en kies het opnieuw.").arg(file);
     case FailureCause::DamagedWorkbook:
         return tr("De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. "
                   "Open en bewaar hem opnieuw in uw spreadsheetprogramma.").arg(file);
     case FailureCause::InvalidRow:
+        if (failure.line > 0)
+            return tr("In %1 kan regel %2 niet gelezen worden, bijvoorbeeld door een aanhalingsteken midden in "
+                      "een cel.").arg(file).arg(failure.line);
         return tr("In %1 staat een regel die niet gelezen kan worden, bijvoorbeeld door een aanhalingsteken "
                   "midden in een cel.").arg(file);
     case FailureCause::UnclosedQuote:
@@ -92,8 +130,8 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
     case FailureCause::FileUnreadable:
         return tr("Het bestand %1 kan niet gelezen worden. Controleer of u het mag openen.").arg(file);
     case FailureCause::FolderNotWritable:
-        return tr("De briefing van %1 kan niet geschreven worden in de map %2. Controleer of de map bestaat "
-                  "en of u er mag schrijven.").arg(file, native(folder));
+        return tr("De briefing van %1 kan niet geschreven worden in de map %2. Kies een andere map, of "
+                  "controleer of de map bestaat en of u er mag schrijven.").arg(file, QFileInfo(folder).fileName());
     case FailureCause::StandardFoldersMissing:
         return tr("De mappen Documents en Downloads in uw thuismap %1 zijn nodig, maar ontbreken. Dat is een "
                   "probleem van uw mappen, niet van de spreadsheet %2.").arg(native(home), file);
@@ -113,4 +151,20 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
     return tr("Van het bestand %1 kon geen briefing gemaakt worden.").arg(file);
 }
 
+QString writtenSentence(const RunFailure& failure) {
+    if (failure.written.isEmpty()) return QString();
+    QStringList names;
+    for (const QString& path : failure.written) names << QFileInfo(path).fileName();
+    return (names.size() == 1 ? tr("Wel geschreven, van het bestand ervoor: %1.")
+                              : tr("Wel geschreven, van de bestanden ervoor: %1."))
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 QString technicalText(const RunFailure& failure) { return failure.kind + QStringLiteral(": ") + failure.message; }
+
+QString detailsText(const RunFailure& failure, const QString& folder) {
+    QStringList lines{technicalText(failure), QString()};
+    if (!failure.file.isEmpty()) lines << tr("Bestand: %1").arg(native(failure.file));
+    lines << tr("Map voor de briefings: %1").arg(native(folder));
+    return lines.join(QLatin1Char('\n'));
+}

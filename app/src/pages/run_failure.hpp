@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "pkg_core/errors.hpp"
+
 // What the user can act on: each cause has its own lead sentence.
 enum class FailureCause {
     NotASpreadsheet,         // an extension or a content that no decoder takes
+    LegacyExcel,             // the binary Excel format of before 2007 (.xls, or under a new name)
+    EncryptedWorkbook,       // a workbook protected by a password
     DamagedWorkbook,         // a workbook whose parts cannot be decoded (or that is too large)
     InvalidRow,              // delimited text with a row the row parser refuses
     UnclosedQuote,           // delimited text that ends inside a quoted cell
@@ -23,23 +27,38 @@ struct RunFailure {
     QString kind;     // the error kind's short name: Exception, Unsupported, Format, ...
     QString message;  // the error's message as the library words it
     FailureCause cause = FailureCause::Other;
+    core::Reason reason = core::Reason::Unspecified;  // as the error gave it
+    qint64 line = 0;               // InvalidRow: the refused line; 0 if unknown
     int quoteLine = 0;             // UnclosedQuote: line where the open quote starts, 0 if unknown
     QStringList collidingFiles;    // NameCollision: the chosen files, in list order
     QString briefingName;          // NameCollision: the file name they share
+    QStringList written;           // briefing files the run wrote before it failed, full paths
 };
 
-// Picks the cause of an error of the given kind and message, raised while the file was in hand.
+// Picks the cause of an error of the given reason, kind and message, raised while the file was
+// in hand: by the reason where the error gives one, else by kind and message.
 // standardFoldersMissing tells whether the standard-folder registry fails to come up.
-FailureCause failureCause(const QString& file, const QString& kind, const QString& message,
+FailureCause failureCause(const QString& file, core::Reason reason, const QString& kind, const QString& message,
                           bool standardFoldersMissing);
+
+// True for a cause that lies in the file itself, so that taking it out of the list lets the
+// rest be made.
+bool isCauseInFile(FailureCause cause);
 
 // The line (from 1) where the quoted cell that a delimited text never closes begins, or 0 when
 // the file cannot be read or every quote is closed.
 int unclosedQuoteLine(const QString& path);
 
-// One plain Dutch sentence (two at most) naming the file and saying what went wrong.
-// folder: where the briefing files go; home: the user's home folder.
+// One plain Dutch sentence (two at most) naming the file by its name and saying what went wrong
+// and what to do. folder: where the briefing files go; home: the user's home folder. Full
+// paths stay out: a deep folder would push the advice down; they are in the details.
 QString leadSentence(const RunFailure& failure, const QString& folder, const QString& home);
+
+// Which briefing files the run wrote before it failed; empty when none.
+QString writtenSentence(const RunFailure& failure);
 
 // "Kind: message", the technical text for the dialog's details.
 QString technicalText(const RunFailure& failure);
+
+// The dialog's details: the technical text, then the full paths the lead leaves out.
+QString detailsText(const RunFailure& failure, const QString& folder);

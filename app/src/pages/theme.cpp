@@ -51,6 +51,8 @@ QList<ColourPair> textOnBackground() {
         {"flat button, disabled", disabledText, pageBackground},
         {"page text", pageText, pageBackground},
         {"hint text", mutedText, pageBackground},
+        {"failed file", errorText, Qt::white},
+        {"failed file, on the page", errorText, pageBackground},
     };
 }
 
@@ -84,6 +86,12 @@ void stylePage(QWidget* page) {
     palette.setColor(QPalette::WindowText, pageText);
     page->setPalette(palette);
     page->setAutoFillBackground(true);
+}
+
+void styleDropTarget(QWidget* frame, bool active) {
+    frame->setStyleSheet(active ? QStringLiteral("#%1 { border: 2px dashed %2; border-radius: 8px; background: %3; }")
+                                      .arg(frame->objectName(), hex(shade700), hex(shade50))
+                                : QStringLiteral("#%1 { border: 2px solid transparent; }").arg(frame->objectName()));
 }
 
 void styleMuted(QWidget* label) { label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(mutedText))); }

@@ -24,6 +24,8 @@ inline const QColor disabledText{0x61, 0x61, 0x61};
 inline const QColor pageBackground{0xFA, 0xFA, 0xFA};
 inline const QColor pageText{0x21, 0x21, 0x21};
 inline const QColor mutedText{0x61, 0x61, 0x61};
+// A file that failed, in the chosen list.
+inline const QColor errorText{0xB7, 0x1C, 0x1C};
 
 // A text colour on a background colour, as the style sheets below use them.
 struct ColourPair {
@@ -43,6 +45,8 @@ void styleRaised(QPushButton* button);
 void styleFlat(QPushButton* button);
 // The app bar and its title.
 void styleAppBar(QWidget* bar, QWidget* title);
+// The page's frame while spreadsheets are dragged over it, or its plain look again.
+void styleDropTarget(QWidget* frame, bool active);
 // The page's background and the muted hint texts on it.
 void stylePage(QWidget* page);
 void styleMuted(QWidget* label);

@@ -23,6 +23,7 @@
 
 #include "application/my_app.hpp"
 #include "pages/my_home_page.hpp"
+#include "pages/warning_dialog.hpp"
 
 namespace {
 
@@ -52,8 +53,10 @@ bool writeText(const QString& path, const QByteArray& text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: briefing_screenshots OUTPUT_FOLDER\n");
+    // "scale2": only the picture of the whole screen at a scale of 2 (run with QT_SCALE_FACTOR=2).
+    const bool scale2 = argc == 3 && QByteArray(argv[2]) == "scale2";
+    if (argc != 2 && !scale2) {
+        std::fprintf(stderr, "usage: briefing_screenshots OUTPUT_FOLDER [scale2]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -78,6 +81,34 @@ int main(int argc, char* argv[]) {
     MyApp::setUp(app);
     bool ok = true;
 
+    if (scale2) {
+        // The window as it opens on the screen, working on seven files: all of it on the screen.
+        MyApp window;
+        window.move(0, 0);
+        window.show();
+        MyHomePage* page = window.homePage();
+        QStringList paths;
+        for (const QString& week : weeks) paths << folder + '/' + week;
+        auto goOn = std::make_shared<std::atomic<bool>>(false);
+        page->setGenerator([goOn](const std::vector<std::string>& files, const std::string&,
+                                  const briefing::RunObserver& observer) {
+            briefing::RunObserver held = observer;
+            held.onFile = [&observer, goOn](std::size_t index, std::size_t count, const std::string& file) {
+                observer.onFile(index, count, file);
+                while (index == 1 && !*goOn) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            };
+            return briefing::SpreadsheetHandler(files.front()).run(files, held);
+        });
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        page->chooseButton()->click();
+        page->makeButton()->click();
+        settle();
+        ok = save(window.screen()->grabWindow(0), out + "/scale2.png") && ok;
+        *goOn = true;
+        settle(200);
+        return ok ? 0 : 1;
+    }
+
     {
         MyApp window;
         window.resize(640, 420);
@@ -85,7 +116,7 @@ int main(int argc, char* argv[]) {
         ok = shoot(window, out + "/choose.png") && ok;
 
         // The list as the user sees it: readable paths instead of the temporary folder.
-        window.homePage()->setChooser([](QWidget*, const QString&) {
+        window.homePage()->setChooser([](QWidget*, const QString&, const QString&) {
             QStringList paths{"/home/anna/Documents/klanten/Bakkerij Jansen/campagnes/voorjaar 2024/"
                               "social media/instagram/briefingen/definitief/week 12 - lente actie.xlsx"};
             for (int week = 13; week <= 18; ++week)
@@ -105,7 +136,8 @@ int main(int argc, char* argv[]) {
         QStringList paths;
         for (const QString& week : weeks) paths << folder + '/' + week;
         auto goOn = std::make_shared<std::atomic<bool>>(false);
-        page->setGenerator([goOn](const std::vector<std::string>& files, const briefing::RunObserver& observer) {
+        page->setGenerator([goOn](const std::vector<std::string>& files, const std::string&,
+                                  const briefing::RunObserver& observer) {
             briefing::RunObserver held = observer;
             held.onFile = [&observer, goOn](std::size_t index, std::size_t count, const std::string& file) {
                 observer.onFile(index, count, file);
@@ -113,7 +145,7 @@ int main(int argc, char* argv[]) {
             };
             return briefing::SpreadsheetHandler(files.front()).run(files, held);
         });
-        page->setChooser([paths](QWidget*, const QString&) { return paths; });
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         page->setFinishInterval(60 * 60 * 1000);  // keep the result on screen for the picture
         page->chooseButton()->click();
         page->makeButton()->click();
@@ -128,7 +160,7 @@ int main(int argc, char* argv[]) {
         window.resize(640, 420);
         window.show();
         MyHomePage* page = window.homePage();
-        page->setChooser([folder](QWidget*, const QString&) {
+        page->setChooser([folder](QWidget*, const QString&, const QString&) {
             return QStringList{folder + "/week 13.csv", folder + "/week 14.csv", folder + "/week 15.csv",
                                folder + "/week 16.csv", folder + "/week 11.csv"};
         });
@@ -148,20 +180,18 @@ int main(int argc, char* argv[]) {
         window.move(80, 60);
         window.show();
         MyHomePage* page = window.homePage();
-        page->setChooser([folder](QWidget*, const QString&) {
+        page->setChooser([folder](QWidget*, const QString&, const QString&) {
             return QStringList{folder + "/week 11.csv", folder + "/notities.xlsx"};
         });
         QPixmap picture;
-        page->setWarner([&picture, &window](QWidget* parent, const QString& title, const QString& text,
-                                            const QString& details) {
-            QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-            box.setDetailedText(details);
+        page->setWarner([&picture, &window](QWidget* parent, const WarningMessage& message) {
+            WarningDialog box(parent, message);
             box.show();
-            for (QAbstractButton* button : box.buttons())
-                if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();  // "Show Details..."
+            box.detailsButton()->click();
             settle();
             const QRect area = window.frameGeometry().united(box.frameGeometry()).adjusted(-8, -8, 8, 8);
             picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            return WarningAnswer::Ok;
         });
         page->chooseButton()->click();
         page->makeButton()->click();

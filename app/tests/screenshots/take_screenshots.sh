@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders docs/choose.png, chosen.png, working.png, result.png, again.png and warning.png under a virtual X
-# server, on a Dutch system (Qt's own dialog texts follow it when qt6-translations-l10n is there).
+# server, on a Dutch system (Qt's own dialog texts follow it when qt6-translations-l10n is there), and
+# docs/scale2.png: the whole of a 1366x768 screen at a scale of 2.
 # Usage: app/tests/screenshots/take_screenshots.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
@@ -8,3 +9,5 @@ build="${1:-$root/build}"
 cmake --build "$build" --target briefing_screenshots
 LANGUAGE=nl LC_ALL=nl_NL.UTF-8 LANG=nl_NL.UTF-8 \
   xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/briefing_screenshots" "$root/docs"
+LANGUAGE=nl LC_ALL=nl_NL.UTF-8 LANG=nl_NL.UTF-8 QT_SCALE_FACTOR=2 \
+  xvfb-run -a -s "-screen 0 1366x768x24" "$build/app/briefing_screenshots" "$root/docs" scale2

@@ -1,0 +1,13 @@
+#pragma once
+// Where the open-files dialog starts: the folder the user last chose files from, kept across
+// starts in the application's settings, else the user's Documents folder.
+#include <QString>
+
+namespace last_folder {
+
+// The remembered folder while it still exists, else Documents, else the home folder.
+QString startFolder();
+// Remembers the folder of the chosen file.
+void remember(const QString& chosenFile);
+
+}  // namespace last_folder

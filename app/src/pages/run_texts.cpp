@@ -1,0 +1,87 @@
+#include "pages/run_texts.hpp"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+namespace run_texts {
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("MyHomePage", text); }
+
+QString fileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
+
+QString fileNames(const std::vector<std::string>& paths) {
+    QStringList names;
+    for (const std::string& path : paths) names << fileName(path);
+    return names.join(QStringLiteral(", "));
+}
+
+QString countOfBriefings(std::size_t count) {
+    if (count == 0) return tr("geen briefing geschreven");
+    return count == 1 ? tr("1 briefing geschreven") : tr("%1 briefingen geschreven").arg(count);
+}
+
+}  // namespace
+
+QString countOfFiles(qsizetype count) { return count == 1 ? tr("1 bestand") : tr("%1 bestanden").arg(count); }
+
+QString resultDetails(const briefing::RunDetails& details) {
+    QStringList lines;
+    if (!details.columnRuleFile.empty()) {
+        lines << tr("%1 heeft %2 kolommen in plaats van %3.")
+                     .arg(fileName(details.columnRuleFile))
+                     .arg(details.columnCount)
+                     .arg(briefing::kBriefingColumnCount);
+        if (!details.notWritten.empty()) lines << tr("Daarna niet gemaakt: %1.").arg(fileNames(details.notWritten));
+    }
+    if (details.stopped) lines << tr("Niet gemaakt: %1.").arg(fileNames(details.notDone));
+    const QString written = countOfBriefings(details.written.size());
+    lines << written.left(1).toUpper() + written.mid(1) + (details.written.empty() ? QStringLiteral(".") : tr(", in de map:"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString lastRunSummary(const briefing::RunDetails& details) {
+    const std::size_t count = details.written.size();
+    const QString briefings = count == 0   ? tr("geen briefing")
+                              : count == 1 ? tr("1 briefing")
+                                           : tr("%1 briefingen").arg(count);
+    const QString what = briefings + tr(" in map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
+    return (details.stopped ? tr("Vorige keer (gestopt): ") : tr("Vorige keer: ")) + what;
+}
+
+QString lastRunProblem(const briefing::RunDetails& details) {
+    if (details.columnRuleFile.empty()) return QString();
+    return tr("%1 had %2 kolommen").arg(fileName(details.columnRuleFile)).arg(details.columnCount);
+}
+
+QStringList unmadeFiles(const briefing::RunDetails& details) {
+    std::vector<std::string> files;
+    if (!details.columnRuleFile.empty()) {
+        files.push_back(details.columnRuleFile);
+        files.insert(files.end(), details.notWritten.begin(), details.notWritten.end());
+    }
+    if (details.stopped) files.insert(files.end(), details.notDone.begin(), details.notDone.end());
+    QStringList paths;
+    for (const std::string& file : files) paths << QString::fromStdString(file);
+    return paths;
+}
+
+QString leftOutNote(const QStringList& leftOut) {
+    QStringList legacy, others;
+    for (const QString& name : leftOut)
+        (QFileInfo(name).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0 ? legacy : others) << name;
+    QStringList sentences;
+    if (!others.isEmpty()) sentences << tr("Niet meegenomen, want geen spreadsheet: %1").arg(others.join(QStringLiteral(", ")));
+    if (!legacy.isEmpty())
+        sentences << (legacy.size() == 1 ? tr("Niet meegenomen: %1 is in het oude Excel-formaat; bewaar het als .xlsx "
+                                              "in uw spreadsheetprogramma.")
+                                         : tr("Niet meegenomen: %1 zijn in het oude Excel-formaat; bewaar ze als .xlsx "
+                                              "in uw spreadsheetprogramma."))
+                         .arg(legacy.join(QStringLiteral(", ")));
+    return sentences.join(QLatin1Char('\n'));
+}
+
+}  // namespace run_texts
