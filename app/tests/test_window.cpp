@@ -1004,8 +1004,7 @@ private slots:
             << "^(Format|State|MissingValue|Range|Exception): .+";
         QTest::newRow("quote inside cell")
             << QStringList{"plan.csv"} << QStringList{good + "ab\"c,d\n"}
-            << "In %1 staat een regel die niet gelezen kan worden, bijvoorbeeld door een aanhalingsteken midden in "
-               "een cel."
+            << "In %1 kan regel 2 niet gelezen worden, bijvoorbeeld door een aanhalingsteken midden in een cel."
             << "^Exception: Invalid row!\n";
         QTest::newRow("unclosed quote")
             << QStringList{"plan.csv"} << QStringList{good + "a,b\r\n\"open,b\nmore\n"}
