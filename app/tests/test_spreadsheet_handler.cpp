@@ -555,6 +555,40 @@ std::vector<std::string> cells(const std::string& prefix, int count) {
     return row;
 }
 
+// One 1 MiB shared string shown by 5,040 cells: a 50 KB workbook whose briefing would take
+// 5 GiB. It is refused before anything is written, naming the file and the size.
+TEST_F(HandlerTest, BriefingBeyondItsLimitIsRefusedBeforeAnythingIsWritten) {
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::string rows;
+    for (int r = 1; r <= 360; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\">";
+        for (std::size_t c = 0; c < 14; ++c)
+            rows += "<c r=\"" + columnName(c) + std::to_string(r) + "\" t=\"s\"><v>0</v></c>";
+        rows += "</row>";
+    }
+    const std::string path = file(
+        "huge.xlsx",
+        testsupport::buildZip(
+            {{"xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+              "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+             {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                                     "\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
+             {"xl/sharedStrings.xml", "<sst><si><t>" + std::string(std::size_t{1} << 20, 'z') + "</t></si></sst>"},
+             {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}}));
+    try {
+        make({path});
+        FAIL() << "the briefing was written";
+    } catch (const core::GeneralException& e) {
+        EXPECT_EQ(e.reason(), core::Reason::LimitExceeded);
+        EXPECT_NE(e.message().find(path), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("5284828080"), std::string::npos)  // 5,040 MiB, the tabs and line feeds
+            << e.message();
+    }
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"huge.xlsx"});
+}
+
 TEST_F(HandlerTest, WorkbookUsesFirstSheetOnlyAndAcceptsUpperCaseExtension) {
     std::vector<std::string> data = cells("d", 14);
     data[0] = "regel een\nregel twee";

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -520,6 +521,22 @@ TEST(XlsxWorkbook, SheetsInOrderSameNameReplacesInPlace) {
     std::vector<std::string> seen;
     for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::string(std::get<spreadsheet::Text>(table->rows[0][0]).str()));
     EXPECT_EQ(seen, (std::vector<std::string>{"Een=three", "Twee=two"}));
+}
+
+// A long text repeated cell by cell (no shared strings) is kept once, so it is converted once.
+TEST(XlsxTexts, ARepeatedLongTextIsKeptOnce) {
+    const std::string text(300, 'q');
+    std::string rows;
+    for (int r = 1; r <= 100; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"str\"><v>" + text +
+                "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+    Workbook workbook;
+    workbook.sheet = sheetWith(rows);
+    const auto decoder = workbook.decode();
+    std::set<const char*> records;
+    for (const auto& row : firstTable(*decoder).rows)
+        for (const CellValue& value : row) records.insert(std::get<spreadsheet::Text>(value).record);
+    EXPECT_EQ(records.size(), 1u);
 }
 
 // ---- Failures -----------------------------------------------------------------------------------
