@@ -552,13 +552,25 @@ TEST(OdsDecoder, TableInsideLeftOutRowIsListedWithoutRows) {
         EXPECT_EQ(values(*decoder->tables().find("Outer")), (Grid{{"'a'"}}));
         EXPECT_EQ(decoder->tables().find("Inner")->rows.size(), 0u);
     }
-    // Inside a row group: the document is read once, in order, so every table is listed.
+    // Inside a row group, which the sheet's reading reaches only after its trailing rows went:
+    // the table is not listed, nor one nested in it.
     {
         auto decoder = decode(content(sheet(
             "Outer", row(textCell("a")) + "<table:table-row-group>" + removedRow + "</table:table-row-group>")));
-        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer", "Inner"}));
-        EXPECT_EQ(decoder->tables().find("Inner")->rows.size(), 0u);
+        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer"}));
         EXPECT_EQ(values(*decoder->tables().find("Outer")), (Grid{{"'a'"}}));
+        const std::string deeper = sheet("Deeper", row(emptyCell()));
+        const std::string inner = sheet("Inner", row("<table:table-cell>" + deeper + "</table:table-cell>"));
+        decoder = decode(content(sheet("Outer", row(textCell("a")) + "<table:table-header-rows>" +
+                                                    row("<table:table-cell>" + inner + "</table:table-cell>") +
+                                                    "</table:table-header-rows>")));
+        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer"}));
+    }
+    // A row group with a filled row after it keeps its rows, and the table in them is listed.
+    {
+        auto decoder = decode(content(sheet("Outer", "<table:table-row-group>" + removedRow +
+                                                         "</table:table-row-group>" + row(textCell("b")))));
+        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer", "Inner"}));
     }
     // A nested table whose own rows were trailing in the outer sheet keeps no rows either.
     {

@@ -55,6 +55,16 @@ public:
     const std::vector<Entry>& entries() const { return _entries; }
     auto begin() const { return _entries.begin(); }
     auto end() const { return _entries.end(); }
+    // Removes the key's entry, keeping the others in order; rare, so it rebuilds the slots.
+    void erase(const std::string& key) {
+        if (find(key) == nullptr) return;
+        for (auto it = _entries.begin(); it != _entries.end(); ++it)
+            if (it->first == key) {
+                _entries.erase(it);
+                break;
+            }
+        _rehash(_slots.size());
+    }
     // Moves the entries out in order, leaving the map empty.
     std::vector<Entry> releaseEntries() {
         std::vector<Entry> entries = std::move(_entries);

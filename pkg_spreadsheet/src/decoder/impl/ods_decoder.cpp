@@ -155,6 +155,7 @@ struct OdsDecoder::Reading {
     // in that table are complete (rows nested in rows complete first but come later).
     struct Row {
         std::size_t depth = 0;
+        std::size_t serial = 0;  // rows in document order, over all tables
         std::size_t tables = 0;  // it belongs to the open tables [0, tables)
         std::optional<std::string> repeat;
         ValueRow values;
@@ -181,6 +182,16 @@ struct OdsDecoder::Reading {
         std::int64_t emptyRows = 0;
         std::optional<std::string> badEmptyRepeat;
         std::deque<std::shared_ptr<Row>> queue;
+        std::size_t lastFilledRow = 0;  // serial of the last row with values
+        // Tables begun inside a row of this sheet that is not its direct child (a row in a row
+        // group, or a row of a table nested in a cell): when that row ends up among the trailing
+        // empty rows left out, the sheet's reading never reaches them, and they are not listed.
+        struct Hosted {
+            std::size_t hostRow;
+            std::size_t table;
+            std::string name;
+        };
+        std::vector<Hosted> hosted;
     };
     struct Cell {
         std::size_t depth = 0;
@@ -212,6 +223,7 @@ struct OdsDecoder::Reading {
     std::vector<OpenStyle> stylesWithoutProperties;
     std::unordered_map<std::string, std::size_t> latestTable;  // name -> serial of the last begun
     std::size_t serial = 0;
+    std::size_t rowSerial = 0;
 
     void run() {
         xml::readWhole(reader, [&](Token token) {
@@ -299,6 +311,8 @@ struct OdsDecoder::Reading {
         table->depth = depth;
         table->serial = ++serial;
         latestTable[table->name] = table->serial;
+        if (!tables.empty() && !rows.empty() && rows.back()->depth != tables.front()->depth + 1)
+            tables.front()->hosted.push_back({rows.back()->serial, table->serial, table->name});
         decoder._tables.store(table->name);  // its place in the order is where it begins
         tables.push_back(std::move(table));
     }
@@ -315,6 +329,9 @@ struct OdsDecoder::Reading {
         decoder._finishTable(table, open->cells, "sheet \"" + open->name + "\"");
         // A table begun later under the same name (inside this one) replaces it.
         if (latestTable[open->name] == open->serial) decoder._tables.store(open->name) = std::move(table);
+        for (const Table::Hosted& hosted : open->hosted)
+            if (hosted.hostRow > open->lastFilledRow && latestTable[hosted.name] == hosted.table)
+                decoder._tables.erase(hosted.name);
     }
 
     // ---- rows ----------------------------------------------------------------------------------
@@ -323,6 +340,7 @@ struct OdsDecoder::Reading {
         if (rows.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting)) tooDeep(messages::kOdsRowNesting);
         auto row = std::make_shared<Row>();
         row->depth = depth;
+        row->serial = ++rowSerial;
         row->tables = tables.size();
         row->repeat = copied(reader.attribute("table:number-rows-repeated"));
         for (const auto& table : tables) table->queue.push_back(row);
@@ -372,6 +390,7 @@ struct OdsDecoder::Reading {
 
     void addRow(Table& table, const Row& row) {
         addEmptyRowsBefore(table);
+        table.lastFilledRow = row.serial;
         SpreadsheetTable& t = *table.table;
         t.maxCols = std::max(t.maxCols, row.filledWidth);
         const std::int64_t repeat = repeatCount(row.repeat);

@@ -53,6 +53,7 @@ public:
         const std::unique_ptr<SpreadsheetTable>* table = _tables.find(name);
         return table == nullptr ? nullptr : table->get();
     }
+    void erase(const std::string& name) { _tables.erase(name); }
     std::size_t size() const { return _tables.size(); }
     bool empty() const { return _tables.empty(); }
     auto begin() const { return _tables.begin(); }
