@@ -246,18 +246,28 @@ std::size_t Sheet::getColumnCount() const { return _rowCount() == 0 ? 0 : _width
 
 std::vector<std::string> Sheet::getHeaders() const {
     if (_rowCount() == 0) return {};
+    getHeaderCount();
     const Row first = data().front();
-    std::vector<std::string> headers(first.begin(), first.end());
+    return std::vector<std::string>(first.begin(), first.end());
+}
+
+std::size_t Sheet::getHeaderCount() const {
+    if (_rowCount() == 0) return 0;
+    // The cells, not their texts: a header row of long texts is looked at without a copy. The
+    // cells are kept, as a short text lies inside its cell.
+    const Row first = data().front();
+    const std::vector<CellText> cells(first.begin(), first.end());
     std::unordered_set<std::string_view> seen;
     std::unordered_set<std::string_view> reported;
     std::vector<std::string> repeats;
-    for (const std::string& header : headers) {
+    for (const CellText& cell : cells) {
+        const std::string_view header = cell;
         if (seen.insert(header).second) continue;
-        if (reported.insert(header).second) repeats.push_back(header);
+        if (reported.insert(header).second) repeats.emplace_back(header);
     }
     if (!repeats.empty())
         logger()->error("{}{}", messages::kNotUniqueHeaders, core::listText(repeats));
-    return headers;
+    return first.size();
 }
 
 std::string Sheet::toString() const {

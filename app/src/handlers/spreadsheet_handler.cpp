@@ -139,7 +139,7 @@ RunDetails SpreadsheetHandler::run(const std::vector<std::string>& chosen, const
         const spreadsheet::Sheet& sheet = spreadsheet.isEmpty()
             ? spreadsheet::Sheet::zero()
             : spreadsheet.getSheet(spreadsheet.getSheets().front());
-        const std::size_t columns = sheet.getHeaders().size();
+        const std::size_t columns = sheet.getHeaderCount();
         if (columns != kBriefingColumnCount) {
             details.message = kCheckColumnCount;
             details.columnRuleFile = file;

@@ -213,6 +213,8 @@ public:
     std::size_t getColumnCount() const;
     // Row 0 copied; logs repeated header texts at severe level, returns them all the same.
     std::vector<std::string> getHeaders() const;
+    // The number of headers, logging repeated ones as getHeaders does, without copying them.
+    std::size_t getHeaderCount() const;
     // Every row's cells joined by a tab, each row followed by a line feed.
     std::string toString() const;
 
