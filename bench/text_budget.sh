@@ -10,10 +10,13 @@
 #   one-text-50m.xlsx      one 120-byte text in 49,987,584 cells (stored once; briefing refused)
 #   shared-1m.xlsx         one 1 MiB shared string shown by 1,400,000 cells (briefing refused)
 #
-#   bench/text_budget.sh BUILD_DIR
+#   bench/text_budget.sh BUILD_DIR [INPUT...]     (INPUT: a name above without .xlsx; default all)
 set -euo pipefail
 
-build=${1:?usage: text_budget.sh BUILD_DIR}
+build=${1:?usage: text_budget.sh BUILD_DIR [INPUT...]}
+shift
+inputs=("$@")
+((${#inputs[@]})) || inputs=(long-str-cells huge-cells line-feed-cell one-text-50m shared-1m)
 case $build in /*) ;; *) build=$PWD/$build ;; esac
 briefing="$build/app/briefing"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,9 +27,10 @@ source "$here/time_log.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/Documents" "$work/home/Downloads"
-python3 - "$work" <<'PY'
+python3 - "$work" "${inputs[@]}" <<'PY'
 import sys, zipfile
 work = sys.argv[1]
+wanted = set(sys.argv[2:])
 main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
@@ -41,6 +45,8 @@ def column(c):
 
 def workbook(path, rows, shared=None):
     """rows: an iterable of XML pieces of sheetData, streamed into the entry."""
+    if path.rsplit("/", 1)[1][:-5] not in wanted:
+        return
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         z.writestr("xl/workbook.xml", f'<workbook xmlns="{main}" xmlns:r="{rels}"><sheets>'
                    '<sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
@@ -81,16 +87,16 @@ def line_feed_cell():
 workbook(f"{work}/line-feed-cell.xlsx", line_feed_cell())
 
 text120 = "y" * 120
-row = "".join(f'<c r="{column(c)}{{r}}" t="str"><v>{text120}</v></c>' for c in range(14))
+row = "".join(f'<c r="{column(c)}{{r}}" t="str"><v>{text120}</v></c>' for c in range(16_384))
 workbook(f"{work}/one-text-50m.xlsx", (f'<row r="{r}">' + row.replace("{r}", str(r)) + "</row>"
-                                       for r in range(1, 49_987_584 // 14 + 1)))
+                                       for r in range(1, 49_987_584 // 16_384 + 1)))
 
 row = "".join(f'<c r="{column(c)}{{r}}" t="s"><v>0</v></c>' for c in range(14))
 workbook(f"{work}/shared-1m.xlsx", (f'<row r="{r}">' + row.replace("{r}", str(r)) + "</row>"
                                     for r in range(1, 100_001)), shared="z" * (1 << 20))
 PY
 
-for input in long-str-cells huge-cells line-feed-cell one-text-50m shared-1m; do
+for input in "${inputs[@]}"; do
     file="$work/$input.xlsx"
     set +e
     HOME="$work/home" /usr/bin/time -v -o "$work/time.log" "$briefing" make "$file" >/dev/null 2>"$work/err"

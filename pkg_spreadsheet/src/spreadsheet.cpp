@@ -31,12 +31,12 @@ Spreadsheet::Spreadsheet(std::string file) : _file(std::move(file)) {
 
 std::vector<std::string> Spreadsheet::getSupportedFileExtensions() { return {"xlsx", "xlsm", "ods", "csv", "tsv"}; }
 
-Spreadsheet& Spreadsheet::readSync() {
+Spreadsheet& Spreadsheet::readSync(const ReadProgress& progress) {
     const std::string extension = lowerExtension(_file);
     if (extension == "xlsx" || extension == "xlsm" || extension == "ods")
-        _parseWithSpreadsheetDecoder(_file);
+        _parseWithSpreadsheetDecoder(_file, progress);
     else if (extension == "csv" || extension == "tsv")
-        _parseWithCSV(_file);
+        _parseWithCSV(_file, progress);
     return *this;
 }
 
@@ -55,12 +55,13 @@ const Sheet& Spreadsheet::getSheet(const std::string& name) const {
 
 void Spreadsheet::_storeSheet(const std::string& name, Sheet sheet) { _sheets.set(name, std::move(sheet)); }
 
-void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file) {
-    readWorkbookSheets(file, [this](const std::string& name, Sheet sheet) { _storeSheet(name, std::move(sheet)); });
+void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file, const ReadProgress& progress) {
+    readWorkbookSheets(
+        file, [this](const std::string& name, Sheet sheet) { _storeSheet(name, std::move(sheet)); }, progress);
 }
 
-void Spreadsheet::_parseWithCSV(const std::string& file) {
-    _storeSheet(std::string(kSheetName), readDelimitedSheet(file, lowerExtension(file) == "tsv"));
+void Spreadsheet::_parseWithCSV(const std::string& file, const ReadProgress& progress) {
+    _storeSheet(std::string(kSheetName), readDelimitedSheet(file, lowerExtension(file) == "tsv", progress));
 }
 
 }  // namespace spreadsheet

@@ -9,7 +9,7 @@
 
 namespace spreadsheet {
 
-void readWorkbookSheets(const std::string& file, const SheetStore& store) {
+void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress) {
     // A file that is no ZIP archive is told by its end, before a large one is read whole.
     if (!ZipArchive::mayBeArchive(core::platform::readFileTail(file, ZipArchive::kTailBytes))) {
         // A file small enough is looked at whole, to say why it is refused.
@@ -19,7 +19,7 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store) {
             bytes.size() < kLookedAtWhole ? compoundFileReason(bytes) : core::Reason::NotAWorkbook;
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
     }
-    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readFileBytes(file));
+    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readFileBytes(file), progress);
     // Each table is freed as soon as its sheet exists, to keep the peak low. The decoder itself
     // must outlive the conversion: the tables' style entries point into it. Its text bytes go
     // on with the sheets, which show unconverted long texts where they lie. One converter for

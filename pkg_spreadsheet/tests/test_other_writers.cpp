@@ -5,6 +5,7 @@
 // written the usual way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -203,6 +204,27 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "Grafiek:; Dialoog:; " + kUsualTables}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OtherWriters, ProgressCountsTheBytesTakenFromTheEntries) {
+    Writer writer;
+    // Letters in no order, so that the entry stays about as large compressed.
+    std::string padding = "<!--";
+    std::uint32_t state = 12345;
+    for (int i = 0; i < (3 << 20); ++i) {
+        state = state * 1664525u + 1013904223u;
+        padding += static_cast<char>('a' + (state >> 24) % 26);
+    }
+    padding += "-->";
+    writer.encode = [&](const std::string& xml) { return xml.find("<worksheet") == 0 ? xml + padding : xml; };
+    std::string bytes = writer.bytes();
+    std::vector<std::uint64_t> done;
+    const auto decoder = SpreadsheetDecoder::decodeBytes(bytes, [&](std::uint64_t d, std::uint64_t total) {
+        EXPECT_EQ(total, bytes.size());
+        done.push_back(d);
+    });
+    EXPECT_FALSE(done.empty());
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+}
 
 // ---- Refused with a reason of their own ----------------------------------------------------------
 

@@ -333,3 +333,17 @@ TEST(SpreadsheetCsv, ARuledOutConfigurationIsNotHeldToTheLimits) {
     const std::string wide(20'000, ',');
     EXPECT_EQ(load("wide.csv", "a\n" + wide + "\n"), (Grid{{"a"}, {wide}}));
 }
+
+TEST(SpreadsheetCsv, ProgressIsHeardAboutOncePerMebibyteUpToTheWhole) {
+    std::string text = "a,b\n";
+    while (text.size() < (std::size_t{3} << 20)) text += "een,twee,drie\n";
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> heard;
+    Spreadsheet spreadsheet(writeFile("big.csv", text));
+    spreadsheet.readSync([&](std::uint64_t done, std::uint64_t total) { heard.emplace_back(done, total); });
+    ASSERT_EQ(heard.size(), 3u);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].second, text.size());
+        EXPECT_GE(heard[i].first, (i + 1) << 20);
+        EXPECT_LE(heard[i].first, text.size());
+    }
+}

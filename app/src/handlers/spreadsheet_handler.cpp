@@ -135,7 +135,7 @@ RunDetails SpreadsheetHandler::run(const std::vector<std::string>& chosen, const
         if (observer.onFile) observer.onFile(index, files.size(), file);
         spreadsheet::Spreadsheet spreadsheet(file);
         const std::string baseName = baseNameOf(file);
-        spreadsheet.readSync();
+        spreadsheet.readSync(observer.onProgress);
         const spreadsheet::Sheet& sheet = spreadsheet.isEmpty()
             ? spreadsheet::Sheet::zero()
             : spreadsheet.getSheet(spreadsheet.getSheets().front());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pkg_core/ordered_map.hpp"
+#include "pkg_spreadsheet/read_progress.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 
 namespace spreadsheet {
@@ -17,8 +18,9 @@ public:
     // "xlsx", "xlsm", "ods", "csv", "tsv".
     static std::vector<std::string> getSupportedFileExtensions();
 
-    // Reads and parses the whole file; returns this spreadsheet.
-    Spreadsheet& readSync();
+    // Reads and parses the whole file; returns this spreadsheet. `progress`, when given, hears
+    // how far the reading has come.
+    Spreadsheet& readSync(const ReadProgress& progress = {});
 
     std::vector<std::string> getSheets() const;
     // The stored sheet, or an empty sheet (not stored) when there is none.
@@ -30,8 +32,8 @@ public:
     const std::vector<std::pair<std::string, Sheet>>& sheets() const { return _sheets.entries(); }
 
 private:
-    void _parseWithCSV(const std::string& file);
-    void _parseWithSpreadsheetDecoder(const std::string& file);  // workbook packages
+    void _parseWithCSV(const std::string& file, const ReadProgress& progress = {});
+    void _parseWithSpreadsheetDecoder(const std::string& file, const ReadProgress& progress = {});  // workbook packages
     void _storeSheet(const std::string& name, Sheet sheet);
 
     std::string _file;

@@ -20,11 +20,13 @@ SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive) : _a
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
-std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes) {
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes, const ReadProgress& progress) {
     const core::Reason compound = compoundFileReason(bytes);
     if (compound != core::Reason::NotAWorkbook)
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {compound});
-    return decodeArchive(std::make_unique<ZipArchive>(std::move(bytes)));
+    auto archive = std::make_unique<ZipArchive>(std::move(bytes));
+    archive->setProgress(progress);
+    return decodeArchive(std::move(archive));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decoder/models/cell_style.hpp"
+#include "pkg_spreadsheet/read_progress.hpp"
 #include "xml/pull_reader.hpp"
 #include "decoder/models/spreadsheet_table.hpp"
 #include "decoder/workbook_budget.hpp"
@@ -21,7 +22,8 @@ public:
 
     // Opens the package and decodes it. UnsupportedError("Spreadsheet format unsupported")
     // for anything that is neither ODS nor XLSX; decoder errors pass through.
-    static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes);
+    // `progress` hears of the compressed bytes taken from the entries, of all the bytes.
+    static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes, const ReadProgress& progress = {});
 
     // Sheet name -> table, in the order the decoder met the sheets.
     const TableMap& tables() const { return _tables; }

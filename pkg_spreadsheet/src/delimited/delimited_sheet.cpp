@@ -28,21 +28,26 @@ std::size_t countLineFeeds(std::string_view text) {
 
 // Every line of the text through one configuration into `rows`. The last parse of a load hands
 // the pages it has passed back to the system, since no parse reads them again.
-void parseLines(const CSV& csv, DecodedText& text, SheetRows& rows, bool releasePassedText) {
+// The last parse of a load also tells `progress` how far it has come.
+void parseLines(const CSV& csv, DecodedText& text, SheetRows& rows, bool releasePassedText,
+                const ReadProgress& progress = {}) {
     constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
     csvdetail::LineParser parser(csv, rows);
-    LineCursor cursor(text.body());
+    const std::string_view body = text.body();
+    LineCursor cursor(body);
+    ProgressSteps steps(progress, body.size());
     for (std::string_view line; cursor.next(line);) {
         parser.add(line);
         const char* passed = line.data() + line.size();
         if (releasePassedText &&
             static_cast<std::size_t>(passed - text.text.data()) >= text.text.released() + kReleaseStep)
             text.text.releaseBefore(passed);
+        steps.at(static_cast<std::uint64_t>(passed - body.data()));
     }
     parser.finish();
 }
 
-SheetParts readChosen(const std::string& file, bool tabSeparated) {
+SheetParts readChosen(const std::string& file, bool tabSeparated, const ReadProgress& progress) {
     DecodedText text = readDecodedText(file);
     const std::string_view body = text.body();
     const SeparatorChoice choice = tabSeparated ? SeparatorChoice{{}, &CSV::tab()} : chooseSeparator(body);
@@ -51,7 +56,7 @@ SheetParts readChosen(const std::string& file, bool tabSeparated) {
         parseLines(*passedOver, text, errorsOnly, false);
     }
     SheetRows rows(countLineFeeds(body), body.size());
-    parseLines(*choice.chosen, text, rows, true);
+    parseLines(*choice.chosen, text, rows, true, progress);
     return rows.takeParts();  // the file's text goes before the sheet is built
 }
 
@@ -61,14 +66,14 @@ bool isRowError(const core::Error& error) {
 
 // The first retry configuration that reads the whole file with more than one cell in its first
 // row. The file is read again: the failed parse has already let go of the text it passed.
-std::optional<SheetParts> readFirstFitting(const std::string& file) {
+std::optional<SheetParts> readFirstFitting(const std::string& file, const ReadProgress& progress) {
     for (const CSV* csv : retryConfigurations()) {
         DecodedText text = readDecodedText(file);
         const std::string_view body = text.body();
         if (firstRowCells(body, *csv) < 2) continue;
         SheetRows rows(countLineFeeds(body), body.size());
         try {
-            parseLines(*csv, text, rows, true);
+            parseLines(*csv, text, rows, true, progress);
         } catch (const core::GeneralException& error) {
             if (!isRowError(error)) throw;
             continue;
@@ -80,13 +85,13 @@ std::optional<SheetParts> readFirstFitting(const std::string& file) {
 
 }  // namespace
 
-Sheet readDelimitedSheet(const std::string& file, bool tabSeparated) {
+Sheet readDelimitedSheet(const std::string& file, bool tabSeparated, const ReadProgress& progress) {
     // Every cell has the default style, which a sheet without a style grid has everywhere.
     try {
-        return Sheet(readChosen(file, tabSeparated));
+        return Sheet(readChosen(file, tabSeparated, progress));
     } catch (const core::GeneralException& error) {
         if (tabSeparated || !isRowError(error)) throw;
-        std::optional<SheetParts> parts = readFirstFitting(file);
+        std::optional<SheetParts> parts = readFirstFitting(file, progress);
         if (!parts) throw;
         return Sheet(std::move(*parts));
     }

@@ -44,6 +44,8 @@ struct ZipArchive::Impl {
     std::uint64_t maxWholeEntryBytes = limits::kMaxWholePartBytes;
     std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes;
     std::uint64_t inflated = 0;
+    std::uint64_t rawTaken = 0;
+    std::unique_ptr<ProgressSteps> progress;
 
     void open() {
         zip_error_t error;
@@ -111,6 +113,8 @@ struct ZipEntryReader::State {
             filled += static_cast<std::size_t>(got);
         }
         rawLeft -= filled;
+        archive->rawTaken += filled;
+        if (archive->progress) archive->progress->at(archive->rawTaken);
         return filled;
     }
 
@@ -298,6 +302,10 @@ std::optional<std::string> ZipArchive::read(std::string_view path) const {
         throw core::GeneralException(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path), {core::Reason::LimitExceeded});
     if (out && out->capacity() > 2 * out->size() + kOutChunk) out->shrink_to_fit();
     return out;
+}
+
+void ZipArchive::setProgress(const ReadProgress& progress) {
+    _impl->progress = progress ? std::make_unique<ProgressSteps>(progress, _impl->bytes.size()) : nullptr;
 }
 
 std::vector<std::string> ZipArchive::names() const { return _impl->names; }

@@ -13,6 +13,7 @@
 
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/read_progress.hpp"
 
 namespace spreadsheet {
 
@@ -85,6 +86,9 @@ public:
     // without inflating: then they hold the same content, even where they share one stream.
     // The bytes compared count against the inflate budget.
     bool sameStoredBytes(std::string_view a, std::string_view b) const;
+    // Hears of the compressed bytes taken from the entries so far, of all the archive's bytes.
+    // The observer must outlive the reading.
+    void setProgress(const ReadProgress& progress);
     // Entry paths in archive order (duplicates included).
     std::vector<std::string> names() const;
     // Bytes inflated so far over all reads.
