@@ -274,6 +274,25 @@ int runCommand(const Commands& commands) {
     }
 }
 
+// A file name that starts with a dash reads as an option; after a parse error, say how to give
+// one, naming the first such argument that is no option of ours.
+void hintAtDashedFileName(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") return;
+        if (argument == "--out") {
+            ++i;
+            continue;
+        }
+        if (argument.size() > 1 && argument[0] == '-' && argument != "-h" && argument != "--help" &&
+            !argument.starts_with("--out=")) {
+            std::cerr << "A file name that starts with '-' goes after '--', for example: briefing make -- "
+                      << argument << "\n";
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,6 +306,7 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        hintAtDashedFileName(argc, argv);
         return kExitError;
     }
     return runCommand(commands);

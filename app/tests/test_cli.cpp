@@ -182,6 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "error: Exception: incomplete or invalid last row\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CliTest, AFileNameStartingWithADashIsToldToFollowTwoDashes) {
+    file("-x.csv", csvRow("h", 14) + "\n");
+    const Result refused = run({"make", "-x.csv"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("goes after '--', for example: briefing make -- -x.csv"), std::string::npos)
+        << refused.err;
+    const Result made = run({"make", "--", "-x.csv"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(fileExists(folder + "/briefing_-x.txt"));
+}
+
 TEST_F(CliTest, MissingFileIsAnErrorLine) {
     const Result r = run({"make", "absent.csv"});
     EXPECT_EQ(r.status, 2);

@@ -70,12 +70,13 @@ std::size_t openRegularFile(const std::string& path, int& fd) {
     return static_cast<std::size_t>(info.st_size);
 }
 
-// Reads up to `size` bytes; fewer when the file shrank since it was opened.
+// Reads `size` bytes, the size the file had when it was opened (so a file that grows is read as
+// it was); one that shrinks meanwhile is being changed, and what was read would be a torn copy.
 std::size_t readUpTo(const std::string& path, int fd, char* into, std::size_t size) {
     std::size_t filled = 0;
     while (filled < size) {
         const ssize_t got = ::read(fd, into + filled, size - filled);
-        if (got == 0) break;
+        if (got == 0) throwReadError(path, "it became shorter while it was read");
         if (got < 0) {
             if (errno == EINTR) continue;
             throwReadError(path, std::strerror(errno));

@@ -129,7 +129,8 @@ std::size_t openRegularFile(const std::string& path, HANDLE& handle) {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
 }
 
-// Reads up to `size` bytes; fewer when the file shrank since it was opened.
+// Reads `size` bytes, the size the file had when it was opened (so a file that grows is read as
+// it was); one that shrinks meanwhile is being changed, and what was read would be a torn copy.
 std::size_t readUpTo(const std::string& path, HANDLE handle, char* into, std::size_t size) {
     std::size_t filled = 0;
     while (filled < size) {
@@ -139,7 +140,7 @@ std::size_t readUpTo(const std::string& path, HANDLE handle, char* into, std::si
             const DWORD error = ::GetLastError();
             throwReadError(path, reasonText(error), error);
         }
-        if (got == 0) break;
+        if (got == 0) throwReadError(path, "it became shorter while it was read");
         filled += got;
     }
     return filled;
