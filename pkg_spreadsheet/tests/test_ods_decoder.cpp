@@ -583,6 +583,49 @@ TEST(OdsDecoder, TableInsideLeftOutRowIsListedWithoutRows) {
     }
 }
 
+// Writers may bind the OpenDocument namespaces to other prefixes, or one as the default: the
+// same document reads the same.
+TEST(OdsDecoder, OtherPrefixesForTheSameNamespacesReadTheSame) {
+    const std::string usual = content(
+        sheet("Blad1", row(textCell("a") + typed("float", " office:value=\"2.5\"") +
+                           textCell("c", " table:style-name=\"geel\"")) +
+                           row(emptyCell(" table:number-columns-repeated=\"2\"") + textCell("d"),
+                               " table:number-rows-repeated=\"2\"")),
+        cellStyle("geel", "<style:table-cell-properties fo:background-color=\"#ffcc00\"/>"));
+    const auto describe = [](const OdsDecoder& decoder) {
+        std::string out;
+        for (const auto& [name, table] : decoder.tables()) {
+            out += name + ":";
+            for (const auto& r : values(*table))
+                for (const auto& v : r) out += v + ",";
+            for (const auto& r : table->styles)
+                for (const auto* style : r) out += style == nullptr ? "-," : style->background + ",";
+        }
+        return out;
+    };
+    const std::string expected = describe(*decode(usual));
+    ASSERT_NE(expected.find("FFFFCC00"), std::string::npos) << expected;
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"table", "t"}, {"office", "o"}, {"text", "x"}, {"style", "s"}, {"fo", "f"}}) {
+        std::string other = usual;
+        // Element and attribute names, and the declaration; the namespace names stay as they are.
+        for (const std::string& form : {"<", "</", " "}) other = replaced(other, form + from + ":", form + to + ":");
+        other = replaced(other, "xmlns:" + from + "=", "xmlns:" + to + "=");
+        SCOPED_TRACE(other);
+        EXPECT_EQ(describe(*decode(other)), expected);
+    }
+    // The table namespace as the default one, its elements unprefixed.
+    std::string unprefixed = replaced(replaced(usual, "<table:", "<"), "</table:", "</");
+    unprefixed = replaced(unprefixed, " xmlns:table=", " xmlns=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" xmlns:table=");
+    SCOPED_TRACE(unprefixed);
+    EXPECT_EQ(describe(*decode(unprefixed)), expected);
+}
+
 TEST(OdsDecoder, DecodedThroughTheFrame) {
     auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(package(content(sheet("S", row(textCell("x"))))));
     ASSERT_NE(dynamic_cast<OdsDecoder*>(decoder.get()), nullptr);

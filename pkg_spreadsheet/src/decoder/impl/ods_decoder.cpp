@@ -10,6 +10,7 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "xml/usual_prefixes.hpp"
 
 namespace spreadsheet {
 namespace {
@@ -24,9 +25,21 @@ constexpr std::string_view kParagraph = "text:p";
 constexpr std::string_view kStyle = "style:style";
 constexpr std::string_view kCellProperties = "style:table-cell-properties";
 
+// The OpenDocument namespaces the decoder reads, with the prefixes it matches names by.
+xml::UsualPrefixes openDocumentPrefixes() {
+    return xml::UsualPrefixes{
+        {"urn:oasis:names:tc:opendocument:xmlns:office:1.0", "office"},
+        {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", "style"},
+        {"urn:oasis:names:tc:opendocument:xmlns:text:1.0", "text"},
+        {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", "table"},
+        {"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0", "fo"},
+    };
+}
+
 // The attribute's value; MissingValueError naming it when the current element does not have it.
-std::string_view requiredAttribute(const xml::PullReader& reader, std::string_view name) {
-    const auto value = reader.attribute(name);
+std::string_view requiredAttribute(xml::UsualPrefixes& prefixes, const xml::PullReader& reader,
+                                   std::string_view name) {
+    const auto value = prefixes.attribute(reader, name);
     if (!value)
         throw core::MissingValueError(messages::missingOdsAttribute(name, reader.name()));
     return *value;
@@ -216,6 +229,10 @@ struct OdsDecoder::Reading {
 
     OdsDecoder& decoder;
     xml::PullReader& reader;
+    xml::UsualPrefixes prefixes = openDocumentPrefixes();
+
+    std::optional<std::string_view> attribute(std::string_view name) { return prefixes.attribute(reader, name); }
+    std::string_view required(std::string_view name) { return requiredAttribute(prefixes, reader, name); }
     std::vector<std::unique_ptr<Table>> tables;
     std::vector<std::shared_ptr<Row>> rows;
     std::vector<std::unique_ptr<Cell>> cells;
@@ -240,18 +257,19 @@ struct OdsDecoder::Reading {
 
     void startElement() {
         const std::size_t depth = reader.depth();
-        const std::string_view name = reader.name();
+        prefixes.startElement(reader);
+        const std::string_view name = prefixes.name(reader.name());
         for (const auto& paragraph : paragraphs) paragraph->frames.push_back(paragraph->builder.size());
         if (name == kStyle) {
-            const std::string_view styleName = requiredAttribute(reader, "style:name");
-            requiredAttribute(reader, "style:family");
+            const std::string_view styleName = required("style:name");
+            required("style:family");
             stylesWithoutProperties.push_back({depth, std::string(styleName)});
         } else if (name == kCellProperties) {
             // The first such element below a style gives its colours; it is the first for every
             // open style that has none yet.
             if (!stylesWithoutProperties.empty()) {
                 CellStyle style = CellStyle::defaultStyle();
-                if (const auto background = reader.attribute("fo:background-color")) {
+                if (const auto background = attribute("fo:background-color")) {
                     std::string colour(*background);
                     if (const std::size_t hash = colour.find('#'); hash != std::string::npos) colour.erase(hash, 1);
                     style.background = "FF" + core::toUpperCase(colour);
@@ -277,7 +295,8 @@ struct OdsDecoder::Reading {
 
     void endElement() {
         const std::size_t depth = reader.depth() + 1;  // of the element that ends
-        const std::string_view name = reader.name();
+        prefixes.endElement(depth);
+        const std::string_view name = prefixes.name(reader.name());
         // Each element inside a paragraph normalises its own text once more; the paragraph
         // itself does not.
         for (const auto& open : paragraphs) {
@@ -307,7 +326,7 @@ struct OdsDecoder::Reading {
     void startTable(std::size_t depth) {
         if (tables.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting)) tooDeep(messages::kOdsTableNesting);
         auto table = std::make_unique<Table>();
-        table->name = core::trim(requiredAttribute(reader, "table:name"));
+        table->name = core::trim(required("table:name"));
         table->depth = depth;
         table->serial = ++serial;
         latestTable[table->name] = table->serial;
@@ -342,7 +361,7 @@ struct OdsDecoder::Reading {
         row->depth = depth;
         row->serial = ++rowSerial;
         row->tables = tables.size();
-        row->repeat = copied(reader.attribute("table:number-rows-repeated"));
+        row->repeat = copied(attribute("table:number-rows-repeated"));
         for (const auto& table : tables) table->queue.push_back(row);
         rows.push_back(std::move(row));
     }
@@ -420,8 +439,8 @@ struct OdsDecoder::Reading {
         auto cell = std::make_unique<Cell>();
         cell->depth = depth;
         cell->row = rows.back().get();
-        cell->repeat = copied(reader.attribute("table:number-columns-repeated"));
-        const auto styleName = reader.attribute("table:style-name");
+        cell->repeat = copied(attribute("table:number-columns-repeated"));
+        const auto styleName = attribute("table:style-name");
         cell->style = styleName ? decoder._styleSlot(*styleName) : &CellStyle::defaultStyle();
         cell->typed = typedValue();
         cells.push_back(std::move(cell));
@@ -429,12 +448,12 @@ struct OdsDecoder::Reading {
 
     // The value of a cell whose type is not text, from its attributes; nothing for text.
     std::optional<CellValue> typedValue() {
-        const auto typeAttribute = reader.attribute("office:value-type");
+        const auto typeAttribute = attribute("office:value-type");
         if (!typeAttribute) return std::nullopt;
         const std::string_view type = *typeAttribute;
         if (type == "float" || type == "percentage" || type == "currency") {
-            const core::Number number = core::parseNum(requiredAttribute(reader, "office:value"));
-            if (reader.attribute("table:formula") == std::optional<std::string_view>("of:=TRUE()")) {
+            const core::Number number = core::parseNum(required("office:value"));
+            if (attribute("table:formula") == std::optional<std::string_view>("of:=TRUE()")) {
                 if (const auto* integer = std::get_if<std::int64_t>(&number)) return CellValue(*integer == 1);
                 return CellValue(std::get<double>(number) == 1.0);
             }
@@ -442,9 +461,9 @@ struct OdsDecoder::Reading {
             return CellValue(std::get<double>(number));
         }
         if (type == "boolean")
-            return CellValue(core::toLowerCase(requiredAttribute(reader, "office:boolean-value")) == "true");
-        if (type == "date") return CellValue(dateOrTime(dates, requiredAttribute(reader, "office:date-value"), ods::dateValueText));
-        if (type == "time") return CellValue(dateOrTime(times, requiredAttribute(reader, "office:time-value"), ods::timeValueText));
+            return CellValue(core::toLowerCase(required("office:boolean-value")) == "true");
+        if (type == "date") return CellValue(dateOrTime(dates, required("office:date-value"), ods::dateValueText));
+        if (type == "time") return CellValue(dateOrTime(times, required("office:time-value"), ods::timeValueText));
         return std::nullopt;
     }
 
