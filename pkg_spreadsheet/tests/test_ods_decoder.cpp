@@ -507,8 +507,9 @@ TEST(OdsDecoder, SheetsInDocumentOrderWithTrimmedNames) {
     EXPECT_EQ(decoder->tables().find("Second")->maxRows, 0);
 }
 
-TEST(OdsDecoder, NamesAreMatchedAsWrittenPrefixIncluded) {
-    // The same namespace under another prefix, and names without one, are not recognised.
+TEST(OdsDecoder, NamesAreMatchedByNamespaceWhateverThePrefix) {
+    // The same namespace under another prefix reads as under the usual one; a name without a
+    // prefix, in no namespace, is not recognised.
     const std::string other =
         "<t:table xmlns:t=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" t:name=\"T\"><t:table-row>"
         "<t:table-cell office:value-type=\"string\"><text:p>x</text:p></t:table-cell></t:table-row></t:table>"
@@ -517,8 +518,11 @@ TEST(OdsDecoder, NamesAreMatchedAsWrittenPrefixIncluded) {
                                                      "opendocument:xmlns:table:1.0\"><text:p>y</text:p></t:table-cell>"
                                                      "</table:table-row>" +
                                                      row(textCell("z")))));
-    EXPECT_EQ(names(*decoder), (std::vector<std::string>{"S"}));
-    EXPECT_EQ(values(only(*decoder)), (Grid{{"-"}, {"'z'"}}));
+    EXPECT_EQ(names(*decoder), (std::vector<std::string>{"T", "S"}));
+    EXPECT_EQ(values(*decoder->tables().find("T")), (Grid{{"'x'"}}));
+    const auto same = decode(content(sheet("S", row("<table:table-cell><text:p>y</text:p></table:table-cell>") +
+                                                    row(textCell("z")))));
+    EXPECT_EQ(values(*decoder->tables().find("S")), values(only(*same)));
 }
 
 TEST(OdsDecoder, NestedTableRowsCountForBothSheets) {
@@ -614,7 +618,7 @@ TEST(OdsDecoder, OtherPrefixesForTheSameNamespacesReadTheSame) {
              {"table", "t"}, {"office", "o"}, {"text", "x"}, {"style", "s"}, {"fo", "f"}}) {
         std::string other = usual;
         // Element and attribute names, and the declaration; the namespace names stay as they are.
-        for (const std::string& form : {"<", "</", " "}) other = replaced(other, form + from + ":", form + to + ":");
+        for (const std::string form : {"<", "</", " "}) other = replaced(other, form + from + ":", form + to + ":");
         other = replaced(other, "xmlns:" + from + "=", "xmlns:" + to + "=");
         SCOPED_TRACE(other);
         EXPECT_EQ(describe(*decode(other)), expected);

@@ -22,12 +22,9 @@ public:
     // The name of the current start element, the prefix folded away when it is bound to one
     // of the namespaces. Call on every StartElement, in document order.
     std::string_view startElement(const PullReader& reader) {
-        _leave(reader.depth());
-        for (const auto& [name, value] : reader.attributes()) {
-            if (name.size() <= 6 || name[0] != 'x' || !name.starts_with("xmlns:")) continue;
-            _bindings.push_back({std::string(name.substr(6)), _known(value), reader.depth()});
-            _knownBindings += _bindings.back().known ? 1 : 0;
-        }
+        if (!_bindings.empty() && _bindings.back().depth >= reader.depth()) _leave(reader.depth());
+        for (const auto& [name, value] : reader.attributes())
+            if (name.size() > 6 && name[0] == 'x' && name[1] == 'm') _declare(name, value, reader.depth());
         return fold(reader.name());
     }
 
@@ -49,6 +46,11 @@ private:
         std::size_t depth;  // of the element that declares it
     };
 
+    void _declare(std::string_view name, std::string_view uri, std::size_t depth) {
+        if (!name.starts_with("xmlns:")) return;
+        _bindings.push_back({std::string(name.substr(6)), _known(uri), depth});
+        _knownBindings += _bindings.back().known ? 1 : 0;
+    }
     // Drops the bindings of elements that have ended: the current element is at `depth`.
     void _leave(std::size_t depth) {
         while (!_bindings.empty() && _bindings.back().depth >= depth) {

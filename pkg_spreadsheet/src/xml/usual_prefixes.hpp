@@ -27,39 +27,21 @@ public:
 
     // Call on every StartElement, in document order, before name() and attribute().
     void startElement(const PullReader& reader) {
-        _leave(reader.depth());
-        for (const auto& [name, value] : reader.attributes()) {
-            if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
-            const std::string_view prefix = name.size() > 6 ? name.substr(6) : std::string_view();
-            Binding binding{std::string(prefix), std::string(), false, reader.depth()};
-            for (const Namespace& known : _known)
-                if (known.uri == value) {
-                    binding.known = true;
-                    binding.usual = known.prefix;
-                }
-            // A binding matters when it changes a name: a known namespace under another prefix
-            // or as the default. A usual prefix bound to something else still reads as written,
-            // as names always have been matched.
-            binding.changes = binding.known && binding.usual != prefix;
-            _changing += binding.changes ? 1 : 0;
-            _bindings.push_back(std::move(binding));
-        }
+        if (!_bindings.empty() && _bindings.back().depth >= reader.depth()) _leave(reader.depth());
+        for (const auto& [name, value] : reader.attributes())
+            if (name.size() >= 5 && name[0] == 'x' && name[1] == 'm') _declare(name, value, reader.depth());
     }
     // Call on every EndElement, with the depth of the element that ends, before name().
     void endElement(std::size_t depth) { _leave(depth + 1); }
 
     // The name with its namespace's usual prefix.
     std::string_view name(std::string_view qualified) {
-        if (_changing == 0) return qualified;
-        return _usual(qualified, false, _nameText);
+        return _changing == 0 ? qualified : _usual(qualified, false, _nameText);
     }
 
     // The first attribute of the current start element whose usual name is `usualName`.
     std::optional<std::string_view> attribute(const PullReader& reader, std::string_view usualName) {
-        if (_changing == 0) return reader.attribute(usualName);
-        for (const auto& [name, value] : reader.attributes())
-            if (_usual(name, true, _attributeText) == usualName) return value;
-        return std::nullopt;
+        return _changing == 0 ? reader.attribute(usualName) : _attributeByUsualName(reader, usualName);
     }
 
 private:
@@ -71,6 +53,28 @@ private:
         bool changes = false;
     };
 
+    // An attribute that may declare a prefix.
+    void _declare(std::string_view name, std::string_view value, std::size_t depth) {
+        if (name != "xmlns" && !name.starts_with("xmlns:")) return;
+        const std::string_view prefix = name.size() > 6 ? name.substr(6) : std::string_view();
+        Binding binding{std::string(prefix), std::string(), false, depth};
+        for (const Namespace& known : _known)
+            if (known.uri == value) {
+                binding.known = true;
+                binding.usual = known.prefix;
+            }
+        // A binding matters when it changes a name: a known namespace under another prefix or
+        // as the default. A usual prefix bound to something else still reads as written, as
+        // names always have been matched.
+        binding.changes = binding.known && binding.usual != prefix;
+        _changing += binding.changes ? 1 : 0;
+        _bindings.push_back(std::move(binding));
+    }
+    std::optional<std::string_view> _attributeByUsualName(const PullReader& reader, std::string_view usualName) {
+        for (const auto& [name, value] : reader.attributes())
+            if (_usual(name, true, _attributeText) == usualName) return value;
+        return std::nullopt;
+    }
     void _leave(std::size_t depth) {
         while (!_bindings.empty() && _bindings.back().depth >= depth) {
             _changing -= _bindings.back().changes ? 1 : 0;
