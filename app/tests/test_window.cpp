@@ -1057,8 +1057,8 @@ private slots:
                  qPrintable(h.warnings[0].details));
     }
 
-    // The cause comes from the error's reason where it gives one, and from kind and message where
-    // it does not yet; a reason the library sets wins over what the message looks like.
+    // The cause comes from the error's reason where it gives one, and from its kind where it does
+    // not; never from the message's wording.
     void causeByReason_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("reason");
@@ -1083,10 +1083,9 @@ private slots:
         row("limit in workbook", "/d/a.ods", R::LimitExceeded, "Exception", "x", C::DamagedWorkbook);
         row("limit in text", "/d/a.csv", R::LimitExceeded, "Exception", "x", C::Other);
         row("no reason: unsupported", "/d/a.xlsx", R::Unspecified, "Unsupported", "x", C::NotASpreadsheet);
-        row("no reason: .xls", "/d/a.xls", R::Unspecified, "Exception", "Unhandled format '.xls'.", C::LegacyExcel);
-        row("no reason: write", "/d/a.csv", R::Unspecified, "FileSystem", "Cannot write file 'x': y", C::FolderNotWritable);
         row("no reason: gone", "/nowhere/a.csv", R::Unspecified, "FileSystem", "x", C::FileGone);
-        row("no reason: invalid row", "/d/a.csv", R::Unspecified, "Exception", "Invalid row!", C::InvalidRow);
+        // The wording never decides: without a reason, a message like the row parser's is no cause.
+        row("no reason: wording", "/d/a.csv", R::Unspecified, "Exception", "Invalid row!", C::Other);
         row("no reason: workbook", "/d/a.xlsm", R::Unspecified, "State", "No element", C::DamagedWorkbook);
         row("no reason: other", "/d/a.csv", R::Unspecified, "Range", "x", C::Other);
     }
@@ -1097,8 +1096,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QFETCH(int, cause);
-        QCOMPARE(int(failureCause(file, core::Reason(reason), kind, message, false)), cause);
-        QCOMPARE(int(failureCause(file, core::Reason(reason), kind, message, true)), int(FailureCause::StandardFoldersMissing));
+        QCOMPARE(int(failureCause(file, core::Reason(reason), kind, false)), cause);
+        QCOMPARE(int(failureCause(file, core::Reason(reason), kind, true)), int(FailureCause::StandardFoldersMissing));
     }
 
     // The reason and line an error carries cross from the worker's thread into the warning.

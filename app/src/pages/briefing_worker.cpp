@@ -85,7 +85,7 @@ RunFailure BriefingWorker::_failure(const QString& file, const std::string& kind
     failure.kind = QString::fromStdString(kind);
     failure.message = QString::fromStdString(message);
     failure.reason = reason;
-    failure.cause = failureCause(failure.file, reason, failure.kind, failure.message, standardFoldersMissing());
+    failure.cause = failureCause(failure.file, reason, failure.kind, standardFoldersMissing());
     if (failure.cause == FailureCause::InvalidRow) failure.line = line;
     // The reader tells where the open quote starts once it gives a line; until then it is found here.
     if (failure.cause == FailureCause::UnclosedQuote)

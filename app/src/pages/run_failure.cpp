@@ -7,13 +7,10 @@
 
 #include <string>
 
-#include "pkg_spreadsheet/messages.hpp"
 
 namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
-
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 bool isWorkbook(const QString& file) {
     const QString extension = QFileInfo(file).suffix().toLower();
@@ -28,8 +25,7 @@ QString tr(const char* text) { return QCoreApplication::translate("RunFailure", 
 
 }  // namespace
 
-FailureCause failureCause(const QString& file, core::Reason reason, const QString& kind, const QString& message,
-                          bool standardFoldersMissing) {
+FailureCause failureCause(const QString& file, core::Reason reason, const QString& kind, bool standardFoldersMissing) {
     // The folders first: without them no file can be read, whatever the error says.
     if (standardFoldersMissing) return FailureCause::StandardFoldersMissing;
     switch (reason) {
@@ -46,15 +42,11 @@ FailureCause failureCause(const QString& file, core::Reason reason, const QStrin
     case core::Reason::LimitExceeded: return isWorkbook(file) ? FailureCause::DamagedWorkbook : FailureCause::Other;
     case core::Reason::Unspecified: break;
     }
-    // Errors that carry no reason yet, told apart by kind and message.
-    if (kind == QLatin1String("Unsupported") || message.startsWith(QLatin1String("Unhandled format '")))
-        return isLegacyExcelName(file) ? FailureCause::LegacyExcel : FailureCause::NotASpreadsheet;
-    if (kind == QLatin1String("FileSystem")) {
-        if (message.startsWith(QLatin1String("Cannot write file"))) return FailureCause::FolderNotWritable;
+    // Errors without a reason (a format or index error of a decoder, a folder that cannot be
+    // made), told apart by their kind; never by their wording.
+    if (kind == QLatin1String("Unsupported")) return FailureCause::NotASpreadsheet;
+    if (kind == QLatin1String("FileSystem"))
         return QFileInfo::exists(file) ? FailureCause::FileUnreadable : FailureCause::FileGone;
-    }
-    if (message == fromView(spreadsheet::messages::kInvalidRow)) return FailureCause::InvalidRow;
-    if (message == fromView(spreadsheet::messages::kIncompleteLastRow)) return FailureCause::UnclosedQuote;
     if (isWorkbook(file)) return FailureCause::DamagedWorkbook;
     return FailureCause::Other;
 }

@@ -35,10 +35,10 @@ struct RunFailure {
     QStringList written;           // briefing files the run wrote before it failed, full paths
 };
 
-// Picks the cause of an error of the given reason, kind and message, raised while the file was
-// in hand: by the reason where the error gives one, else by kind and message.
+// Picks the cause of an error of the given reason and kind, raised while the file was in hand:
+// by the reason where the error gives one, else by its kind.
 // standardFoldersMissing tells whether the standard-folder registry fails to come up.
-FailureCause failureCause(const QString& file, core::Reason reason, const QString& kind, const QString& message,
+FailureCause failureCause(const QString& file, core::Reason reason, const QString& kind,
                           bool standardFoldersMissing);
 
 // True for a cause that lies in the file itself, so that taking it out of the list lets the
