@@ -34,13 +34,11 @@ namespace {
 // An ODS package without its "mimetype" entry, told by the media type its manifest gives the
 // package root. A manifest that cannot be read tells nothing.
 bool manifestSaysOds(const ZipArchive& archive) {
-    const std::optional<std::string> manifest = archive.findPart("META-INF/manifest.xml");
-    if (!manifest) return false;
     bool ods = false;
     try {
-        auto entry = std::shared_ptr<ZipEntryReader>(archive.open(*manifest));
-        xml::PullReader reader(
-            xml::utf8Source([entry](char* out, std::size_t capacity) { return entry->read(out, capacity); }));
+        const auto manifest = streamPart(archive, "META-INF/manifest.xml");
+        if (!manifest) return false;
+        xml::PullReader& reader = *manifest;
         xml::PrefixFolding names{"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"};
         xml::readWhole(reader, [&](xml::PullReader::Token token) {
             if (token != xml::PullReader::Token::StartElement || names.startElement(reader) != "file-entry") return;
@@ -83,8 +81,8 @@ std::string SpreadsheetDecoder::_partName(const std::string& path) const {
     return _archive->findPart(path).value_or(path);
 }
 
-std::unique_ptr<xml::PullReader> SpreadsheetDecoder::_streamPart(const std::string& path) const {
-    std::shared_ptr<ZipEntryReader> entry = _archive->open(_partName(path));
+std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std::string& path) {
+    std::shared_ptr<ZipEntryReader> entry = archive.open(archive.findPart(path).value_or(path));
     if (!entry) return nullptr;
     return std::make_unique<xml::PullReader>(xml::utf8Source([entry](char* out, std::size_t capacity) {
         try {

@@ -16,6 +16,11 @@
 
 namespace spreadsheet {
 
+// A pull reader over a part of a package as it is inflated (UTF-16 read as UTF-8), or null when
+// the package has no such part (ZipArchive::findPart). A damaged entry reads as empty, which has
+// no root element.
+std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std::string& path);
+
 class SpreadsheetDecoder {
 public:
     virtual ~SpreadsheetDecoder();
@@ -39,9 +44,8 @@ public:
 protected:
     explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
 
-    // A pull reader over the part as it is inflated, or null when the package has no such
-    // entry. A damaged entry reads as empty, which has no root element.
-    std::unique_ptr<xml::PullReader> _streamPart(const std::string& path) const;
+    // streamPart of this package.
+    std::unique_ptr<xml::PullReader> _streamPart(const std::string& path) const { return streamPart(*_archive, path); }
     // The entry that holds a part: the path itself, or the entry of that name written with
     // backslashes or in other letter cases (ZipArchive::findPart); the path when there is none.
     std::string _partName(const std::string& path) const;

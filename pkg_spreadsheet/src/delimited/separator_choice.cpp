@@ -22,19 +22,6 @@ struct FirstRow {
     void endRow() { ended = true; }
 };
 
-bool givesWay(std::string_view body, const CSV& csv) {
-    if (body.empty()) return true;
-    FirstRow first;
-    csvdetail::LineParser parser(csv, first);
-    LineCursor cursor(body);
-    try {
-        for (std::string_view line; !first.ended && cursor.next(line);) parser.add(line);
-    } catch (const core::GeneralException&) {
-        return false;
-    }
-    return first.ended && first.cells == 1;
-}
-
 }  // namespace
 
 std::size_t firstRowCells(std::string_view body, const CSV& csv) {
@@ -48,6 +35,14 @@ std::size_t firstRowCells(std::string_view body, const CSV& csv) {
     }
     return first.ended ? first.cells : 0;
 }
+
+namespace {
+
+// No row at all, or a first row of exactly one cell. A first row that does not parse, or never
+// ends, keeps its configuration, whose parse then fails.
+bool givesWay(std::string_view body, const CSV& csv) { return body.empty() || firstRowCells(body, csv) == 1; }
+
+}  // namespace
 
 const std::vector<const CSV*>& retryConfigurations() {
     static constexpr CSV semicolonAcrossLines(";", "\"", true);

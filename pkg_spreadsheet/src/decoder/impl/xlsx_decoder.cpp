@@ -319,19 +319,15 @@ std::optional<std::string> XlsxDecoder::workbookPart(const ZipArchive& archive) 
     constexpr std::string_view kUsual = "xl/workbook.xml";
     if (archive.has(kUsual)) return std::string(kUsual);
     std::optional<std::string> target;
-    if (const std::optional<std::string> rels = archive.findPart("_rels/.rels")) {
-        // A package whose relationships cannot be read is no workbook, as before they were read.
-        try {
-            auto entry = std::shared_ptr<ZipEntryReader>(archive.open(*rels));
-            xml::PullReader reader(
-            xml::utf8Source([entry](char* out, std::size_t capacity) { return entry->read(out, capacity); }));
-            forEachRelationship(reader, [&](auto type, auto relTarget, auto) {
+    // A package whose relationships cannot be read is no workbook, as before they were read.
+    try {
+        if (const auto rels = streamPart(archive, "_rels/.rels"))
+            forEachRelationship(*rels, [&](auto type, auto relTarget, auto) {
                 if (!target && type && relTarget && relationshipKind(*type) == RelationshipKind::OfficeDocument)
                     target = resolvePartName("", *relTarget);
             });
-        } catch (const core::Error&) {
-            target.reset();
-        }
+    } catch (const core::Error&) {
+        target.reset();
     }
     if (target)
         if (std::optional<std::string> part = archive.findPart(*target)) return part;
