@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 
+#include "decoder/impl/ods_date_time.hpp"
 #include "xml/prefix_folding.hpp"
 #include "xml/pull_reader.hpp"
 #include "xml/utf16_source.hpp"
@@ -200,58 +201,6 @@ void forEachRelationship(xml::PullReader& reader, Fn&& fn) {
         if (names.startElement(reader) != "Relationship") return;
         fn(reader.attribute("Type"), reader.attribute("Target"), reader.attribute("Id"));
     });
-}
-
-// An ISO 8601 date or date-time ("2023-06-23", "2023-06-23T14:05:00", with fraction or zone
-// designator "Z") as microseconds from 1970, civil; empty when the text is no such form.
-std::optional<std::int64_t> isoMomentMicros(std::string_view text) {
-    const auto number = [&](std::size_t at, std::size_t digits) -> std::optional<int> {
-        if (at + digits > text.size()) return std::nullopt;
-        int value = 0;
-        for (std::size_t i = at; i < at + digits; ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    const auto year = number(0, 4);
-    const auto month = number(5, 2);
-    const auto day = number(8, 2);
-    if (!year || !month || !day || text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    int hour = 0, minute = 0, second = 0;
-    std::int64_t micros = 0;
-    std::size_t at = 10;
-    if (at < text.size() && text[at] == 'T') {
-        const auto h = number(11, 2);
-        const auto m = number(14, 2);
-        if (!h || !m || text.size() < 16 || text[13] != ':') return std::nullopt;
-        hour = *h;
-        minute = *m;
-        at = 16;
-        if (at < text.size() && text[at] == ':') {
-            const auto sec = number(17, 2);
-            if (!sec) return std::nullopt;
-            second = *sec;
-            at = 19;
-            if (at < text.size() && text[at] == '.') {
-                std::int64_t scale = 100'000;
-                ++at;
-                const std::size_t digitsStart = at;
-                for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-                    micros += (text[at] - '0') * scale;
-                    scale /= 10;
-                }
-                if (at == digitsStart) return std::nullopt;
-            }
-        }
-    }
-    if (at < text.size() && text[at] == 'Z') ++at;
-    if (at != text.size()) return std::nullopt;
-    const auto base = core::civilToMicros(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day),
-                                          static_cast<unsigned>(hour), static_cast<unsigned>(minute),
-                                          static_cast<unsigned>(second), 0);
-    if (!base) return std::nullopt;
-    return *base + micros;
 }
 
 // "A" for 1, "AA" for 27: the letters of a column.
@@ -955,11 +904,15 @@ std::int64_t XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path,
     } else if (c.t && (t == "e" || t == "str" || t == "inlineStr")) {
         if (!c.hasValueElement) throwNoElement();
         cellValue = _texts.keep(c.value);
-    } else if (const std::optional<std::int64_t> moment = c.t && t == "d" && c.hasValueElement
-                                                              ? isoMomentMicros(core::trim(c.value))
-                                                              : std::nullopt) {
-        // Strict workbooks write dates as ISO text: the text the same moment has as a date serial.
-        cellValue = _dateText(*moment);
+    } else if (c.t && t == "d" && c.hasValueElement) {
+        // Strict workbooks write dates as ISO text: read as ODS date values are, it is the text
+        // the same moment has as a date serial. Any other text fails as a number, as it did.
+        std::optional<std::string> date;
+        try {
+            date = ods::dateValueText(core::trim(c.value));
+        } catch (const core::FormatError&) {
+        }
+        cellValue = date ? CellValue(_texts.keep(*date)) : _numberValue(c);
     } else {
         cellValue = _numberValue(c);
     }
