@@ -11,7 +11,8 @@ namespace spreadsheet {
 
 void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress) {
     // A file that is no ZIP archive is told by its end, before a large one is read whole.
-    if (!ZipArchive::mayBeArchive(core::platform::readFileTail(file, ZipArchive::kTailBytes))) {
+    const std::string tail = core::platform::readFileTail(file, ZipArchive::kTailBytes);
+    if (!ZipArchive::mayBeArchive(tail, core::platform::fileSize(file))) {
         // A file small enough is looked at whole, to say why it is refused.
         constexpr std::size_t kLookedAtWhole = std::size_t{64} << 20;
         const std::string bytes = core::platform::readFileTail(file, kLookedAtWhole);

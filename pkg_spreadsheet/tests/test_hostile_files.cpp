@@ -2,6 +2,7 @@
 // errors, through the same road the application takes (Spreadsheet::readSync), without
 // allocating what the file asks for.
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -101,17 +102,39 @@ TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
 
 TEST(HostileFiles, ALargeFileWithoutAnArchiveEndIsRefusedBeforeItIsRead) {
     // A sparse 3 GiB file takes no disk space; read whole it would take 3 GiB of memory. Its end
-    // holds no end-of-archive record, so it is refused from its last bytes.
-    const std::string path = testsupport::makeTempFolder("sparse") + "/huge.xlsx";
-    testsupport::writeFile(path, "not a workbook");
-    std::filesystem::resize_file(path, std::uintmax_t{3} << 30);
-    spreadsheet::Spreadsheet workbook(path);
-    try {
-        workbook.readSync();
-        ADD_FAILURE() << "a file without an archive end loaded";
-    } catch (const core::Error& error) {
-        EXPECT_EQ(testsupport::kindOf(error), ErrorKind::Unsupported);
-        EXPECT_EQ(error.message(), "Spreadsheet format unsupported");
+    // holds no end-of-archive record, or one whose directory is empty or does not fit before it,
+    // so it is refused from its last bytes.
+    std::string emptyDirectory("PK\x05\x06", 4);
+    emptyDirectory += std::string(18, '\0');
+    std::string directoryPastTheEnd = emptyDirectory;
+    directoryPastTheEnd[10] = 1;                        // one entry
+    directoryPastTheEnd[12] = 46;                       // in a directory of 46 bytes
+    directoryPastTheEnd.replace(16, 4, "\xF0\xFF\xFF\xC0");  // starting past the record
+    const struct {
+        const char* name;
+        std::string end;
+    } cases[] = {{"NoEndRecord", "not a workbook"},
+                 {"OnlyAnEmptyEndRecord", emptyDirectory},
+                 {"DirectoryPastTheEndRecord", directoryPastTheEnd}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = testsupport::makeTempFolder("sparse") + "/huge.xlsx";
+        testsupport::writeFile(path, "");
+        std::filesystem::resize_file(path, std::uintmax_t{3} << 30);
+        {
+            std::ofstream end(path, std::ios::binary | std::ios::in | std::ios::out);
+            end.seekp(static_cast<std::streamoff>((std::uintmax_t{3} << 30) - c.end.size()));
+            end << c.end;
+        }
+        spreadsheet::Spreadsheet workbook(path);
+        try {
+            workbook.readSync();
+            ADD_FAILURE() << "a file without an archive loaded";
+        } catch (const core::Error& error) {
+            EXPECT_EQ(testsupport::kindOf(error), ErrorKind::Unsupported);
+            EXPECT_EQ(error.message(), "Spreadsheet format unsupported");
+            EXPECT_EQ(error.reason(), core::Reason::NotAWorkbook);
+        }
     }
 }
 

@@ -125,6 +125,36 @@ TEST(ZipArchive, BytesThatAreNotAnArchiveGiveNoEntries) {
     }
 }
 
+// Whether a file is worth reading whole is told from its last bytes: an end record stating
+// entries in a directory before it. Every archive that opens with entries passes.
+TEST(ZipArchive, MayBeArchiveIsToldByTheEndRecordsDirectory) {
+    const std::string good = buildZip({{"mimetype", "x", false}, {"content.xml", "<a/>", true}});
+    std::string zip64 = good.substr(good.size() - 22);
+    zip64.replace(16, 4, "\xFF\xFF\xFF\xFF");
+    std::string directoryPastTheEnd = good;
+    directoryPastTheEnd.replace(good.size() - 22 + 16, 4, std::string("\0\0\0\x10", 4));
+    const std::string junk(5000, 'j');
+    const struct {
+        const char* name;
+        std::string tail;
+        std::uint64_t fileSize;
+        bool archive;
+    } cases[] = {
+        {"archive", good, good.size(), true},
+        {"archive after other bytes", good, good.size() + 100, true},
+        {"last bytes of a longer archive", good.substr(10), good.size(), true},
+        {"archive with bytes after its end record", good + junk, good.size() + junk.size(), true},
+        {"ZIP64 end record", zip64, 1'000'000, true},
+        {"no end record", junk, 1ULL << 32, false},
+        {"empty archive", good.substr(good.size() - 22).replace(8, 14, std::string(14, '\0')), 22, false},
+        {"directory past the end record", directoryPastTheEnd, good.size(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZipArchive::mayBeArchive(c.tail, c.fileSize), c.archive);
+    }
+}
+
 TEST(ZipArchive, ChecksumMismatchIsReadAllTheSame) {
     for (bool deflate : {false, true}) {
         SCOPED_TRACE(deflate ? "deflated" : "stored");

@@ -4,6 +4,7 @@
 // else in the project includes a system header. Failures are FileSystemErrors whose message
 // names the path and the system's reason.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ std::string readFileToString(const std::string& path);
 // The last `count` bytes of a regular file (the whole file when it is shorter), refused as
 // readFile refuses; for recognising a file by its end without reading all of it.
 std::string readFileTail(const std::string& path, std::size_t count);
+// The size of a regular file in bytes, refused as readFile refuses.
+std::uint64_t fileSize(const std::string& path);
 
 // Writes a file so that it appears whole or not at all: the bytes go to a hidden temporary file
 // in the target's folder, which commit() flushes to the disk and renames over the target. Until

@@ -175,6 +175,13 @@ std::string readFileTail(const std::string& path, std::size_t count) {
     return bytes;
 }
 
+std::uint64_t fileSize(const std::string& path) {
+    int fd = -1;
+    const std::size_t size = openRegularFile(path, fd);
+    const Descriptor file(fd);
+    return size;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string target) : _target(std::move(target)) {
     const std::size_t slash = _target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : _target.substr(0, slash + 1);

@@ -253,6 +253,13 @@ std::string readFileTail(const std::string& path, std::size_t count) {
     return bytes;
 }
 
+std::uint64_t fileSize(const std::string& path) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const std::size_t size = openRegularFile(path, handle);
+    const Handle file(handle);
+    return size;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string target) : _target(std::move(target)) {
     const std::size_t slash = _target.find_last_of("/\\");
     const std::string folder = slash == std::string::npos ? std::string() : _target.substr(0, slash + 1);

@@ -93,6 +93,9 @@ public:
     TextArena& operator=(const TextArena&) = delete;
 
     std::string_view keep(std::string_view text);
+    // Keeps a text by taking its storage over instead of copying it: for a text so large that a
+    // copy would double what it takes.
+    std::string_view adopt(std::string&& text);
     // Room for `size` bytes, which keeps its address while the arena lives.
     char* allocate(std::size_t size);
     // A cell for `text`: held in the cell when short, else kept here and referred to.
@@ -104,6 +107,7 @@ private:
     static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
     std::vector<std::unique_ptr<char[]>> _blocks;
+    std::vector<std::string> _adopted;
     char* _free = nullptr;
     std::size_t _left = 0;
 };

@@ -42,8 +42,15 @@ void SheetRows::endRow() {
     if (_parts.rowStarts.empty()) _parts.rowStarts.push_back(0);
     _rowStart = _parts.cellEnds.size();
     _parts.rowStarts.push_back(static_cast<std::uint32_t>(_rowStart));
-    _parts.rowTexts.push_back(_arena->keep(_row).data());
-    _row.clear();
+    // A long row's text is handed over as it is: copied, a single huge line would be held
+    // three times (the file, the row, the copy).
+    if (_row.size() >= kAdoptedRowBytes) {
+        _parts.rowTexts.push_back(_arena->adopt(std::move(_row)).data());
+        _row = std::string();
+    } else {
+        _parts.rowTexts.push_back(_arena->keep(_row).data());
+        _row.clear();
+    }
 }
 
 SheetParts SheetRows::takeParts() {

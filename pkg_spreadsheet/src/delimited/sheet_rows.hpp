@@ -39,6 +39,8 @@ public:
     SheetParts takeParts();
 
 private:
+    static constexpr std::size_t kAdoptedRowBytes = std::size_t{1} << 20;
+
     SheetRows() = default;
 
     // Counts a cell of the current row; false when it need not be kept.

@@ -172,8 +172,25 @@ ZipArchive::ZipArchive(std::string bytes, std::uint64_t maxWholeEntryBytes, std:
 
 ZipArchive::~ZipArchive() = default;
 
-bool ZipArchive::mayBeArchive(std::string_view tail) {
-    return tail.find(std::string_view("PK\x05\x06", 4)) != std::string_view::npos;
+bool ZipArchive::mayBeArchive(std::string_view tail, std::uint64_t fileSize) {
+    static constexpr std::string_view kEndRecord("PK\x05\x06", 4);
+    static constexpr std::size_t kEndRecordBytes = 22;
+    const auto number = [&](std::size_t at, int bytes) {
+        std::uint64_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(tail[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    const std::uint64_t tailStart = fileSize >= tail.size() ? fileSize - tail.size() : 0;
+    for (std::size_t at = tail.find(kEndRecord); at != std::string_view::npos; at = tail.find(kEndRecord, at + 1)) {
+        if (tail.size() - at < kEndRecordBytes) break;
+        const std::uint64_t entries = number(at + 10, 2);
+        const std::uint64_t directorySize = number(at + 12, 4);
+        const std::uint64_t directoryOffset = number(at + 16, 4);
+        // ZIP64 keeps the real numbers in a record of its own, read by the archive itself.
+        if (entries == 0xFFFF || directorySize == 0xFFFF'FFFF || directoryOffset == 0xFFFF'FFFF) return true;
+        if (entries > 0 && directoryOffset + directorySize <= tailStart + at) return true;
+    }
+    return false;
 }
 
 bool ZipArchive::has(std::string_view path) const {

@@ -60,9 +60,11 @@ public:
 
     // How many bytes at the end of a file hold its end-of-archive record, wherever it is.
     static constexpr std::size_t kTailBytes = 65'535 + 22 + 20;  // comment, record, ZIP64 locator
-    // False when the last kTailBytes of a file (or all of a shorter one) hold no end-of-archive
-    // record: such a file opens as an archive without entries, so it need not be read whole.
-    static bool mayBeArchive(std::string_view tail);
+    // False when the last kTailBytes of a file of `fileSize` bytes (or all of a shorter one) hold
+    // no end-of-archive record that states entries in a directory lying before it: such a file
+    // opens as an archive without entries, so it need not be read whole (a large file with
+    // nothing but a valid end record is refused by its last bytes).
+    static bool mayBeArchive(std::string_view tail, std::uint64_t fileSize);
 
     // Exact, case-sensitive path.
     bool has(std::string_view path) const;
