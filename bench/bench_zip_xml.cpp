@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include "xml/xml.hpp"
+#include "support/xml_dom.hpp"
 #include "zip/zip_archive.hpp"
 
 namespace {

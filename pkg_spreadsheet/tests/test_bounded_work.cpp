@@ -16,7 +16,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "support/zip_builder.hpp"
-#include "xml/xml.hpp"
+#include "support/xml_dom.hpp"
 #include "zip/zip_archive.hpp"
 
 using spreadsheet::SpreadsheetDecoder;

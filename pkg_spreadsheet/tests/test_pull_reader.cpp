@@ -10,7 +10,7 @@
 #include "support/token_text.hpp"
 #include "xml/pull_reader.hpp"
 #include "pkg_core/errors.hpp"
-#include "xml/xml.hpp"
+#include "support/xml_dom.hpp"
 
 using spreadsheet::xml::PullReader;
 

@@ -25,6 +25,7 @@ using spreadsheet::CellValue;
 using spreadsheet::SpreadsheetDecoder;
 using spreadsheet::SpreadsheetTable;
 using spreadsheet::XlsxDecoder;
+using spreadsheet::XlsxStyles;
 
 namespace {
 
@@ -344,7 +345,7 @@ TEST(XlsxStyles, UsualThreeFills) {
     EXPECT_EQ(decoder->cellStyles()[1], (CellStyle{"FF000000", "gray125"}));
     EXPECT_EQ(decoder->cellStyles()[2], (CellStyle{"FF000000", "FFFFFFFF"}));
     EXPECT_EQ(decoder->numFormats(), (std::vector<std::int64_t>{0, 0, 0}));
-    EXPECT_EQ(decoder->colors(), XlsxDecoder::defaultPalette());
+    EXPECT_EQ(decoder->colors(), XlsxStyles::defaultPalette());
 }
 
 struct FillCase {
@@ -422,6 +423,32 @@ TEST(XlsxStyles, NumberFormatTables) {
     EXPECT_TRUE(decoder->cellStyles().empty());
 }
 
+// The styles part is read in one pass, though its tables look at the part as a whole: fills
+// nested in fills keep the order they begin in, a fill's own colours may follow a nested fill,
+// the palette may come after the fills that index it, and only the first "cellXfs" and
+// "numFmts" count, with their direct children only.
+TEST(XlsxStyles, TablesOfThePartAsAWhole) {
+    Workbook workbook;
+    workbook.styles =
+        R"(<styleSheet><fills><fill><patternFill><patternFill patternType="inner"/><bgColor indexed="66"/>)"
+        R"(</patternFill></fill><fill><patternFill><bgColor rgb="FF123456"/><bgColor indexed="2"/></patternFill></fill>)"
+        R"(<fill><patternFill patternType="comment"><!-- a comment is a child --></patternFill></fill></fills>)"
+        R"(<cellStyleXfs/><cellXfs><xf fillId="0"><xf numFmtId="9"/></xf><xf fillId="1" numFmtId="14"/>)"
+        R"(<xf fillId="3"/><xf fillId="70"/></cellXfs><cellXfs><xf numFmtId="15"/></cellXfs>)"
+        R"(<numFmts><numFmt numFmtId="164" formatCode="0.0"/></numFmts><numFmts><numFmt numFmtId="165"/></numFmts>)"
+        R"(<colors><indexedColors><rgbColor rgb="FFABCDEF"/><rgbColor rgb="FF0000AB"/><rgbColor rgb="FF0000CD"/>)"
+        R"(</indexedColors></colors></styleSheet>)";
+    const auto decoder = workbook.decode();
+    EXPECT_EQ(decoder->numFormats(), (std::vector<std::int64_t>{0, 14, 0, 0}));
+    EXPECT_EQ(decoder->numFormatCodes(), (std::unordered_map<std::int64_t, std::string>{{164, "0.0"}}));
+    EXPECT_EQ(decoder->colors().size(), 67u);
+    EXPECT_EQ(decoder->patternFillBackgrounds(),
+              (std::vector<std::string>{"FF0000CD", "inner", "FF123456", "FFFF0000"}));
+    std::vector<std::string> backgrounds;
+    for (const CellStyle& style : decoder->cellStyles()) backgrounds.push_back(style.background);
+    EXPECT_EQ(backgrounds, (std::vector<std::string>{"FF0000CD", "inner", "FFFF0000", "FFFFFFFF"}));
+}
+
 TEST(XlsxStyles, AbsoluteTargetIsFromThePackageRoot) {
     Workbook workbook;
     workbook.styles = stylesWith({14});
@@ -446,13 +473,13 @@ TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
         EXPECT_TRUE(decoder->numFormatCodes().empty());
         EXPECT_TRUE(decoder->patternFillBackgrounds().empty());
         EXPECT_TRUE(decoder->cellStyles().empty());
-        EXPECT_EQ(decoder->colors(), XlsxDecoder::defaultPalette());
+        EXPECT_EQ(decoder->colors(), XlsxStyles::defaultPalette());
         EXPECT_EQ(firstTable(*decoder).styles[0][0], &CellStyle::defaultStyle());
     }
 }
 
 TEST(XlsxStyles, DefaultPaletteHasSixtyFourOpaqueColours) {
-    const auto& palette = XlsxDecoder::defaultPalette();
+    const auto& palette = XlsxStyles::defaultPalette();
     ASSERT_EQ(palette.size(), 64u);
     EXPECT_EQ(palette[0], "FF000000");
     EXPECT_EQ(palette[22], "FFC0C0C0");
@@ -639,6 +666,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TooManyCellsToSquare", Kind::General,
                     R"(<row r="1"><c r="XFD1" t="str"><v>x</v></c></row><row r="4000"><c r="A4000" t="str"><v>y</v></c></row>)"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(XlsxLimits, StylesPartBeyondItsLimitFails) {
+    // The styles' tables are kept whole, so the part is bounded, though it is streamed.
+    Workbook workbook;
+    workbook.styles = "<styleSheet><cellXfs/><!--" +
+                      std::string(static_cast<std::size_t>(spreadsheet::limits::kMaxWholePartBytes), ' ') +
+                      "--></styleSheet>";
+    try {
+        workbook.decode();
+        ADD_FAILURE() << "an oversized styles part was read";
+    } catch (const core::GeneralException& error) {
+        EXPECT_EQ(error.reason(), core::Reason::LimitExceeded);
+        EXPECT_NE(error.message().find("'xl/styles.xml'"), std::string::npos) << error.message();
+    }
+}
 
 TEST(XlsxLimits, LargestRowAndColumnAreAccepted) {
     Workbook workbook;

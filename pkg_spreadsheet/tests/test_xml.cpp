@@ -5,7 +5,7 @@
 
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
-#include "xml/xml.hpp"
+#include "support/xml_dom.hpp"
 
 namespace xml = spreadsheet::xml;
 

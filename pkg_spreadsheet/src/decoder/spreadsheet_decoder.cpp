@@ -81,16 +81,25 @@ std::string SpreadsheetDecoder::_partName(const std::string& path) const {
     return _archive->findPart(path).value_or(path);
 }
 
-std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std::string& path) {
-    std::shared_ptr<ZipEntryReader> entry = archive.open(archive.findPart(path).value_or(path));
+std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std::string& path, std::int64_t maxBytes) {
+    std::string entryName = archive.findPart(path).value_or(path);
+    std::shared_ptr<ZipEntryReader> entry = archive.open(entryName);
     if (!entry) return nullptr;
-    return std::make_unique<xml::PullReader>(xml::utf8Source([entry](char* out, std::size_t capacity) {
-        try {
-            return entry->read(out, capacity);
-        } catch (const ZipEntryDamaged&) {
-            throw core::FormatError(std::string(messages::kNoRootElement));
-        }
-    }));
+    return std::make_unique<xml::PullReader>(
+        xml::utf8Source([entry, maxBytes, entryName = std::move(entryName), inflated = std::int64_t{0}](
+                            char* out, std::size_t capacity) mutable {
+            std::size_t got = 0;
+            try {
+                got = entry->read(out, capacity);
+            } catch (const ZipEntryDamaged&) {
+                throw core::FormatError(std::string(messages::kNoRootElement));
+            }
+            inflated += static_cast<std::int64_t>(got);
+            if (maxBytes > 0 && inflated > maxBytes)
+                throw core::GeneralException(messages::wholePartBytesExceeded(maxBytes, entryName),
+                                             {core::Reason::LimitExceeded});
+            return got;
+        }));
 }
 
 void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where) {

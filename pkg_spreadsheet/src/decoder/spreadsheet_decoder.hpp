@@ -18,8 +18,10 @@ namespace spreadsheet {
 
 // A pull reader over a part of a package as it is inflated (UTF-16 read as UTF-8), or null when
 // the package has no such part (ZipArchive::findPart). A damaged entry reads as empty, which has
-// no root element.
-std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std::string& path);
+// no root element. With `maxBytes`, an entry that inflates to more is a LimitExceeded error, as
+// for a part read whole.
+std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std::string& path,
+                                            std::int64_t maxBytes = 0);
 
 class SpreadsheetDecoder {
 public:
@@ -45,7 +47,9 @@ protected:
     explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
 
     // streamPart of this package.
-    std::unique_ptr<xml::PullReader> _streamPart(const std::string& path) const { return streamPart(*_archive, path); }
+    std::unique_ptr<xml::PullReader> _streamPart(const std::string& path, std::int64_t maxBytes = 0) const {
+        return streamPart(*_archive, path, maxBytes);
+    }
     // The entry that holds a part: the path itself, or the entry of that name written with
     // backslashes or in other letter cases (ZipArchive::findPart); the path when there is none.
     std::string _partName(const std::string& path) const;

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "decoder/impl/ods_date_time.hpp"
+#include "decoder/impl/xlsx_common.hpp"
 #include "xml/prefix_folding.hpp"
 #include "xml/pull_reader.hpp"
 #include "xml/utf16_source.hpp"
@@ -20,26 +21,14 @@
 namespace spreadsheet {
 namespace {
 
-constexpr const char* kNull = "null";
-constexpr const char* kWhite = "FFFFFFFF";
-constexpr const char* kBlack = "FF000000";
-
-std::string attributeOr(pugi::xml_node element, const char* name, const char* fallback) {
-    const auto value = xml::attribute(element, name);
-    return value ? std::string(*value) : std::string(fallback);
-}
-
 std::string_view required(std::optional<std::string_view> value, const char* attribute, const char* element) {
     if (!value)
         throw core::MissingValueError(messages::missingAttribute(attribute, element));
     return *value;
 }
 
-[[noreturn]] void throwNoElement() { throw core::StateError(std::string(messages::kNoElement)); }
-
-[[noreturn]] void throwIndex(const char* what, std::int64_t index, std::size_t length) {
-    throw core::RangeError(messages::indexOutOfRange(what, index, length));
-}
+using xlsx::throwIndex;
+using xlsx::throwNoElement;
 
 // One text node of _parseValue: "\r\n" becomes "\n".
 bool needsNewLineFix(std::string_view text) { return text.find('\r') != std::string_view::npos; }
@@ -290,20 +279,6 @@ std::string XlsxDecoder::_targetPath(std::string_view target) const {
     return resolvePartName(_workbookFolder, target);
 }
 
-const std::vector<std::string>& XlsxDecoder::defaultPalette() {
-    static const std::vector<std::string> palette = {
-        "FF000000", "FFFFFFFF", "FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00", "FFFF00FF", "FF00FFFF",
-        "FF000000", "FFFFFFFF", "FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00", "FFFF00FF", "FF00FFFF",
-        "FF800000", "FF008000", "FF000080", "FF808000", "FF800080", "FF008080", "FFC0C0C0", "FF808080",
-        "FF9999FF", "FF993366", "FFFFFFCC", "FFCCFFFF", "FF660066", "FFFF8080", "FF0066CC", "FFCCCCFF",
-        "FF000080", "FFFF00FF", "FFFFFF00", "FF00FFFF", "FF800080", "FF800000", "FF008080", "FF0000FF",
-        "FF00CCFF", "FFCCFFFF", "FFCCFFCC", "FFFFFF99", "FF99CCFF", "FFFF99CC", "FFCC99FF", "FFFFCC99",
-        "FF3366FF", "FF33CCCC", "FF99CC00", "FFFFCC00", "FFFF9900", "FFFF6600", "FF666699", "FF969696",
-        "FF003366", "FF339966", "FF003300", "FF333300", "FF993300", "FF993366", "FF333399", "FF333333",
-    };
-    return palette;
-}
-
 XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
     if (std::optional<std::string> workbook = workbookPart(*_archive)) {
         // Its entry may be written with backslashes; as a part name it has slashes.
@@ -311,31 +286,14 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecod
         _workbookFolder = folderOf(_workbookPath);
     }
     _parseRelations();
-    _parseFormattingIndexes();
-    _parseNumberFormatting();
-    _parseColors();
-    _parsePatternFills();
-    _parseCellStyleDefinitions();
-    _stylesDocument.reset();  // not needed past the style tables
+    // The styles part is streamed like every other part, though its tables are kept whole:
+    // it is bounded as a part read whole would be.
+    std::unique_ptr<xml::PullReader> stylesPart;
+    if (_stylesTarget) stylesPart = _streamPart(_targetPath(*_stylesTarget), limits::kMaxWholePartBytes);
+    _styles = XlsxStyles::read(stylesPart.get());
+    stylesPart.reset();
     _parseSharedStrings();
     _parseContent();
-}
-
-std::unique_ptr<xml::Document> XlsxDecoder::_readPart(const std::string& path) const {
-    std::optional<std::string> text = _archive->read(_partName(path));
-    if (!text) return nullptr;
-    *text = xml::utf8Text(std::move(*text));
-    core::requireUtf8(*text);
-    return xml::parse(std::move(*text));
-}
-
-const xml::Document* XlsxDecoder::_styles() {
-    if (!_stylesRead) {
-        _stylesRead = true;
-        if (_stylesTarget) _stylesDocument = _readPart(_targetPath(*_stylesTarget));
-        if (_stylesDocument) xml::foldPrefixes(_stylesDocument->doc, {kMainNamespace, kStrictMainNamespace});
-    }
-    return _stylesDocument.get();
 }
 
 // The workbook's relationships: every "Relationship" element, at any depth.
@@ -357,110 +315,6 @@ void XlsxDecoder::_parseRelations() {
         case RelationshipKind::Other: break;
         }
     });
-}
-
-// The number-format id of every cell format.
-void XlsxDecoder::_parseFormattingIndexes() {
-    const xml::Document* styles = _styles();
-    if (styles == nullptr) return;
-    const pugi::xml_node cellXfs = xml::firstDescendant(styles->doc, "cellXfs");
-    if (!cellXfs) throwNoElement();
-    for (pugi::xml_node xf = xml::firstChild(cellXfs, "xf"); xf; xf = xf.next_sibling()) {
-        if (xf.type() != pugi::node_element || std::strcmp(xf.name(), "xf") != 0) continue;
-        const auto id = xml::attribute(xf, "numFmtId");
-        _numFormats.push_back(id ? core::parseInt(*id) : 0);
-    }
-}
-
-// The custom number-format codes.
-void XlsxDecoder::_parseNumberFormatting() {
-    const xml::Document* styles = _styles();
-    if (styles == nullptr) return;
-    const pugi::xml_node numFmts = xml::firstDescendant(styles->doc, "numFmts");
-    if (!numFmts) return;
-    for (pugi::xml_node numFmt = numFmts.first_child(); numFmt; numFmt = numFmt.next_sibling()) {
-        if (numFmt.type() != pugi::node_element || std::strcmp(numFmt.name(), "numFmt") != 0) continue;
-        const auto id = xml::attribute(numFmt, "numFmtId");
-        if (!id) continue;
-        _numFormatCodes[core::parseInt(*id)] = attributeOr(numFmt, "formatCode", kNull);
-    }
-}
-
-// The indexed palette, custom colours after the defaults unless there are 64 or more.
-void XlsxDecoder::_parseColors() {
-    std::vector<std::string> custom;
-    if (const xml::Document* styles = _styles()) {
-        if (const pugi::xml_node indexed = xml::firstDescendant(styles->doc, "indexedColors")) {
-            for (pugi::xml_node rgb = indexed.first_child(); rgb; rgb = rgb.next_sibling())
-                if (rgb.type() == pugi::node_element && std::strcmp(rgb.name(), "rgbColor") == 0)
-                    custom.push_back(attributeOr(rgb, "rgb", kNull));
-        }
-    }
-    if (custom.size() >= 64) {
-        _colors = std::move(custom);
-        return;
-    }
-    _colors = defaultPalette();
-    _colors.insert(_colors.end(), custom.begin(), custom.end());
-}
-
-std::string_view XlsxDecoder::_bgColor(pugi::xml_node bgColor) const {
-    const auto rgb = xml::attribute(bgColor, "rgb");
-    const auto indexed = xml::attribute(bgColor, "indexed");
-    const std::string_view rgbText = rgb ? *rgb : std::string_view(kNull);
-    const std::string_view indexedText = indexed ? *indexed : std::string_view(kNull);
-    if (rgbText != kNull || indexedText == kNull) return rgbText;
-    const std::int64_t position = core::tryParseInt(indexedText).value_or(-1);
-    if (position >= 0 && position < static_cast<std::int64_t>(_colors.size()))
-        return _colors[static_cast<std::size_t>(position)];
-    return indexedText;
-}
-
-// The background colour of every pattern fill, in document order.
-void XlsxDecoder::_parsePatternFills() {
-    const xml::Document* styles = _styles();
-    if (styles == nullptr) return;
-    xml::forEachDescendant(styles->doc, "patternFill", [&](pugi::xml_node fill) {
-        if (!fill.first_child()) {
-            _patternFillBackgrounds.push_back(attributeOr(fill, "patternType", kNull));
-            return;
-        }
-        for (pugi::xml_node child = fill.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element && std::strcmp(child.name(), "bgColor") == 0)
-                _patternFillBackgrounds.emplace_back(_bgColor(child));
-    });
-}
-
-std::int64_t XlsxDecoder::_getColorIndex(pugi::xml_node xf) {
-    const auto fillId = xml::attribute(xf, "fillId");
-    if (!fillId) return 0;
-    const std::string text = core::trim(*fillId);
-    if (const auto value = core::tryParseInt(text)) return *value;
-    return core::toLowerCase(text) == "true" ? 1 : 0;
-}
-
-// The colours of every cell format.
-void XlsxDecoder::_parseCellStyleDefinitions() {
-    const xml::Document* styles = _styles();
-    if (styles == nullptr) return;
-    if (!xml::firstDescendant(styles->doc, "cellStyleXfs")) return;
-    const pugi::xml_node cellXfs = xml::firstDescendant(styles->doc, "cellXfs");
-    if (!cellXfs) throwNoElement();  // step 2 has failed already in this case
-    for (pugi::xml_node xf = cellXfs.first_child(); xf; xf = xf.next_sibling()) {
-        if (xf.type() != pugi::node_element || std::strcmp(xf.name(), "xf") != 0) continue;
-        const std::int64_t i = _getColorIndex(xf);
-        if (i < 0) throwIndex("Fill", i, _patternFillBackgrounds.size());
-        const auto position = static_cast<std::size_t>(i);
-        std::string c;
-        if (position < _patternFillBackgrounds.size() || position < _colors.size()) {
-            c = position < _patternFillBackgrounds.size() ? _patternFillBackgrounds[position] : _colors[position];
-            if (c == "none" || c.empty()) c = kWhite;
-        } else {
-            c = kWhite;
-        }
-        if (core::StringExtension::isInteger(c)) c = kWhite;
-        _cellStyles.push_back(CellStyle{kBlack, std::move(c)});
-    }
 }
 
 // The shared strings, read as a stream. Every "si" at any depth gives one entry (in the
@@ -553,10 +407,10 @@ std::string XlsxDecoder::_parseSharedString(std::span<const std::string_view> ru
 void XlsxDecoder::_parseContent() {
     // How a numeric cell reads under each cell format, decided once rather than per cell.
     _numberForms.clear();
-    for (const std::int64_t f : _numFormats) {
+    for (const std::int64_t f : _styles.numFormats) {
         NumberForm form = NumberForm::Number;
         bool byId = true;
-        if (const auto code = _numFormatCodes.find(f); code != _numFormatCodes.end()) {
+        if (const auto code = _styles.numFormatCodes.find(f); code != _styles.numFormatCodes.end()) {
             const std::string& c = code->second;
             byId = false;
             if (c == "General") form = NumberForm::Number;
@@ -919,8 +773,8 @@ std::int64_t XlsxDecoder::_parseCell(const XlsxCell& c, const std::string& path,
     values.push_back(std::move(cellValue));
 
     const std::int64_t i = c.s && !blankIndex(*c.s) ? core::parseInt(*c.s) : -1;
-    styles.push_back(i >= 0 && i < static_cast<std::int64_t>(_cellStyles.size())
-                         ? &_cellStyles[static_cast<std::size_t>(i)]
+    styles.push_back(i >= 0 && i < static_cast<std::int64_t>(_styles.cellStyles.size())
+                         ? &_styles.cellStyles[static_cast<std::size_t>(i)]
                          : &CellStyle::defaultStyle());
     ++_cellsInTable;
     countFilledColumn(table, values, values.back());

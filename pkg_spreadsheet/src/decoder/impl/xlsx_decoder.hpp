@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "decoder/impl/xlsx_styles.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "xml/pull_reader.hpp"
-#include "xml/xml.hpp"
 
 namespace spreadsheet {
 
@@ -67,11 +67,11 @@ public:
     // The tables read before the sheets, in the order of their parts: the number-format id of
     // each cell format, the custom format codes, the indexed palette, each pattern fill's
     // background, each cell format's colours, and the shared strings.
-    const std::vector<std::int64_t>& numFormats() const { return _numFormats; }
-    const std::unordered_map<std::int64_t, std::string>& numFormatCodes() const { return _numFormatCodes; }
-    const std::vector<std::string>& colors() const { return _colors; }
-    const std::vector<std::string>& patternFillBackgrounds() const { return _patternFillBackgrounds; }
-    const std::vector<CellStyle>& cellStyles() const { return _cellStyles; }
+    const std::vector<std::int64_t>& numFormats() const { return _styles.numFormats; }
+    const std::unordered_map<std::int64_t, std::string>& numFormatCodes() const { return _styles.numFormatCodes; }
+    const std::vector<std::string>& colors() const { return _styles.colors; }
+    const std::vector<std::string>& patternFillBackgrounds() const { return _styles.patternFillBackgrounds; }
+    const std::vector<CellStyle>& cellStyles() const { return _styles.cellStyles; }
     const std::vector<Text>& sharedStrings() const { return _sharedStrings; }
 
     // Date and time forms of a serial number: civil arithmetic from 1899-12-30T00:00 (date) or
@@ -81,20 +81,8 @@ public:
     static std::string dateText(std::string_view x);
     static std::string timeText(std::string_view x);
 
-    // The indexed palette of ECMA-376 with alpha FF, positions 0 to 63.
-    static const std::vector<std::string>& defaultPalette();
-
 private:
-    // The fill index of one cell format: "fillId" trimmed as an integer, 1 for "true" in any
-    // letter case, 0 for anything else or when absent.
-    static std::int64_t _getColorIndex(pugi::xml_node xf);
-
     void _parseRelations();
-    void _parseFormattingIndexes();
-    void _parseNumberFormatting();
-    void _parseColors();
-    void _parsePatternFills();
-    void _parseCellStyleDefinitions();
     void _parseSharedStrings();
     struct SharedStringsReading;
     // One shared string: the texts of its "t" elements joined without a separator.
@@ -119,20 +107,10 @@ private:
     CellValue _numberValue(const XlsxCell& c);
     // The date text of a moment, kept once per distinct moment.
     Text _dateText(std::int64_t micros);
-    std::string_view _bgColor(pugi::xml_node bgColor) const;
 
-    // The parsed part (read whole), or null when the package has no such entry.
-    std::unique_ptr<xml::Document> _readPart(const std::string& path) const;
-    // The styles part, read once for the style tables; null when there is none.
-    const xml::Document* _styles();
-
-    std::vector<std::int64_t> _numFormats;
-    std::unordered_map<std::int64_t, std::string> _numFormatCodes;
+    XlsxStyles _styles;
     std::vector<Text> _sharedStrings;
     std::unordered_map<std::string, std::string> _worksheetTargets;
-    std::vector<std::string> _colors;
-    std::vector<std::string> _patternFillBackgrounds;
-    std::vector<CellStyle> _cellStyles;
     std::optional<std::string> _stylesTarget;
     std::optional<std::string> _sharedStringsTarget;
     // Chart, dialog and macro sheets: sheets without cells, kept in their place.
@@ -142,8 +120,6 @@ private:
     // A relationship target of the workbook part as a part name.
     std::string _targetPath(std::string_view target) const;
 
-    std::unique_ptr<xml::Document> _stylesDocument;
-    bool _stylesRead = false;
     // How a numeric cell reads under each cell format (same positions as _numFormats).
     enum class NumberForm : std::uint8_t { Number, OneDecimal, Text, Date, Time };
     std::vector<NumberForm> _numberForms;

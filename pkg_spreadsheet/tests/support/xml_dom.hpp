@@ -1,7 +1,8 @@
 #pragma once
-// The XML rules of the decoders, over pugixml: names compared exactly as written (prefix
-// included), text nodes keep all white space, line ends are LF (XML 1.0), the five entities and character
-// references resolved, no DTD entities expanded. Walks are iterative, never recursive.
+// The decoders' XML rules over pugixml's document tree, for the tests and benchmarks: an
+// independent reading that the streaming reader (xml/pull_reader.hpp) must agree with. Names
+// compared exactly as written (prefix included), text nodes keep all white space, line ends are
+// LF (XML 1.0), the five entities and character references resolved, no DTD entities expanded. Walks are iterative, never recursive.
 #include <initializer_list>
 #include <memory>
 #include <optional>

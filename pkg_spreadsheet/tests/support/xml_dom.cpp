@@ -1,4 +1,4 @@
-#include "xml/xml.hpp"
+#include "support/xml_dom.hpp"
 
 #include <algorithm>
 #include <cstdint>
