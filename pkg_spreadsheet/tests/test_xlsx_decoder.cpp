@@ -25,6 +25,7 @@ using spreadsheet::CellValue;
 using spreadsheet::SpreadsheetDecoder;
 using spreadsheet::SpreadsheetTable;
 using spreadsheet::XlsxDecoder;
+using spreadsheet::XlsxCellValues;
 using spreadsheet::XlsxStyles;
 
 namespace {
@@ -207,13 +208,13 @@ TEST(XlsxDates, SameInEveryTimeZone) {
         SCOPED_TRACE(zone);
         setenv("TZ", zone, 1);
         tzset();
-        EXPECT_EQ(XlsxDecoder::dateText("45100"), "2023-06-23T00:00:00.000");
-        EXPECT_EQ(XlsxDecoder::dateText("45000"), "2023-03-15T00:00:00.000");
-        EXPECT_EQ(XlsxDecoder::dateText("45000.5"), "2023-03-15T12:00:00.000");
-        EXPECT_EQ(XlsxDecoder::timeText("0.7"), "16:47:59");
+        EXPECT_EQ(XlsxCellValues::dateText("45100"), "2023-06-23T00:00:00.000");
+        EXPECT_EQ(XlsxCellValues::dateText("45000"), "2023-03-15T00:00:00.000");
+        EXPECT_EQ(XlsxCellValues::dateText("45000.5"), "2023-03-15T12:00:00.000");
+        EXPECT_EQ(XlsxCellValues::timeText("0.7"), "16:47:59");
         // 26 March 2023, 02:30: a wall-clock time that Amsterdam skips.
-        EXPECT_EQ(XlsxDecoder::dateText("45011.6041666667"), "2023-03-26T14:30:00.000");
-        EXPECT_EQ(XlsxDecoder::dateText("45011.1041666667"), "2023-03-26T02:30:00.000");
+        EXPECT_EQ(XlsxCellValues::dateText("45011.6041666667"), "2023-03-26T14:30:00.000");
+        EXPECT_EQ(XlsxCellValues::dateText("45011.1041666667"), "2023-03-26T02:30:00.000");
         Workbook workbook;
         workbook.styles = stylesWith({14, 21});
         workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" s="0"><v>45100</v></c><c r="B1" s="1"><v>0.7</v></c></row>)");
@@ -229,13 +230,13 @@ TEST(XlsxDates, SameInEveryTimeZone) {
 TEST(XlsxDates, OutOfRangeAndNonNumbersFail) {
     for (const char* x : {"1e300", "NaN", "Infinity", "-Infinity", "9223372036854775807", "100000000000"}) {
         SCOPED_TRACE(x);
-        expectThrowKind<core::RangeError>([&] { XlsxDecoder::dateText(x); });
-        expectThrowKind<core::RangeError>([&] { XlsxDecoder::timeText(x); });
+        expectThrowKind<core::RangeError>([&] { XlsxCellValues::dateText(x); });
+        expectThrowKind<core::RangeError>([&] { XlsxCellValues::timeText(x); });
     }
-    expectThrowKind<core::FormatError>([] { XlsxDecoder::dateText("2023-01-01"); });
+    expectThrowKind<core::FormatError>([] { XlsxCellValues::dateText("2023-01-01"); });
     // Largest serials that still fit: far in the future, but a date.
-    EXPECT_EQ(XlsxDecoder::dateText("2958465"), "9999-12-31T00:00:00.000");
-    EXPECT_EQ(XlsxDecoder::dateText("3000000"), "+010113-09-19T00:00:00.000");
+    EXPECT_EQ(XlsxCellValues::dateText("2958465"), "9999-12-31T00:00:00.000");
+    EXPECT_EQ(XlsxCellValues::dateText("3000000"), "+010113-09-19T00:00:00.000");
 }
 
 // ---- Rows and cells ---------------------------------------------------------------------------

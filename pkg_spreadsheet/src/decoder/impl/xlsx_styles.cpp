@@ -14,13 +14,10 @@ namespace spreadsheet {
 namespace {
 
 using Token = xml::PullReader::Token;
+using xlsx::copied;
 using xlsx::kBlack;
 using xlsx::kNull;
 using xlsx::kWhite;
-
-std::optional<std::string> copied(std::optional<std::string_view> value) {
-    return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
-}
 
 // The elements of the part that the tables are built from, as written, collected in one pass.
 struct StyleElements {
@@ -81,7 +78,7 @@ StyleElements collect(xml::PullReader& reader) {
         std::size_t index;
     };
     std::vector<OpenFill> openFills;
-    xml::PrefixFolding names{kMainNamespace, kStrictMainNamespace};
+    xml::PrefixFolding names = xlsx::spreadsheetNames();
     for (Token token = reader.next(); token != Token::End; token = reader.next()) {
         if (token == Token::EndElement) {
             const std::size_t depth = reader.depth() + 1;
