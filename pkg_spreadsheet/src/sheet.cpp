@@ -171,7 +171,7 @@ bool operator==(const Row& row, const std::vector<std::string>& texts) {
 
 TextGrid Rows::copy() const {
     TextGrid texts;
-    texts.reserve(_rows);
+    texts.reserve(size());
     for (const Row row : *this) texts.emplace_back(row.begin(), row.end());
     return texts;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pkg_spreadsheet/cell_text.hpp"
@@ -95,43 +96,6 @@ private:
     std::size_t _width;
 };
 
-// The rows of a sheet's texts.
-class Rows {
-public:
-    using iterator = PositionIterator<Rows, Row>;
-    using const_iterator = iterator;
-    using value_type = Row;
-
-    std::size_t size() const { return _rows; }
-    bool empty() const { return _rows == 0; }
-    Row operator[](std::size_t row) const {
-        const std::size_t stored = _starts[row + 1] - _starts[row];
-        if (_rowTexts != nullptr) return {_rowTexts[row], _ends + _starts[row], stored, _width};
-        return {_cells + _starts[row], stored, _width};
-    }
-    Row front() const { return (*this)[0]; }
-    Row back() const { return (*this)[_rows - 1]; }
-    iterator begin() const { return {this, 0}; }
-    iterator end() const { return {this, _rows}; }
-    // A copy as plain strings, padding included.
-    TextGrid copy() const;
-
-    friend bool operator==(const Rows& rows, const TextGrid& texts);
-
-private:
-    friend class Sheet;
-    Rows(const CellText* cells, const char* const* rowTexts, const std::uint32_t* ends, const std::uint32_t* starts,
-         std::size_t rows, std::size_t width)
-        : _cells(cells), _rowTexts(rowTexts), _ends(ends), _starts(starts), _rows(rows), _width(width) {}
-
-    const CellText* _cells;
-    const char* const* _rowTexts;  // set when rows are stored as texts with cell ends
-    const std::uint32_t* _ends;
-    const std::uint32_t* _starts;  // row i holds cells [starts[i], starts[i + 1])
-    std::size_t _rows;
-    std::size_t _width;
-};
-
 // One row of styles, as wide as its sheet.
 class StyleRow {
 public:
@@ -161,38 +125,82 @@ private:
     const Style* _table;
 };
 
-// The rows of a sheet's styles.
-class StyleRows {
+// The rows of a sheet as a view, row by row as `Layout::row` makes them from the sheet's storage.
+template <typename Layout>
+class RowsView {
 public:
-    using iterator = PositionIterator<StyleRows, StyleRow>;
+    using value_type = decltype(std::declval<const Layout&>().row(0));
+    using iterator = PositionIterator<RowsView, value_type>;
     using const_iterator = iterator;
-    using value_type = StyleRow;
 
     std::size_t size() const { return _rows; }
     bool empty() const { return _rows == 0; }
-    StyleRow operator[](std::size_t row) const {
-        if (_starts == nullptr) return {nullptr, 0, _width, _table};
-        return {_ids + _starts[row], _starts[row + 1] - _starts[row], _width, _table};
-    }
+    value_type operator[](std::size_t row) const { return _layout.row(row); }
+    value_type front() const { return (*this)[0]; }
+    value_type back() const { return (*this)[_rows - 1]; }
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, _rows}; }
+
+protected:
+    RowsView(const Layout& layout, std::size_t rows) : _layout(layout), _rows(rows) {}
+
+    Layout _layout;
+    std::size_t _rows;
+};
+
+// Where a sheet keeps its texts: cells as cells, or (delimited text) each row's texts back to
+// back with where each cell ends.
+struct TextLayout {
+    const CellText* cells;
+    const char* const* rowTexts;  // set when rows are stored as texts with cell ends
+    const std::uint32_t* ends;
+    const std::uint32_t* starts;  // row i holds cells [starts[i], starts[i + 1])
+    std::size_t width;
+
+    Row row(std::size_t i) const {
+        const std::size_t stored = starts[i + 1] - starts[i];
+        if (rowTexts != nullptr) return {rowTexts[i], ends + starts[i], stored, width};
+        return {cells + starts[i], stored, width};
+    }
+};
+
+// The rows of a sheet's texts.
+class Rows : public RowsView<TextLayout> {
+public:
+    // A copy as plain strings, padding included.
+    TextGrid copy() const;
+
+    friend bool operator==(const Rows& rows, const TextGrid& texts);
+
+private:
+    friend class Sheet;
+    Rows(const TextLayout& layout, std::size_t rows) : RowsView(layout, rows) {}
+};
+
+// Where a sheet keeps its styles: a number into its table of distinct styles per stored cell.
+struct StyleLayout {
+    const std::uint32_t* ids;
+    const std::uint32_t* starts;  // nullptr: the default style everywhere
+    std::size_t width;
+    const std::vector<Style>* table;
+
+    StyleRow row(std::size_t i) const {
+        if (starts == nullptr) return {nullptr, 0, width, table->data()};
+        return {ids + starts[i], starts[i + 1] - starts[i], width, table->data()};
+    }
+};
+
+// The rows of a sheet's styles.
+class StyleRows : public RowsView<StyleLayout> {
+public:
     // The sheet's distinct styles; position 0 holds the default style.
-    const std::vector<Style>& table() const { return *_tableVector; }
+    const std::vector<Style>& table() const { return *_layout.table; }
 
     friend bool operator==(const StyleRows& rows, const StyleGrid& styles);
 
 private:
     friend class Sheet;
-    StyleRows(const std::uint32_t* ids, const std::uint32_t* starts, std::size_t rows, std::size_t width,
-              const std::vector<Style>* table)
-        : _ids(ids), _starts(starts), _rows(rows), _width(width), _table(table->data()), _tableVector(table) {}
-
-    const std::uint32_t* _ids;
-    const std::uint32_t* _starts;  // nullptr: the default style everywhere
-    std::size_t _rows;
-    std::size_t _width;
-    const Style* _table;
-    const std::vector<Style>* _tableVector;
+    StyleRows(const StyleLayout& layout, std::size_t rows) : RowsView(layout, rows) {}
 };
 
 class Sheet {
@@ -219,12 +227,12 @@ public:
     std::string toString() const;
 
     Rows data() const {
-        return {_cells.data(), _rowTexts.empty() ? nullptr : _rowTexts.data(), _cellEnds.data(), _rowStarts.data(),
-                _rowCount(), _width};
+        return {{_cells.data(), _rowTexts.empty() ? nullptr : _rowTexts.data(), _cellEnds.data(), _rowStarts.data(), _width},
+                _rowCount()};
     }
     StyleRows style() const {
-        return {_styleIds.data(), _styleRowStarts.empty() ? nullptr : _styleRowStarts.data(), _rowCount(), _width,
-                _styles.get()};
+        return {{_styleIds.data(), _styleRowStarts.empty() ? nullptr : _styleRowStarts.data(), _width, _styles.get()},
+                _rowCount()};
     }
     const Index& index() const {
         if (!_indexIsBuilt) _doBuildIndex();
