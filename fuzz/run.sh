@@ -26,7 +26,7 @@ declare -A EXTRA=([fuzz_csv_rows]="-len_control=0 -max_len=65536")
 if [ -z "${NO_BUILD:-}" ]; then
   "$ROOT/scripts/deps.sh" --fuzz
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPKG_BUILD_FUZZERS=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_TESTS=OFF -DBRIEFING_BUILD_BENCH=OFF >/dev/null
+    -DBRIEFING_BUILD_FUZZERS=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_TESTS=OFF -DBRIEFING_BUILD_BENCH=OFF >/dev/null
   cmake --build "$BUILD_DIR" -j"$JOBS" --target "${TARGETS[@]}"
 fi
 

@@ -5,8 +5,9 @@
 #   scripts/same_output.sh OLD_BRIEFING NEW_BRIEFING [FILE...]
 # A file that the old build refused and the new one reads is listed as read now, apart from
 # the differences: reading more files is what a mend for refused files may change.
-# Without FILEs the corpus is the test fixtures, the fuzz seeds (workbook bytes as .xlsx and
-# .ods, delimited text as .csv and .tsv) and the generated benchmark workbooks if present.
+# Without FILEs the corpus is the test fixtures and the fuzz seeds (workbook bytes as .xlsx and
+# .ods, delimited text as .csv and .tsv), and with BENCH_DATA=FOLDER the workbooks in that folder
+# (for example those bench/gen_xlsx.py and bench/gen_ods.py write).
 set -euo pipefail
 old=$(realpath "${1:?usage: same_output.sh OLD_BRIEFING NEW_BRIEFING [FILE...]}")
 new=$(realpath "${2:?usage: same_output.sh OLD_BRIEFING NEW_BRIEFING [FILE...]}")
@@ -32,9 +33,9 @@ else
         cp "$seed" "$corpus/$name.csv"
         cp "$seed" "$corpus/$name.tsv"
     done
-    for f in "$root"/bench/data/*.ods /tmp/xlsx_bench/briefing_100000.xlsx; do
-        [ -f "$f" ] && cp "$f" "$corpus/"
-    done
+    if [ -n "${BENCH_DATA:-}" ]; then
+        find "$BENCH_DATA" -maxdepth 1 -type f \( -name '*.xlsx' -o -name '*.ods' \) -exec cp {} "$corpus/" \;
+    fi
 fi
 
 run() {  # TOOL OUT FILE: dump and make results of FILE into folder OUT

@@ -2,8 +2,13 @@
 # Builds everything and runs every test; then builds the libraries and the `briefing` tool once
 # more with clang and libc++ (the standard library of macOS) and runs their tests; then runs every
 # test again, the window's included, under AddressSanitizer and UndefinedBehaviorSanitizer.
-# LIBCXX=0 skips the libc++ build, SANITIZE=0 the sanitizer run.
+# LIBCXX=0 skips the libc++ build, SANITIZE=0 the sanitizer run; --quick skips both, for a
+# local check between commits (CI runs everything).
 set -euo pipefail
+if [ "${1:-}" = --quick ]; then
+  LIBCXX=0
+  SANITIZE=0
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"

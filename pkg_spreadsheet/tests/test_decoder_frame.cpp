@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/impl/ods_decoder.hpp"
+#include "decoder/impl/xlsx_cell_reference.hpp"
 #include "decoder/impl/xlsx_decoder.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"

@@ -126,7 +126,7 @@ std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
 
 }  // namespace
 
-std::unique_ptr<Document> parse(std::string text, unsigned extraOptions) {
+std::unique_ptr<Document> parse(std::string text) {
     auto document = std::make_unique<Document>();
     document->text = std::move(text);
     std::string& buffer = document->text;
@@ -138,7 +138,7 @@ std::unique_ptr<Document> parse(std::string text, unsigned extraOptions) {
     // pugixml takes the last byte of an in-place buffer as its end marker, so the string's own
     // terminating NUL goes in too; otherwise a single stray byte after the root would vanish.
     const pugi::xml_parse_result result =
-        document->doc.load_buffer_inplace(buffer.data(), buffer.size() + 1, kParseOptions | extraOptions,
+        document->doc.load_buffer_inplace(buffer.data(), buffer.size() + 1, kParseOptions,
                                           pugi::encoding_utf8);
     // Running out of memory says nothing about the text's form.
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();

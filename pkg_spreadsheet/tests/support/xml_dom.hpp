@@ -24,9 +24,7 @@ struct Document {
 // Parses text (which must be valid UTF-8; callers check). An empty text, no root element or
 // more than one root element fail with FormatError("Expected a single root element"); any other
 // malformation fails with FormatError naming the parser's reason and the offset.
-// extraOptions adds pugixml parse flags that change only the shape of the tree, not what is
-// accepted (the ODS decoder keeps an element's leading text as its value: parse_embed_pcdata).
-std::unique_ptr<Document> parse(std::string text, unsigned extraOptions = 0);
+std::unique_ptr<Document> parse(std::string text);
 
 // The attribute's value when the element has it (first match in document order).
 std::optional<std::string_view> attribute(pugi::xml_node element, const char* name);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "decoder/impl/xlsx_common.hpp"
-#include "decoder/spreadsheet_decoder.hpp"
+#include "decoder/impl/xlsx_cell_reference.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
 #include "pkg_spreadsheet/limits.hpp"
