@@ -18,30 +18,30 @@ inline constexpr std::string_view kNotUniqueHeaders = "Not all headers are uniqu
 
 // ---- XML ---------------------------------------------------------------------------------------
 
-// "<reason> at offset <offset>": where in a part's text the reading failed.
-inline std::string atOffset(std::string_view reason, std::uint64_t offset) {
-    return std::string(reason) + " at offset " + std::to_string(offset);
+// Where a part's text is not XML: "XML error in '<part>' on line <line>: <reason>" (without a
+// part, "XML error on line <line>: <reason>"). Lines count from 1, after CR LF became LF.
+inline std::string xmlError(std::string_view part, std::uint64_t line, std::string_view reason) {
+    std::string where = part.empty() ? "XML error on line " : "XML error in '" + std::string(part) + "' on line ";
+    return where + std::to_string(line) + ": " + std::string(reason);
 }
-// The syntax errors, worded as pugixml words them, so that a part read whole and a part read
-// as a stream fail alike.
-inline constexpr std::string_view kXmlBadPi = "Error parsing document declaration/processing instruction";
-inline constexpr std::string_view kXmlBadComment = "Error parsing comment";
-inline constexpr std::string_view kXmlBadCdata = "Error parsing CDATA section";
-inline constexpr std::string_view kXmlBadDoctype = "Error parsing document type declaration";
-inline constexpr std::string_view kXmlBadStartElement = "Error parsing start element tag";
-inline constexpr std::string_view kXmlBadAttribute = "Error parsing element attribute";
-inline constexpr std::string_view kXmlBadEndElement = "Error parsing end element tag";
-inline constexpr std::string_view kXmlMismatch = "Start-end tags mismatch";
-inline constexpr std::string_view kXmlUnrecognizedTag = "Unrecognized tag";
+inline constexpr std::string_view kXmlBadPi = "malformed XML declaration or processing instruction";
+inline constexpr std::string_view kXmlBadComment = "malformed comment";
+inline constexpr std::string_view kXmlBadCdata = "malformed CDATA section";
+inline constexpr std::string_view kXmlBadDoctype = "malformed document type declaration";
+inline constexpr std::string_view kXmlBadStartElement = "malformed start tag";
+inline constexpr std::string_view kXmlBadAttribute = "malformed attribute";
+inline constexpr std::string_view kXmlBadEndElement = "malformed end tag";
+inline constexpr std::string_view kXmlMismatch = "the end tag does not match the open element";
+inline constexpr std::string_view kXmlUnrecognizedTag = "a '<' that starts no tag";
+inline constexpr std::string_view kXmlNul = "the character U+0000, which XML does not allow";
+inline constexpr std::string_view kXmlInvalidUtf8 = "bytes that are not UTF-8";
 // Faults of the document's shape.
-inline constexpr std::string_view kXmlNul = "Invalid character U+0000";
-inline constexpr std::string_view kXmlTextOutsideRoot = "Text outside the root element";
-inline constexpr std::string_view kXmlCdataOutsideRoot = "CDATA section outside the root element";
-inline constexpr std::string_view kXmlLateDeclaration = "XML declaration not at the start of the document";
-inline constexpr std::string_view kXmlMisplacedDoctype = "Misplaced document type declaration";
-inline std::string invalidUtf8Byte(std::uint64_t offset) {
-    return "Invalid UTF-8 byte (at offset " + std::to_string(offset) + ")";
-}
+inline constexpr std::string_view kXmlTextOutsideRoot = "text outside the root element";
+inline constexpr std::string_view kXmlCdataOutsideRoot = "a CDATA section outside the root element";
+inline constexpr std::string_view kXmlLateDeclaration = "an XML declaration after the start of the document";
+inline constexpr std::string_view kXmlMisplacedDoctype = "a document type declaration after the root element or another one";
+// A character reference to a code point XML does not allow.
+inline constexpr std::string_view kBadCharacterReference = "a character reference to a character XML does not allow";
 
 // A decoded text of 4 GiB or more, which no workbook limit lets through.
 
@@ -183,8 +183,5 @@ inline std::string delimitedRowBytesExceeded(std::uint64_t row, std::uint64_t li
     return std::string(kDelimitedTooLarge) + "row " + std::to_string(row) + " holds more than " +
            std::to_string(limit) + " bytes";
 }
-
-// A character reference to a code point XML does not allow.
-inline constexpr std::string_view kBadCharacterReference = "Character reference to a character XML does not allow";
 
 }  // namespace spreadsheet::messages

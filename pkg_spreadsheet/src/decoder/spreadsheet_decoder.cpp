@@ -82,11 +82,11 @@ std::string SpreadsheetDecoder::_partName(const std::string& path) const {
 }
 
 std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std::string& path, std::int64_t maxBytes) {
-    std::string entryName = archive.findPart(path).value_or(path);
+    const std::string entryName = archive.findPart(path).value_or(path);
     std::shared_ptr<ZipEntryReader> entry = archive.open(entryName);
     if (!entry) return nullptr;
     return std::make_unique<xml::PullReader>(
-        xml::utf8Source([entry, maxBytes, entryName = std::move(entryName), inflated = std::int64_t{0}](
+        xml::utf8Source([entry, maxBytes, entryName, inflated = std::int64_t{0}](
                             char* out, std::size_t capacity) mutable {
             std::size_t got = 0;
             try {
@@ -99,7 +99,8 @@ std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std
                 throw core::GeneralException(messages::wholePartBytesExceeded(maxBytes, entryName),
                                              {core::Reason::LimitExceeded});
             return got;
-        }));
+        }),
+        entryName);
 }
 
 void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where) {

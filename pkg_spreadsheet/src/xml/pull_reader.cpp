@@ -65,7 +65,7 @@ PullReader::PullReader(const std::string& text)
           return take;
       })) {}
 
-PullReader::PullReader(Source source) : _source(std::move(source)) {
+PullReader::PullReader(Source source, std::string part) : _source(std::move(source)), _part(std::move(part)) {
     _capacity = kInitialBuffer;
     _buffer.reset(new char[_capacity + 1]);
     _p = _end = _buffer.get();
@@ -78,18 +78,30 @@ PullReader::PullReader(Source source) : _source(std::move(source)) {
     _attributes.reserve(8);
 }
 
-std::uint64_t PullReader::_offset(const char* at) const {
-    return _base + static_cast<std::uint64_t>(at - _buffer.get());
+namespace {
+
+// A plain loop, which the compiler turns into wide compares.
+std::uint64_t lineFeeds(const char* from, const char* to) {
+    std::uint64_t count = 0;
+    for (; from < to; ++from) count += *from == '\n' ? 1 : 0;
+    return count;
 }
 
-void PullReader::_fail(std::string_view reason, const char* at) const {
-    throw core::FormatError(messages::atOffset(reason, _offset(at)));
+}  // namespace
+
+std::uint64_t PullReader::_line(const char* at) const { return _linesBefore + lineFeeds(_buffer.get(), at) + 1; }
+
+std::string PullReader::_error(std::string_view reason, const char* at) const {
+    return messages::xmlError(_part, _line(at), reason);
 }
+
+void PullReader::_fail(std::string_view reason, const char* at) const { throw core::FormatError(_error(reason, at)); }
 
 void PullReader::_checkTokenSize(const char* start, const char* end) const {
     if (static_cast<std::size_t>(end - start) > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
         throw core::GeneralException(messages::limitExceeded(messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes,
-                                                             "bytes, at offset " + std::to_string(_offset(start))),
+                                                             "bytes, on line " + std::to_string(_line(start)) +
+                                                                 (_part.empty() ? "" : " of '" + _part + "'")),
                                      {core::Reason::LimitExceeded});
 }
 
@@ -98,6 +110,7 @@ bool PullReader::_refill() {
     const auto keep = static_cast<std::size_t>(_end - _p);
     _checkTokenSize(_p, _end);
     _base += static_cast<std::uint64_t>(_p - _buffer.get());
+    _linesBefore += lineFeeds(_buffer.get(), _p);
     if (keep * 2 > _capacity || (_capacity < kSteadyBuffer && _base >= 4 * _capacity)) {
         // Double: a long token then costs linear time, a long part few refills. Never beyond
         // the longest token and one piece: a longer one fails when it ends or at the next refill.
@@ -153,7 +166,7 @@ void PullReader::_accept(char* from, std::size_t count) {
             break;
         }
         if (n == 0 || n == core::kIncompleteUtf8)
-            throw core::FormatError(messages::invalidUtf8Byte(_offset(from + pos)));
+            _fail(messages::kXmlInvalidUtf8, from + pos);
         pos += n;
     }
     if (const void* nul = std::memchr(from, '\0', count); nul != nullptr)
@@ -401,7 +414,9 @@ char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing)
                 if (_attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes))
                     throw core::GeneralException(
                         messages::limitExceeded(messages::kXmlAttributes, limits::kMaxXmlAttributes,
-                                                "at offset " + std::to_string(_offset(name))), {core::Reason::LimitExceeded});
+                                                "on line " + std::to_string(_line(name)) +
+                                                    (_part.empty() ? "" : " of '" + _part + "'")),
+                        {core::Reason::LimitExceeded});
                 _attributes.emplace_back(std::string_view(name, static_cast<std::size_t>(nameEnd - name)), value);
             }
             s = close + 1;
@@ -440,7 +455,9 @@ PullReader::Token PullReader::_startElement(char* s) {
     }
     if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth))
         throw core::GeneralException(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
-                                                             "levels, at offset " + std::to_string(_offset(name - 1))), {core::Reason::LimitExceeded});
+                                                             "levels, on line " + std::to_string(_line(name - 1)) +
+                                                                 (_part.empty() ? "" : " of '" + _part + "'")),
+                                     {core::Reason::LimitExceeded});
     _p = s;
     if (_stack.empty()) {
         if (_seenRoot && _shape.empty()) _shape = messages::kNoRootElement;
@@ -606,7 +623,7 @@ bool PullReader::_exclamation(char* s, Token& token) {
 // Shape faults are found by xml::parse only after the whole text parsed, so a later syntax
 // error wins over them; they are kept until the end.
 void PullReader::_shapeError(std::string_view reason, const char* at) {
-    if (_shape.empty()) _shape = messages::atOffset(reason, _offset(at));
+    if (_shape.empty()) _shape = _error(reason, at);
 }
 
 void PullReader::_finish() {

@@ -40,8 +40,9 @@ public:
     // Fills `out` with up to `capacity` bytes of the text; 0 only at its end.
     using Source = std::function<std::size_t(char* out, std::size_t capacity)>;
 
-    // FormatError at once for an empty text, like xml::parse.
-    explicit PullReader(Source source);
+    // FormatError at once for an empty text. `part` names the text in errors, which give the
+    // line where the text stops being XML.
+    explicit PullReader(Source source, std::string part = {});
     // A whole text in memory (tests, benchmarks).
     explicit PullReader(const std::string& text);
 
@@ -64,7 +65,9 @@ public:
 
 private:
     [[noreturn]] void _fail(std::string_view reason, const char* at) const;
-    std::uint64_t _offset(const char* at) const;
+    std::string _error(std::string_view reason, const char* at) const;
+    // The line of the text at `at`, from 1.
+    std::uint64_t _line(const char* at) const;
     // LimitExceeded when a token from `start` to `end` is longer than the limit.
     void _checkTokenSize(const char* start, const char* end) const;
     // Reads more of the text, keeping [_p, _end); false when the text has ended.
@@ -82,11 +85,13 @@ private:
     void _finish();
 
     Source _source;
+    std::string _part;
     std::unique_ptr<char[]> _buffer;  // the current piece of the text (not zero-filled); *_end is '\0'
     std::size_t _capacity = 0;        // bytes of text _buffer holds at most (plus the '\0')
     char* _p = nullptr;         // the next token
     char* _end = nullptr;       // the end of the text read and checked so far
-    std::uint64_t _base = 0;    // offset in the text of _buffer[0]
+    std::uint64_t _base = 0;         // offset in the text of _buffer[0]
+    std::uint64_t _linesBefore = 0;  // line feeds in the text before _buffer[0]
     bool _exhausted = false;    // the source has ended
     std::string _held;          // bytes of an incomplete UTF-8 sequence at the end of a piece
     bool _afterCr = false;      // the last byte read was a CR (made LF): a LF right after it goes

@@ -14,6 +14,21 @@
 namespace spreadsheet::xml {
 namespace {
 
+// This reading's own wording of its errors, pugixml's where it gives one, with the offset in the
+// text: the tests compare what is accepted, not how a failure is worded.
+namespace words {
+inline constexpr std::string_view kXmlNul = "Invalid character U+0000";
+inline constexpr std::string_view kXmlTextOutsideRoot = "Text outside the root element";
+inline constexpr std::string_view kXmlCdataOutsideRoot = "CDATA section outside the root element";
+inline constexpr std::string_view kXmlLateDeclaration = "XML declaration not at the start of the document";
+inline constexpr std::string_view kXmlMisplacedDoctype = "Misplaced document type declaration";
+inline constexpr std::string_view kBadCharacterReference = "Character reference to a character XML does not allow";
+inline std::string atOffset(std::string_view reason, std::uint64_t offset) {
+    return std::string(reason) + " at offset " + std::to_string(offset);
+}
+}  // namespace words
+
+
 // Whitespace text, CDATA, comments and PIs are kept; entities resolved; line ends made LF as
 // XML 1.0 says (parse_eol); attribute values not normalised otherwise. As a fragment, so that text outside
 // the root element becomes visible and can be rejected (pugixml would skip it silently).
@@ -33,7 +48,7 @@ bool isBlank(const char* text) {
 }
 
 [[noreturn]] void fail(std::string_view reason, std::ptrdiff_t offset) {
-    throw core::FormatError(messages::atOffset(reason, static_cast<std::uint64_t>(offset)));
+    throw core::FormatError(words::atOffset(reason, static_cast<std::uint64_t>(offset)));
 }
 
 // XML 1.0's Char production.
@@ -81,7 +96,7 @@ void checkCharacterReferences(std::string_view text) {
             digits = true;
         }
         if (digits && q < text.size() && text[q] == ';' && !isXmlChar(code))
-            fail(messages::kBadCharacterReference, static_cast<std::ptrdiff_t>(at));
+            fail(words::kBadCharacterReference, static_cast<std::ptrdiff_t>(at));
     }
 }
 
@@ -98,15 +113,15 @@ void checkShape(const pugi::xml_document& doc) {
             seenRoot = true;
             break;
         case pugi::node_pcdata:
-            if (!isBlank(node.value())) fail(messages::kXmlTextOutsideRoot, node.offset_debug());
+            if (!isBlank(node.value())) fail(words::kXmlTextOutsideRoot, node.offset_debug());
             break;
         case pugi::node_cdata:
-            fail(messages::kXmlCdataOutsideRoot, node.offset_debug());
+            fail(words::kXmlCdataOutsideRoot, node.offset_debug());
         case pugi::node_declaration:
-            if (!first) fail(messages::kXmlLateDeclaration, node.offset_debug());
+            if (!first) fail(words::kXmlLateDeclaration, node.offset_debug());
             break;
         case pugi::node_doctype:
-            if (seenRoot || seenDoctype) fail(messages::kXmlMisplacedDoctype, node.offset_debug());
+            if (seenRoot || seenDoctype) fail(words::kXmlMisplacedDoctype, node.offset_debug());
             seenDoctype = true;
             break;
         default:  // comments and processing instructions may stand anywhere at the top
@@ -132,7 +147,7 @@ std::unique_ptr<Document> parse(std::string text) {
     std::string& buffer = document->text;
     // pugixml stops at a NUL byte, which would hide whatever follows it; NUL is never allowed in XML.
     if (const void* nul = std::memchr(buffer.data(), '\0', buffer.size()); nul != nullptr)
-        fail(messages::kXmlNul, static_cast<const char*>(nul) - buffer.data());
+        fail(words::kXmlNul, static_cast<const char*>(nul) - buffer.data());
     if (buffer.empty()) throw core::FormatError(std::string(messages::kNoRootElement));
     checkCharacterReferences(buffer);
     // pugixml takes the last byte of an in-place buffer as its end marker, so the string's own
