@@ -6,8 +6,8 @@
 # Environment: BUILD_DIR (default build-windows), JOBS (default: nproc).
 # The window is left out: Qt for Windows is not in Debian.
 #
-# Dependencies, all from Debian: zlib from libz-mingw-w64-dev; pugixml, libzip and libdeflate
-# built from Debian's source packages (the versions below, which are those of Debian 12, fetched
+# Dependencies, all from Debian: zlib from libz-mingw-w64-dev; pugixml and libzip built from
+# Debian's source packages (the versions below, which are those of Debian 12, fetched
 # through a deb-src line for the archive this machine uses, in a private apt state so that the
 # system's apt configuration is not touched); GoogleTest from Debian's sources in
 # /usr/src/googletest; fmt, spdlog, fast_float, CLI11 and nlohmann/json as headers only.
@@ -19,7 +19,6 @@ started=$(date +%s)
 
 PUGIXML_VERSION=1.13-0.2
 LIBZIP_VERSION=1.7.3-1
-LIBDEFLATE_VERSION=1.14-1
 
 host=x86_64-w64-mingw32
 deps="$build/deps"        # sources and their builds
@@ -105,16 +104,6 @@ if [ ! -f "$prefix/lib/pkgconfig/libzip.pc" ]; then
     -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF \
     -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_DOC=OFF
-fi
-if [ ! -f "$prefix/lib/pkgconfig/libdeflate.pc" ]; then
-  fetch_source libdeflate "$LIBDEFLATE_VERSION"
-  # This version builds with its own Makefile, which knows mingw by the compiler's name and then
-  # calls the static library libdeflatestatic.lib (an ordinary archive).
-  make -C "$deps/libdeflate" -j"$jobs" CC="$host-gcc-posix" AR="$host-ar" libdeflatestatic.lib >/dev/null
-  cp "$deps/libdeflate/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
-  cp "$deps/libdeflate/libdeflate.h" "$prefix/include/"
-  printf 'prefix=%s\nName: libdeflate\nDescription: libdeflate\nVersion: %s\nCflags: -I${prefix}/include\nLibs: -L${prefix}/lib -ldeflate\n' \
-    "$prefix" "${LIBDEFLATE_VERSION%-*}" >"$prefix/lib/pkgconfig/libdeflate.pc"
 fi
 if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake_cross /usr/src/googletest "$deps/googletest-build" -Dgtest_disable_pthreads=OFF
