@@ -136,8 +136,9 @@ header_package nlohmann_json nlohmann_json::nlohmann_json ""
 deps_done=$(date +%s)
 
 # --- the project -----------------------------------------------------------------------------
+# No node for the differential CSV test: the build machine's cannot run under wine.
 cmake -S "$root" -B "$build/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DNODE_BIN= \
   -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_BENCH=OFF -DBRIEFING_BUILD_TESTS="${WINDOWS_TESTS:-ON}" >/dev/null
 cmake --build "$build/project" --parallel "$jobs"
 echo "windows: dependencies $((deps_done - started)) s, build $(( $(date +%s) - deps_done )) s"
@@ -152,15 +153,22 @@ if [ -x "$linux" ]; then
   for input in "$fixtures/xlsx/libreoffice_briefing.xlsx" "$fixtures/ods/briefing_libreoffice.ods" \
                "$fixtures/xlsx/libreoffice_briefing.csv"; do
     name=$(basename "$input")
-    for side in linux windows; do mkdir -p "$compare/$side/$name" "$compare/home/Documents" "$compare/home/Downloads"; cp "$input" "$compare/$side/$name/"; done
+    for side in linux slashes backslashes; do
+      mkdir -p "$compare/$side/$name" "$compare/home/Documents" "$compare/home/Downloads"
+      cp "$input" "$compare/$side/$name/"
+    done
     HOME="$compare/home" "$linux" make "$compare/linux/$name/$name" >/dev/null 2>&1 || true
-    # The library splits paths at '/', so the Windows tool is given them that way (Z: is wine's /).
-    HOME="Z:$compare/home" wine "$build/project/app/briefing.exe" make "Z:$compare/windows/$name/$name" >/dev/null 2>&1 || true
-    if diff -r "$compare/linux/$name" "$compare/windows/$name" >/dev/null && ls "$compare/windows/$name"/briefing_* >/dev/null 2>&1; then
-      echo "briefing.exe make $name: same briefing as the Linux build's"
-    else
-      echo "briefing.exe make $name: DIFFERS from the Linux build's"; status=1
-    fi
+    # The path as Qt gives it on Windows and as a user types it (Z: is wine's /).
+    HOME="Z:$compare/home" wine "$build/project/app/briefing.exe" make "Z:$compare/slashes/$name/$name" >/dev/null 2>&1 || true
+    HOME="Z:$compare/home" wine "$build/project/app/briefing.exe" make "Z:${compare//\//\\}\\backslashes\\$name\\$name" \
+      >/dev/null 2>&1 || true
+    for side in slashes backslashes; do
+      if diff -r "$compare/linux/$name" "$compare/$side/$name" >/dev/null && ls "$compare/$side/$name"/briefing_* >/dev/null 2>&1; then
+        echo "briefing.exe make $name (path with $side): same briefing as the Linux build's"
+      else
+        echo "briefing.exe make $name (path with $side): DIFFERS from the Linux build's"; status=1
+      fi
+    done
   done
   rm -rf "$compare"
 fi
