@@ -6,8 +6,8 @@
 # Environment: BUILD_DIR (default build-windows), JOBS (default: nproc).
 # The window is left out: Qt for Windows is not in Debian.
 #
-# Dependencies, all from Debian: zlib from libz-mingw-w64-dev; pugixml, libzip and libdeflate
-# built from Debian's source packages (the versions below, which are those of Debian 12, fetched
+# Dependencies, all from Debian: zlib from libz-mingw-w64-dev; pugixml and libzip built from
+# Debian's source packages (the versions below, which are those of Debian 12, fetched
 # through a deb-src line for the archive this machine uses, in a private apt state so that the
 # system's apt configuration is not touched); GoogleTest from Debian's sources in
 # /usr/src/googletest; fmt, spdlog, fast_float, CLI11 and nlohmann/json as headers only.
@@ -19,7 +19,6 @@ started=$(date +%s)
 
 PUGIXML_VERSION=1.13-0.2
 LIBZIP_VERSION=1.7.3-1
-LIBDEFLATE_VERSION=1.14-1
 
 host=x86_64-w64-mingw32
 deps="$build/deps"        # sources and their builds
@@ -106,16 +105,6 @@ if [ ! -f "$prefix/lib/pkgconfig/libzip.pc" ]; then
     -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_DOC=OFF
 fi
-if [ ! -f "$prefix/lib/pkgconfig/libdeflate.pc" ]; then
-  fetch_source libdeflate "$LIBDEFLATE_VERSION"
-  # This version builds with its own Makefile, which knows mingw by the compiler's name and then
-  # calls the static library libdeflatestatic.lib (an ordinary archive).
-  make -C "$deps/libdeflate" -j"$jobs" CC="$host-gcc-posix" AR="$host-ar" libdeflatestatic.lib >/dev/null
-  cp "$deps/libdeflate/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
-  cp "$deps/libdeflate/libdeflate.h" "$prefix/include/"
-  printf 'prefix=%s\nName: libdeflate\nDescription: libdeflate\nVersion: %s\nCflags: -I${prefix}/include\nLibs: -L${prefix}/lib -ldeflate\n' \
-    "$prefix" "${LIBDEFLATE_VERSION%-*}" >"$prefix/lib/pkgconfig/libdeflate.pc"
-fi
 if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake_cross /usr/src/googletest "$deps/googletest-build" -Dgtest_disable_pthreads=OFF
 fi
@@ -147,8 +136,9 @@ header_package nlohmann_json nlohmann_json::nlohmann_json ""
 deps_done=$(date +%s)
 
 # --- the project -----------------------------------------------------------------------------
+# No node for the differential CSV test: the build machine's cannot run under wine.
 cmake -S "$root" -B "$build/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DNODE_BIN= \
   -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_BENCH=OFF -DBRIEFING_BUILD_TESTS="${WINDOWS_TESTS:-ON}" >/dev/null
 cmake --build "$build/project" --parallel "$jobs"
 echo "windows: dependencies $((deps_done - started)) s, build $(( $(date +%s) - deps_done )) s"
@@ -163,15 +153,22 @@ if [ -x "$linux" ]; then
   for input in "$fixtures/xlsx/libreoffice_briefing.xlsx" "$fixtures/ods/briefing_libreoffice.ods" \
                "$fixtures/xlsx/libreoffice_briefing.csv"; do
     name=$(basename "$input")
-    for side in linux windows; do mkdir -p "$compare/$side/$name" "$compare/home/Documents" "$compare/home/Downloads"; cp "$input" "$compare/$side/$name/"; done
+    for side in linux slashes backslashes; do
+      mkdir -p "$compare/$side/$name" "$compare/home/Documents" "$compare/home/Downloads"
+      cp "$input" "$compare/$side/$name/"
+    done
     HOME="$compare/home" "$linux" make "$compare/linux/$name/$name" >/dev/null 2>&1 || true
-    # The library splits paths at '/', so the Windows tool is given them that way (Z: is wine's /).
-    HOME="Z:$compare/home" wine "$build/project/app/briefing.exe" make "Z:$compare/windows/$name/$name" >/dev/null 2>&1 || true
-    if diff -r "$compare/linux/$name" "$compare/windows/$name" >/dev/null && ls "$compare/windows/$name"/briefing_* >/dev/null 2>&1; then
-      echo "briefing.exe make $name: same briefing as the Linux build's"
-    else
-      echo "briefing.exe make $name: DIFFERS from the Linux build's"; status=1
-    fi
+    # The path as Qt gives it on Windows and as a user types it (Z: is wine's /).
+    HOME="Z:$compare/home" wine "$build/project/app/briefing.exe" make "Z:$compare/slashes/$name/$name" >/dev/null 2>&1 || true
+    HOME="Z:$compare/home" wine "$build/project/app/briefing.exe" make "Z:${compare//\//\\}\\backslashes\\$name\\$name" \
+      >/dev/null 2>&1 || true
+    for side in slashes backslashes; do
+      if diff -r "$compare/linux/$name" "$compare/$side/$name" >/dev/null && ls "$compare/$side/$name"/briefing_* >/dev/null 2>&1; then
+        echo "briefing.exe make $name (path with $side): same briefing as the Linux build's"
+      else
+        echo "briefing.exe make $name (path with $side): DIFFERS from the Linux build's"; status=1
+      fi
+    done
   done
   rm -rf "$compare"
 fi

@@ -199,6 +199,36 @@ INSTANTIATE_TEST_SUITE_P(
                                     "briefing_c.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#if defined(__APPLE__) || defined(_WIN32)
+// Folders there ignore case: briefing_Plan.txt and briefing_plan.txt would be one file.
+INSTANTIATE_TEST_SUITE_P(
+    IgnoringCase, NameCollisionTest,
+    ::testing::Values(CollisionCase{"OnlyCaseDiffers", {"Plan.csv", "other/plan.tsv"}, {"Plan.csv", "other/plan.tsv"},
+                                    "briefing_Plan.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+// A path typed with backslashes. On Windows they separate folders, so the briefing goes beside
+// the file as on any path; elsewhere a backslash is part of a name, so a file named
+// "sub\plan.csv" gets "briefing_sub\plan.txt" in its own folder.
+TEST_F(HandlerTest, BackslashesInAChosenPath) {
+#ifdef _WIN32
+    std::filesystem::create_directories(folder + "/sub");
+    file("sub/plan.csv", csvRow("h", 14) + "\n");
+    std::string typed = folder + "/sub/plan.csv";
+    std::replace(typed.begin(), typed.end(), '/', '\\');
+    const briefing::RunDetails details = SpreadsheetHandler(typed).run({typed});
+    EXPECT_EQ(details.message, kCreated);
+    EXPECT_EQ(listFolder(folder + "/sub"), (std::vector<std::string>{"briefing_plan.txt", "plan.csv"}));
+    EXPECT_EQ(readFile(folder + "/sub/briefing_plan.txt"), tabbed("h", 14));
+#else
+    const std::string path = file("sub\\plan.csv", csvRow("h", 14) + "\n");
+    ASSERT_EQ(make({path}), kCreated);
+    EXPECT_EQ(listFolder(folder), (std::vector<std::string>{"briefing_sub\\plan.txt", "sub\\plan.csv"}));
+    EXPECT_EQ(readFile(folder + "/briefing_sub\\plan.txt"), tabbed("h", 14));
+#endif
+}
+
 // One file chosen twice, however its path is spelt, would write the same briefing twice: it is
 // made once, in the place it was first chosen, and the refusal stays for different files.
 struct RepeatCase {
@@ -417,6 +447,9 @@ TEST_F(HandlerTest, ExistingBriefingFileIsReplaced) {
 }
 
 TEST_F(HandlerTest, KeepsPermissionsOfReplacedFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no POSIX permission bits";
+#endif
     writeFile(briefingOf("plan"), "old\n");
     std::filesystem::permissions(briefingOf("plan"), std::filesystem::perms(0640));
     const std::string path = file("plan.csv", csvRow("h", 14) + "\n");
@@ -477,7 +510,13 @@ TEST_F(HandlerTest, UnwritableFolderThrowsFileSystemErrorNamingPath) {
         FAIL() << "no error thrown";
     } catch (const core::FileSystemError& e) {
         EXPECT_NE(e.message().find(missing + "/briefing_plan.txt"), std::string::npos) << e.message();
+#ifdef _WIN32
+        // The system's reason, in the system's language ("The system cannot find the path specified").
+        const std::string named = missing + "/briefing_plan.txt': ";
+        EXPECT_GT(e.message().size(), e.message().find(named) + named.size()) << e.message();
+#else
         EXPECT_NE(e.message().find("No such file or directory"), std::string::npos) << e.message();
+#endif
     }
     EXPECT_EQ(listFolder(folder), std::vector<std::string>{"plan.csv"});
 }

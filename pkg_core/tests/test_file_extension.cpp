@@ -85,16 +85,32 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"DotInFolderOnly", "/x.y/name", "name", ""},
                       NameCase{"DoubledSeparator", "/x//a.ods", "a.ods", "ods"},
                       NameCase{"Backslashes", "C:\\Users\\u\\Book.xlsm", "Book.xlsm", "xlsm"},
-                      // With a backslash in the path the slash is no separator at all.
-                      NameCase{"BackslashThenSlash", "C:\\data/sub\\x.y/z", "x.y/z", "y/z"},
                       NameCase{"TrailingBackslash", "C:\\data\\", "", ""},
                       NameCase{"Empty", "", "", ""},
                       NameCase{"Spaces", "/x/mijn lijst .csv", "mijn lijst .csv", "csv"},
                       NameCase{"Unicode", "/x/\xC3\xA9t\xC3\xA9.Ods", "\xC3\xA9t\xC3\xA9.Ods", "Ods"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The slash-only helpers: a briefing file goes into the chosen file's folder up to its last "/",
-// named after the text from there to the last ".".
+// Both separators in one path: on Linux and macOS the backslash wins and the slash is no
+// separator at all; on Windows the name starts after the last of either.
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Mixed, NameAndExtension,
+    ::testing::Values(NameCase{"BackslashThenSlash", "C:\\data/sub\\x.y/z", "z", ""},
+                      NameCase{"SlashThenBackslash", "C:/data\\x.y/Week 13", "Week 13", ""},
+                      NameCase{"DotInFolderBeforeBackslash", "C:/x.y\\name", "name", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
+INSTANTIATE_TEST_SUITE_P(
+    Mixed, NameAndExtension,
+    ::testing::Values(NameCase{"BackslashThenSlash", "C:\\data/sub\\x.y/z", "x.y/z", "y/z"},
+                      NameCase{"SlashThenBackslash", "C:/data\\x.y/Week 13", "x.y/Week 13", "y/Week 13"},
+                      NameCase{"DotInFolderBeforeBackslash", "C:/x.y\\name", "name", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
+
+// The split helpers: a briefing file goes into the chosen file's folder up to its last
+// separator, named after the text from there to the last ".".
 struct SlashCase {
     const char* name;
     const char* path;
@@ -126,13 +142,39 @@ INSTANTIATE_TEST_SUITE_P(
                       SlashCase{"DotFile", "/x/.fonts", "/x", ".fonts", "", "fonts"},
                       SlashCase{"DotInFolderOnly", "/x.y/name", "/x.y", "name", "name", ""},
                       SlashCase{"TrailingSlash", "/x/folder.d/", "/x/folder.d", "", "", ""},
-                      // A backslash is part of the name here, whatever the platform.
-                      SlashCase{"Backslashes", "C:\\u\\Book.xlsm", std::nullopt, "C:\\u\\Book.xlsm", "C:\\u\\Book",
-                                "xlsm"},
-                      SlashCase{"BackslashAfterSlash", "/data\\x/y\\z.tsv", "/data\\x", "y\\z.tsv", "y\\z", "tsv"},
                       SlashCase{"Empty", "", std::nullopt, "", "", ""},
                       SlashCase{"Unicode", "/x/\xC3\xA9t\xC3\xA9.Ods", "/x", "\xC3\xA9t\xC3\xA9.Ods", "\xC3\xA9t\xC3\xA9", "Ods"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A backslash: on Linux and macOS an ordinary character of a name, so a Windows path typed there
+// is one name; on Windows (where no name holds one) a separator like the slash, so the briefing
+// of C:\Users\anna\week13.xlsx goes to C:\Users\anna.
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Backslashes, SlashSplit,
+    ::testing::Values(SlashCase{"Backslashes", "C:\\u\\Book.xlsm", "C:\\u", "Book.xlsm", "Book", "xlsm"},
+                      SlashCase{"BackslashAfterSlash", "/data\\x/y\\z.tsv", "/data\\x/y", "z.tsv", "z", "tsv"},
+                      SlashCase{"SlashAfterBackslash", "C:\\data/x.y\\plan.csv", "C:\\data/x.y", "plan.csv", "plan",
+                                "csv"},
+                      SlashCase{"AtTheDriveRoot", "C:\\a.csv", "C:", "a.csv", "a", "csv"},
+                      SlashCase{"TrailingBackslash", "C:\\x\\folder.d\\", "C:\\x\\folder.d", "", "", ""},
+                      SlashCase{"DotInFolderOnly", "C:\\x.y\\name", "C:\\x.y", "name", "name", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
+INSTANTIATE_TEST_SUITE_P(
+    Backslashes, SlashSplit,
+    ::testing::Values(SlashCase{"Backslashes", "C:\\u\\Book.xlsm", std::nullopt, "C:\\u\\Book.xlsm", "C:\\u\\Book",
+                                "xlsm"},
+                      SlashCase{"BackslashAfterSlash", "/data\\x/y\\z.tsv", "/data\\x", "y\\z.tsv", "y\\z", "tsv"},
+                      SlashCase{"SlashAfterBackslash", "C:\\data/x.y\\plan.csv", "C:\\data", "x.y\\plan.csv",
+                                "x.y\\plan", "csv"},
+                      SlashCase{"AtTheDriveRoot", "C:\\a.csv", std::nullopt, "C:\\a.csv", "C:\\a", "csv"},
+                      SlashCase{"TrailingBackslash", "C:\\x\\folder.d\\", std::nullopt, "C:\\x\\folder.d\\",
+                                "C:\\x\\folder", "d\\"},
+                      SlashCase{"DotInFolderOnly", "C:\\x.y\\name", std::nullopt, "C:\\x.y\\name", "C:\\x",
+                                "y\\name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 TEST(SlashSplit, NeedsNoStandardFolders) {
     // The registry is down and HOME names no folder: the slash-only helpers do not ask for it.

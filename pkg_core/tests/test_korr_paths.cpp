@@ -46,20 +46,47 @@ std::string executableFolder() {
     return exe.substr(0, exe.rfind('/'));
 }
 
+// The system's temporary folder as the library spells paths: with slashes, and on Windows
+// without the trailing one that the system adds there.
+std::string temporaryFolder() {
+    std::string folder = fs::temp_directory_path().generic_string();
+#ifdef _WIN32
+    if (folder.size() > 3 && folder.back() == '/') folder.pop_back();
+#endif
+    return folder;
+}
+
+// Makes `link` a symbolic link to the folder `target`; false where the system or its C++
+// library has none (mingw's libstdc++ on Windows), any other failure fails the test.
+bool linkFolder(const fs::path& target, const fs::path& link) {
+    std::error_code ec;
+    fs::create_directory_symlink(target, link, ec);
+    if (ec == std::errc::function_not_supported) return false;
+    EXPECT_FALSE(ec) << ec.message();
+    return true;
+}
+
 // Each test gets its own HOME and working folder, a fresh registry and a sink on "KorrPaths".
 class KorrPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/core-korr-paths-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = temporaryFolder() + "/core-korr-paths-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
-        home = (root / "home").string();
+        home = (root / "home").generic_string();
         fs::create_directory(home);
         const char* old = std::getenv("HOME");
         _hadHome = old != nullptr;
         _oldHome = old ? old : "";
         _oldCwd = fs::current_path();
         ::setenv("HOME", home.c_str(), 1);
+#ifdef _WIN32
+        // Without HOME the boundary takes the user profile there; away with it, so that an unset
+        // HOME leaves no home, as elsewhere (the platform tests cover the profile).
+        const char* profile = std::getenv("USERPROFILE");
+        _oldProfile = profile ? std::optional<std::string>(profile) : std::nullopt;
+        ::unsetenv("USERPROFILE");
+#endif
         core::KorrPaths::resetForTesting();
         sink = std::make_shared<CapturingSink>();
         core::namedLogger("KorrPaths")->sinks().push_back(sink);
@@ -71,6 +98,7 @@ protected:
         core::KorrPaths::resetForTesting();
         fs::current_path(_oldCwd);
         if (_hadHome) ::setenv("HOME", _oldHome.c_str(), 1); else ::unsetenv("HOME");
+        if (_oldProfile) ::setenv("USERPROFILE", _oldProfile->c_str(), 1);
         ::chmod(home.c_str(), 0755);
         std::error_code ec;
         fs::remove_all(root, ec);
@@ -88,7 +116,7 @@ protected:
     }
 
     std::vector<std::string> sixRecords(const std::string& h) const {
-        return {"tmp: " + fs::temp_directory_path().string(),
+        return {"tmp: " + temporaryFolder(),
                 "home: " + h,
                 "documents: " + h + "/Documents",
                 "downloads: " + h + "/Downloads",
@@ -115,6 +143,7 @@ protected:
 private:
     bool _hadHome = false;
     std::string _oldHome;
+    std::optional<std::string> _oldProfile;
     fs::path _oldCwd;
 };
 
@@ -134,7 +163,7 @@ TEST_F(KorrPathsTest, FirstReadResolvesLogsSixRecordsAndCreatesFonts) {
     EXPECT_EQ(paths.downloads(), home + "/Downloads");
     EXPECT_EQ(paths.fonts(), home + "/.fonts");
     EXPECT_EQ(paths.executable(), executableFolder());
-    EXPECT_EQ(paths.tmp(), fs::temp_directory_path().string());
+    EXPECT_EQ(paths.tmp(), temporaryFolder());
 }
 
 TEST_F(KorrPathsTest, LaterReadsNeitherResolveNorLogNorCreate) {
@@ -167,7 +196,7 @@ TEST_F(KorrPathsTest, ExistingFontsFolderIsKept) {
 TEST_F(KorrPathsTest, UnusableHomeFallsBackToWorkingFolder) {
     // The working folder has no Documents: the read fails after the tmp and home records, and
     // the message ends in two dots (the home "." and the closing one).
-    const std::string cwd = (root / "cwd").string();
+    const std::string cwd = (root / "cwd").generic_string();
     fs::create_directory(cwd);
     fs::current_path(cwd);
     std::ofstream(root / "plain-file") << "x";
@@ -177,8 +206,8 @@ TEST_F(KorrPathsTest, UnusableHomeFallsBackToWorkingFolder) {
     } cases[] = {
         {"unset", std::nullopt},
         {"empty", std::string()},
-        {"missing folder", (root / "nowhere").string()},
-        {"plain file", (root / "plain-file").string()},
+        {"missing folder", (root / "nowhere").generic_string()},
+        {"plain file", (root / "plain-file").generic_string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,14 +217,14 @@ TEST_F(KorrPathsTest, UnusableHomeFallsBackToWorkingFolder) {
 
         EXPECT_EQ(failureOfFirstRead(), "Unhandled resolver for 'documents' folder in ..");
 
-        EXPECT_EQ(messages(), (std::vector<std::string>{"tmp: " + fs::temp_directory_path().string(),
+        EXPECT_EQ(messages(), (std::vector<std::string>{"tmp: " + temporaryFolder(),
                                                         "home: ."}));
     }
 }
 
 TEST_F(KorrPathsTest, WorkingFolderWithStandardFoldersServesAsHome) {
     ::unsetenv("HOME");
-    const std::string cwd = (root / "cwd").string();
+    const std::string cwd = (root / "cwd").generic_string();
     fs::create_directory(cwd);
     makeStandardFolders(cwd);
     fs::current_path(cwd);
@@ -233,7 +262,8 @@ TEST_F(KorrPathsTest, StandardFoldersMustBeFoldersButMayBeLinks) {
     // A symbolic link to a folder counts as the folder.
     fs::remove(home + "/Documents");
     fs::create_directory(root / "real-documents");
-    fs::create_directory_symlink(root / "real-documents", home + "/Documents");
+    if (!linkFolder(root / "real-documents", home + "/Documents"))
+        GTEST_SKIP() << "no symbolic links on this system";
     sink->records.clear();
     core::KorrPaths::resetForTesting();
     EXPECT_EQ(core::FileExtension::pathSeparator(), "/");
@@ -258,8 +288,8 @@ TEST_F(KorrPathsTest, HomeEndingInSeparatorDoublesIt) {
 
 TEST_F(KorrPathsTest, HomeIsLoggedAsWrittenEvenThroughALink) {
     makeStandardFolders(home);
-    const std::string link = (root / "link-home").string();
-    fs::create_directory_symlink(home, link);
+    const std::string link = (root / "link-home").generic_string();
+    if (!linkFolder(home, link)) GTEST_SKIP() << "no symbolic links on this system";
     ::setenv("HOME", link.c_str(), 1);
 
     core::FileExtension::pathSeparator();

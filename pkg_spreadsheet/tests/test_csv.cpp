@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -203,11 +204,21 @@ TEST(CSV, MegabyteCellsParseWithoutRecursion) {
     EXPECT_EQ(joined.rows->front().front().size(), 1000u * 1000u + 999u * 2u);
 }
 
+// Whether the build found a node that can run here.
+bool nodeFound(const std::string& node) {
+    if (node.empty() || node.find("NOTFOUND") != std::string::npos) return false;
+#ifdef _WIN32
+    return std::filesystem::is_regular_file(node);  // Windows' access() knows no X_OK
+#else
+    return access(node.c_str(), X_OK) == 0;
+#endif
+}
+
 // Compares the parser with node's RegExp on generated lines. The script prints the cases and
 // ECMAScript's results; this runs the same inputs here.
 TEST(CSV, MatchesEcmaScriptRegExpOnGeneratedLines) {
     const std::string node = NODE_BIN;
-    if (node.empty() || node.find("NOTFOUND") != std::string::npos || access(node.c_str(), X_OK) != 0) {
+    if (!nodeFound(node)) {
         if (testsupport::runningUnderCi())
             FAIL() << "node is not available (scripts/deps.sh installs the Debian package nodejs)";
         GTEST_SKIP() << "node is not available";

@@ -109,8 +109,10 @@ NameCollisionError::NameCollisionError(std::string briefingName, std::vector<std
 
 SpreadsheetHandler::SpreadsheetHandler(std::string path, std::string outFolder)
     : path(std::move(path)), outFolder(std::move(outFolder)) {
-    // "dir/" names the same folder as "dir"; without the slash the written paths read cleanly.
-    while (this->outFolder.size() > 1 && this->outFolder.back() == '/') this->outFolder.pop_back();
+    // "dir/" names the same folder as "dir"; without the separator the written paths read cleanly.
+    while (this->outFolder.size() > 1 &&
+           core::platform::kPathSeparators.find(this->outFolder.back()) != std::string_view::npos)
+        this->outFolder.pop_back();
 }
 
 std::string SpreadsheetHandler::makeBriefingFiles(const std::vector<std::string>& files,
@@ -174,9 +176,9 @@ std::vector<std::string> SpreadsheetHandler::withoutRepeats(const std::vector<st
 
 void SpreadsheetHandler::checkNameCollisions(const std::vector<std::string>& chosen) const {
     const std::vector<std::string> files = withoutRepeats(chosen);
-    // Compared as the file system will: macOS folders ignore case by default.
+    // Compared as the file system will: macOS and Windows folders ignore case by default.
     const auto key = [](std::string name) {
-#ifdef __APPLE__
+#if defined(__APPLE__) || defined(_WIN32)
         for (char& c : name)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 #endif

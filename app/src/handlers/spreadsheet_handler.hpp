@@ -97,13 +97,13 @@ public:
     void writeNewSheet(const std::vector<std::vector<std::string>>& rows, const std::string& baseName);
 
     // The folder that receives the briefing files: outFolder when set, else path up to its
-    // last "/" (the current folder when path has none).
+    // last separator (the current folder when path has none; on Windows a backslash counts).
     std::string folder() const;
     // Where the briefing file of that base name goes.
     std::string briefingFilePath(const std::string& baseName) const;
 
-    // The text after the last "/" of a file's path up to its last "."; "plan.final.xlsx" gives
-    // "plan.final".
+    // The text after the last separator of a file's path up to its last ".";
+    // "plan.final.xlsx" gives "plan.final".
     static std::string baseNameOf(std::string_view file);
     // "briefing_<base name>.txt" for a chosen file.
     static std::string briefingNameOf(std::string_view file);

@@ -15,20 +15,21 @@ std::string pathSeparator();
 // platform's separator.
 std::string getPathSeparator(std::string_view path);
 
-// The last piece of the path split at getPathSeparator(); empty when the path ends with it.
+// The last piece of the path split at getPathSeparator(); empty when the path ends with it. On
+// Windows, where a path may mix backslashes and slashes, the piece after the last of either.
 std::string getName(std::string_view path);
 
 // The piece of the name after its last "."; empty when the name has no "." or ends in one.
 // Letters keep their case.
 std::string getExtension(std::string_view path);
 
-// The helpers below split at "/" alone, whatever else the path holds, and need no standard
-// folders: chosen files come from the file dialog with slashes, and their briefing file's folder
-// and name are cut at the last "/" even when a name holds a backslash.
+// The helpers below split at the system's separators (platform::kPathSeparators: the slash
+// alone on Linux and macOS, where a backslash is part of a name; slash and backslash on Windows)
+// and need no standard folders. A chosen file's briefing goes into its folder, named after it.
 
-// The path up to, not including, its last "/"; nullopt when it has none ("/a.csv" gives "").
+// The path up to, not including, its last separator; nullopt when it has none ("/a.csv" gives "").
 std::optional<std::string_view> folderOf(std::string_view path);
-// The text after the last "/"; the whole path when it has none.
+// The text after the last separator; the whole path when it has none.
 std::string_view fileNameOf(std::string_view path);
 // The file name up to, not including, its last "."; the whole name when it has none.
 // "/x/plan.final.xlsx" gives "plan.final".

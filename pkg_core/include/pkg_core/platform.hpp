@@ -11,6 +11,15 @@
 
 namespace core::platform {
 
+// The characters that end a folder's name in a path. On Windows a name cannot hold a backslash,
+// and users type paths with it (C:\Users\anna\week13.xlsx), so both count there; elsewhere a
+// backslash is an ordinary character of a name.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "/\\";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
 // Memory in whole pages straight from the system, for large texts: the part a reader has
 // passed can be handed back while the rest is still in use, so the loaded rows, not the
 // file's text, set the peak memory.

@@ -1,6 +1,7 @@
 #include "pkg_core/file_extension.hpp"
 
 #include "pkg_core/korr_paths.hpp"
+#include "pkg_core/platform.hpp"
 
 namespace core::FileExtension {
 namespace {
@@ -11,6 +12,12 @@ constexpr std::string_view kPlatformSeparator = "/";
 std::string_view nameAfter(std::string_view path, std::string_view separator) {
     const std::size_t last = path.rfind(separator);
     return last == std::string_view::npos ? path : path.substr(last + separator.size());
+}
+
+// The text after the last separator of this system; the whole path when it has none.
+std::string_view nameAfterLastSeparator(std::string_view path) {
+    const std::size_t last = path.find_last_of(platform::kPathSeparators);
+    return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
 // The piece of a file name after its last "."; empty when it has none.
@@ -33,17 +40,22 @@ std::string getPathSeparator(std::string_view path) {
     return platform;
 }
 
-std::string getName(std::string_view path) { return std::string(nameAfter(path, getPathSeparator(path))); }
+std::string getName(std::string_view path) {
+    const std::string separator = getPathSeparator(path);
+    // Where a path may mix both separators, the name starts after the last of either.
+    if (platform::kPathSeparators.size() > 1) return std::string(nameAfterLastSeparator(path));
+    return std::string(nameAfter(path, separator));
+}
 
 std::string getExtension(std::string_view path) { return std::string(extensionOfName(getName(path))); }
 
 std::optional<std::string_view> folderOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    return path.substr(0, slash);
+    const std::size_t last = path.find_last_of(platform::kPathSeparators);
+    if (last == std::string_view::npos) return std::nullopt;
+    return path.substr(0, last);
 }
 
-std::string_view fileNameOf(std::string_view path) { return nameAfter(path, "/"); }
+std::string_view fileNameOf(std::string_view path) { return nameAfterLastSeparator(path); }
 
 std::string_view baseNameOf(std::string_view path) {
     const std::string_view name = fileNameOf(path);

@@ -22,6 +22,13 @@ using core::platform::AtomicFileWriter;
 
 fs::path pathOf(const std::string& utf8) { return fs::u8path(utf8); }
 
+// The same path in the "\\?\" form, which reaches past the 260-character limit.
+fs::path longPathOf(const std::string& utf8) {
+    std::wstring wide = pathOf(utf8).wstring();
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    return fs::path(L"\\\\?\\" + wide);
+}
+
 class WindowsFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,6 +38,7 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(pathOf(folder), ec);
+        EXPECT_FALSE(ec) << ec.message();
     }
 
     std::string path(const std::string& name) const { return folder + "\\" + name; }
@@ -163,14 +171,17 @@ TEST_F(WindowsFiles, UnfinishedOrFailedWritesKeepTheOldFileAndLeaveNoTemporaryFi
 TEST_F(WindowsFiles, PathsLongerThanTheOldLimit) {
     std::string deep = folder;
     while (deep.size() < 300) deep += "\\" + std::string(40, 'd');
-    std::wstring wideDeep = pathOf(deep).wstring();
-    std::replace(wideDeep.begin(), wideDeep.end(), L'/', L'\\');
-    fs::create_directories(fs::path(L"\\\\?\\" + wideDeep));
+    fs::create_directories(longPathOf(deep));
     const std::string target = deep + "\\briefing_" + std::string(200, 'n') + ".txt";
     ASSERT_GT(target.size(), 500u);
     writeAtomically(target, "deep\n");
     writeAtomically(target, "deeper\n");
     EXPECT_EQ(core::platform::readFileToString(target), "deeper\n");
+    // Removed here from the bottom up: the fixture's recursive removal cannot reach past the
+    // old limit, and would leave the folder behind in the temporary folder.
+    EXPECT_TRUE(fs::remove(longPathOf(target)));
+    for (std::string at = deep; at.size() > folder.size(); at.resize(at.rfind('\\')))
+        ASSERT_TRUE(fs::remove(longPathOf(at))) << at;
 }
 
 TEST(WindowsProcess, Facts) {
@@ -179,7 +190,7 @@ TEST(WindowsProcess, Facts) {
     EXPECT_TRUE(fs::is_regular_file(pathOf(exe))) << exe;
     EXPECT_EQ(pathOf(exe).stem(), "core_test_platform_windows");
     EXPECT_TRUE(fs::is_directory(pathOf(core::platform::temporaryFolder())));
-    // With forward slashes, which the library splits paths at.
+    // With forward slashes, as the library joins paths (it splits at either).
     EXPECT_EQ(exe.find('\\'), std::string::npos) << exe;
     EXPECT_EQ(core::platform::temporaryFolder().find('\\'), std::string::npos);
     EXPECT_FALSE(core::platform::environmentVariable("BRIEFING_SURELY_NOT_SET_ANYWHERE").has_value());
