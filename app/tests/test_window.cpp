@@ -1192,10 +1192,11 @@ private slots:
         QVERIFY(h.warnings[0].details.startsWith("Exception: the library's text\n"));
     }
 
-    // Where the cell that a delimited text never closes begins, for the warning's lead sentence.
+    // Where the cell that a delimited text never closes begins, as the reader counts lines, in the
+    // warning's lead sentence; a text whose quotes all close is not refused for a quote.
     void unclosedQuoteLine_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("line");  // 0: no warning about a quote
         QTest::newRow("first line") << QByteArray("\"open,b\nmore\n") << 1;
         QTest::newRow("after closed quotes") << QByteArray("\"a\",b\nc,\"d\"\"e\"\nf,\"g\n") << 3;
         QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n\"c\r\nd\r\n") << 3;
@@ -1212,8 +1213,19 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        QCOMPARE(::unclosedQuoteLine(path), line);
-        QCOMPARE(::unclosedQuoteLine(path + ".gone"), 0);
+        Harness h;
+        h.page->setFinishInterval(60000);
+        h.choose({path});
+        if (line > 0) QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("incomplete or invalid last row"));
+        QVERIFY(h.make());
+        if (line == 0) {
+            QVERIFY(h.warnings.isEmpty());
+            return;
+        }
+        QCOMPARE(h.warnings.size(), 1);
+        QCOMPARE(h.warnings[0].text.section("\n\n", 0, 0),
+                 QStringLiteral("In q.csv wordt het aanhalingsteken op regel %1 nooit gesloten, zodat het bestand "
+                                "midden in een cel eindigt.").arg(line));
     }
 
     // Without the user's Documents and Downloads folders nothing can be read: the warning says
