@@ -1614,6 +1614,11 @@ private slots:
         QCOMPARE(h.ui().fileList()->currentRow(), 2);
         QTest::keyClick(h.ui().fileList(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), h.ui().makeButton());
+        // Stoppen shows only during a run: the way back comes next.
+        QTest::keyClick(h.ui().makeButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().backButton());
+        QTest::keyClick(h.ui().backButton(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().makeButton());
 
         h.holdEachFile();
         QTest::keyClick(h.ui().makeButton(), Qt::Key_Return);
@@ -1632,6 +1637,12 @@ private slots:
         QCOMPARE(h.filters.size(), 2);
         verifyOnlyVisible(h, h.ui().chooseSection());
         QVERIFY(h.ui().lastRunLabel()->isVisible());
+        // Tab goes on from Kies to the last run's folder and to its files not made.
+        QCOMPARE(QApplication::focusWidget(), h.ui().chooseButton());
+        QTest::keyClick(h.ui().chooseButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().lastRunFolderButton());
+        QTest::keyClick(h.ui().lastRunFolderButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().chooseUnmadeButton());
         h.nextChoice = {paths[1]};
         QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.filters.size(), 3);
