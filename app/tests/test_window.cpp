@@ -90,7 +90,7 @@ QStringList listTexts(const QListWidget* list) {
     return texts;
 }
 
-// The page's widgets, found by the object names that tools reading the window see too.
+// The page's widgets, found by their object names rather than through the page.
 class PageView {
 public:
     explicit PageView(const QWidget* page) : _page(page) {}
