@@ -48,6 +48,8 @@
 #include "pages/last_folder.hpp"
 #include "pages/my_home_page.hpp"
 #include "pages/run_failure.hpp"
+#include "pages/spreadsheet_drop.hpp"
+#include "pages/spreadsheet_files.hpp"
 #include "pages/theme.hpp"
 #include "pages/warning_dialog.hpp"
 #include "pkg_core/korr_paths.hpp"
@@ -87,6 +89,53 @@ QStringList listTexts(const QListWidget* list) {
     for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
     return texts;
 }
+
+// The page's widgets, found by their object names rather than through the page.
+class PageView {
+public:
+    explicit PageView(const QWidget* page) : _page(page) {}
+
+    QFrame* chooseSection() const { return find<QFrame>("chooseSection"); }
+    QFrame* chosenSection() const { return find<QFrame>("chosenSection"); }
+    QFrame* finishSection() const { return find<QFrame>("finishSection"); }
+    QLabel* chooseTitle() const { return find<QLabel>("chooseTitle"); }
+    QLabel* chosenTitle() const { return find<QLabel>("chosenTitle"); }
+    QPushButton* chooseButton() const { return find<QPushButton>("chooseButton"); }
+    QPushButton* makeButton() const { return find<QPushButton>("makeButton"); }
+    QPushButton* backButton() const { return find<QPushButton>("backButton"); }
+    QPushButton* stopButton() const { return find<QPushButton>("stopButton"); }
+    QPushButton* openFolderButton() const { return find<QPushButton>("openFolderButton"); }
+    QPushButton* lastRunFolderButton() const { return find<QPushButton>("lastRunFolderButton"); }
+    QPushButton* chooseUnmadeButton() const { return find<QPushButton>("chooseUnmadeButton"); }
+    ChosenFileList* fileList() const { return find<ChosenFileList>("chosenFiles"); }
+    QLabel* fileCountLabel() const { return find<QLabel>("fileCount"); }
+    QLabel* dropNoteLabel() const { return find<QLabel>("dropNote"); }
+    QLabel* chooseNoteLabel() const { return find<QLabel>("chooseNote"); }
+    ElidedLabel* outFolderLabel() const { return find<ElidedLabel>("outFolder"); }
+    QLabel* dropHintLabel() const { return find<QLabel>("dropHint"); }
+    QLabel* progressLabel() const { return find<QLabel>("progress"); }
+    QProgressBar* progressBar() const { return find<QProgressBar>("progressBar"); }
+    QLabel* finishLabel() const { return find<QLabel>("finishMessage"); }
+    QLabel* resultDetailsLabel() const { return find<QLabel>("resultDetails"); }
+    ElidedLabel* resultFolderLabel() const { return find<ElidedLabel>("resultFolder"); }
+    ElidedLabel* lastRunLabel() const { return find<ElidedLabel>("lastRun"); }
+    ElidedLabel* lastRunProblemLabel() const { return find<ElidedLabel>("lastRunProblem"); }
+    QTimer* finishTimer() const { return find<QTimer>("finishTimer"); }
+    // Spreadsheets dragged over the page would be taken.
+    bool isDropTarget() const { return find<SpreadsheetDrop>("spreadsheetDrop")->willTake(); }
+
+private:
+    template <typename T>
+    T* find(const char* name) const {
+        T* found = _page->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) qFatal("The page has no %s named %s", T::staticMetaObject.className(), name);
+        return found;
+    }
+
+    const QWidget* _page;
+};
+
+PageView ui(const QWidget* page) { return PageView(page); }
 
 // Holds every file's turn of a run until the test lets it go, so that the test sees the page
 // while the work is in the middle of a file.
@@ -143,6 +192,8 @@ private:
         QString nextFolder;  // the folder dialog's answer
         QStringList folderDialogs;
 
+        PageView ui() const { return PageView(page.get()); }
+
         Harness() {
             page->setChooser([this](QWidget*, const QString& filter, const QString& folder) {
                 filters << filter;
@@ -171,7 +222,7 @@ private:
         }
         void choose(const QStringList& paths) {
             nextChoice = paths;
-            QTest::mouseClick(page->chooseButton(), Qt::LeftButton);
+            QTest::mouseClick(ui().chooseButton(), Qt::LeftButton);
         }
         // Each file waits for the gate.
         void holdEachFile() {
@@ -180,7 +231,7 @@ private:
         }
         // Presses the make button and waits for the worker to report the end.
         bool make() {
-            QTest::mouseClick(page->makeButton(), Qt::LeftButton);
+            QTest::mouseClick(ui().makeButton(), Qt::LeftButton);
             return QTest::qWaitFor([this] { return !page->isWorking(); }, 10000);
         }
     };
@@ -192,9 +243,9 @@ private:
     }
 
     static void verifyOnlyVisible(const Harness& h, const QFrame* section) {
-        QCOMPARE(h.page->chooseSection()->isVisible(), section == h.page->chooseSection());
-        QCOMPARE(h.page->chosenSection()->isVisible(), section == h.page->chosenSection());
-        QCOMPARE(h.page->finishSection()->isVisible(), section == h.page->finishSection());
+        QCOMPARE(h.ui().chooseSection()->isVisible(), section == h.ui().chooseSection());
+        QCOMPARE(h.ui().chosenSection()->isVisible(), section == h.ui().chosenSection());
+        QCOMPARE(h.ui().finishSection()->isVisible(), section == h.ui().finishSection());
     }
 
 private slots:
@@ -210,32 +261,32 @@ private slots:
 
     void startState() {
         Harness h;
-        verifyOnlyVisible(h, h.page->chooseSection());
-        QCOMPARE(h.page->chooseSection()->findChildren<QLabel*>().first()->text(), QStringLiteral("Kies de briefingen"));
-        QCOMPARE(buttonText(h.page->chooseButton()), QStringLiteral("Kies"));
-        QVERIFY(h.page->chooseButton()->isEnabled());
-        QCOMPARE(h.page->focusWidget(), h.page->chooseButton());
-        QVERIFY(h.page->dropHintLabel()->isVisible());
-        QVERIFY(!h.page->lastRunLabel()->isVisible());  // no run yet
+        verifyOnlyVisible(h, h.ui().chooseSection());
+        QCOMPARE(h.ui().chooseTitle()->text(), QStringLiteral("Kies de briefingen"));
+        QCOMPARE(buttonText(h.ui().chooseButton()), QStringLiteral("Kies"));
+        QVERIFY(h.ui().chooseButton()->isEnabled());
+        QCOMPARE(h.page->focusWidget(), h.ui().chooseButton());
+        QVERIFY(h.ui().dropHintLabel()->isVisible());
+        QVERIFY(!h.ui().lastRunLabel()->isVisible());  // no run yet
         QVERIFY(h.page->spreadsheet().isEmpty());
         QVERIFY(h.page->finishMsg().isEmpty());
-        QVERIFY(!h.page->finishTimer()->isActive());
+        QVERIFY(!h.ui().finishTimer()->isActive());
     }
 
     // The fixed heights are minimums; a hidden section takes no space.
     void sectionHeightsAndHiddenTakesNoSpace() {
         Harness h;
-        QVERIFY(h.page->chooseSection()->height() >= 80);
-        QVERIFY(h.page->chosenSection()->minimumSizeHint().height() >= 200);
-        QVERIFY(h.page->finishSection()->minimumSizeHint().height() >= 200);
+        QVERIFY(h.ui().chooseSection()->height() >= 80);
+        QVERIFY(h.ui().chosenSection()->minimumSizeHint().height() >= 200);
+        QVERIFY(h.ui().finishSection()->minimumSizeHint().height() >= 200);
         QVERIFY2(h.page->minimumSizeHint().height() < 200, qPrintable(QString::number(h.page->minimumSizeHint().height())));
         h.choose({QStringLiteral("/x/a.csv")});
-        QVERIFY(h.page->chosenSection()->height() >= 200);
+        QVERIFY(h.ui().chosenSection()->height() >= 200);
         QVERIFY(h.page->minimumSizeHint().height() < 280);
     }
 
     void filterForTheDialog() {
-        QCOMPARE(MyHomePage::filterLabel(), QStringLiteral("Spreadsheets (xlsx, xlsm, ods, csv, tsv)"));
+        QCOMPARE(spreadsheet_files::filterLabel(), QStringLiteral("Spreadsheets (xlsx, xlsm, ods, csv, tsv)"));
         Harness h;
         h.choose({});
         QCOMPARE(h.filters, QStringList{QStringLiteral(
@@ -279,9 +330,9 @@ private slots:
         ConsoleCapture console;
         const QString expectedStart = last_folder::startFolder();
         page._on_SelectSpreadsheet();
-        QCOMPARE(filters, MyHomePage::fileFilter());
+        QCOMPARE(filters, spreadsheet_files::dialogFilter());
         QCOMPARE(mode, QFileDialog::ExistingFiles);
-        QCOMPARE(typeText, MyHomePage::filterLabel());
+        QCOMPARE(typeText, spreadsheet_files::filterLabel());
         // Where the screen leaves room for it, the file-type box shows the whole label; on a small
         // screen the dialog keeps within the screen first.
         if (dialogs::roomOnScreen(&page).width() >= 640)
@@ -293,7 +344,7 @@ private slots:
                                                                  .arg(available.width()).arg(available.height())));
         QCOMPARE(startFolder, expectedStart);
         QCOMPARE(page.spreadsheet(), (QStringList{folder + "/a.csv", folder + "/B.XLSX"}));
-        QVERIFY(page.chosenSection()->isVisible());
+        QVERIFY(ui(&page).chosenSection()->isVisible());
     }
 
     // The dialog starts in the folder last chosen from, across starts of the page; before any
@@ -331,7 +382,7 @@ private slots:
         ConsoleCapture console;
         h.choose({});
         QCOMPARE(h.filters.size(), 1);
-        verifyOnlyVisible(h, h.page->chooseSection());
+        verifyOnlyVisible(h, h.ui().chooseSection());
         QVERIFY(h.page->spreadsheet().isEmpty());
         QCOMPARE(console.text(), std::string());
     }
@@ -340,21 +391,21 @@ private slots:
         Harness h;
         ConsoleCapture console;
         h.choose({QStringLiteral("/a.csv"), QStringLiteral("/b.csv")});
-        verifyOnlyVisible(h, h.page->chosenSection());
+        verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.page->spreadsheet(), (QStringList{QStringLiteral("/a.csv"), QStringLiteral("/b.csv")}));
-        QCOMPARE(h.page->chosenSection()->findChildren<QLabel*>().first()->text(), QStringLiteral("gekozen briefingen:"));
-        QCOMPARE(listTexts(h.page->fileList()), (QStringList{"File: '/a.csv'", "File: '/b.csv'"}));
-        QCOMPARE(h.page->fileCountLabel()->text(), QStringLiteral("2 bestanden"));
-        QCOMPARE(buttonText(h.page->makeButton()), QStringLiteral("maak de upload files"));
-        QVERIFY(h.page->makeButton()->isEnabled());
-        QCOMPARE(h.page->focusWidget(), h.page->makeButton());
-        QVERIFY(!h.page->progressBar()->isVisible());
-        QVERIFY(h.page->backButton()->isVisible());
+        QCOMPARE(h.ui().chosenTitle()->text(), QStringLiteral("gekozen briefingen:"));
+        QCOMPARE(listTexts(h.ui().fileList()), (QStringList{"File: '/a.csv'", "File: '/b.csv'"}));
+        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden"));
+        QCOMPARE(buttonText(h.ui().makeButton()), QStringLiteral("maak de upload files"));
+        QVERIFY(h.ui().makeButton()->isEnabled());
+        QCOMPARE(h.page->focusWidget(), h.ui().makeButton());
+        QVERIFY(!h.ui().progressBar()->isVisible());
+        QVERIFY(h.ui().backButton()->isVisible());
         QCOMPARE(console.text(), std::string("[File: '/a.csv', File: '/b.csv']\n"));
 
         h.nextChoice = {QStringLiteral("/c.csv")};  // as Ctrl+O does from here; see keyboard()
         h.page->_on_SelectSpreadsheet();
-        QCOMPARE(h.page->fileCountLabel()->text(), QStringLiteral("1 bestand"));
+        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand"));
     }
 
     // A long path and many files: a real list that scrolls, paths shortened in the middle with
@@ -371,25 +422,25 @@ private slots:
         ConsoleCapture console;
         page->_on_SelectSpreadsheet();
 
-        QVERIFY(page->chosenSection()->isVisible());
-        QCOMPARE(page->fileList()->count(), 30);
-        QCOMPARE(page->fileList()->item(0)->text(), "File: '" + longPath + "'");
-        QCOMPARE(page->fileList()->item(0)->toolTip(), longPath);
-        QCOMPARE(page->fileList()->textElideMode(), Qt::ElideMiddle);
-        QCOMPARE(page->fileList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(page->fileCountLabel()->text(), QStringLiteral("30 bestanden"));
+        QVERIFY(ui(page).chosenSection()->isVisible());
+        QCOMPARE(ui(page).fileList()->count(), 30);
+        QCOMPARE(ui(page).fileList()->item(0)->text(), "File: '" + longPath + "'");
+        QCOMPARE(ui(page).fileList()->item(0)->toolTip(), longPath);
+        QCOMPARE(ui(page).fileList()->textElideMode(), Qt::ElideMiddle);
+        QCOMPARE(ui(page).fileList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(ui(page).fileCountLabel()->text(), QStringLiteral("30 bestanden"));
         QVERIFY2(window.minimumSizeHint().width() <= minimumWidth,
                  qPrintable(QStringLiteral("%1 > %2").arg(window.minimumSizeHint().width()).arg(minimumWidth)));
         QVERIFY(window.width() <= 640);
         // The make button stays in view below the list.
-        QVERIFY(page->makeButton()->isVisible());
-        const QPoint buttonBottom = page->makeButton()->mapTo(&window, QPoint(0, page->makeButton()->height()));
+        QVERIFY(ui(page).makeButton()->isVisible());
+        const QPoint buttonBottom = ui(page).makeButton()->mapTo(&window, QPoint(0, ui(page).makeButton()->height()));
         QVERIFY(buttonBottom.y() <= window.height());
 
         // A taller window gives the list the height.
-        const int listHeight = page->fileList()->height();
+        const int listHeight = ui(page).fileList()->height();
         window.resize(640, 820);
-        QTRY_VERIFY(page->fileList()->height() > listHeight + 300);
+        QTRY_VERIFY(ui(page).fileList()->height() > listHeight + 300);
     }
 
     // A deep folder in the result and in the line about the last run does not widen the window.
@@ -407,10 +458,10 @@ private slots:
         ConsoleCapture console;
         page->_on_SelectSpreadsheet();
         page->_on_makeBriefingFiles();
-        QTRY_VERIFY(page->finishSection()->isVisible());
+        QTRY_VERIFY(ui(page).finishSection()->isVisible());
         QVERIFY(window.minimumSizeHint().width() <= minimumWidth);
-        QTRY_VERIFY(page->chooseSection()->isVisible());
-        QVERIFY(page->lastRunLabel()->isVisible());
+        QTRY_VERIFY(ui(page).chooseSection()->isVisible());
+        QVERIFY(ui(page).lastRunLabel()->isVisible());
         QVERIFY(window.minimumSizeHint().width() <= minimumWidth);
     }
 
@@ -446,16 +497,16 @@ private slots:
         h.choose({folder + "/plan.csv"});
         QVERIFY(h.make());
 
-        verifyOnlyVisible(h, h.page->finishSection());
-        QCOMPARE(h.page->finishLabel()->text(), message);
+        verifyOnlyVisible(h, h.ui().finishSection());
+        QCOMPARE(h.ui().finishLabel()->text(), message);
         QCOMPARE(h.page->finishMsg(), message);
         QVERIFY(h.warnings.isEmpty());
-        QVERIFY(h.page->finishTimer()->isActive());
+        QVERIFY(h.ui().finishTimer()->isActive());
         QCOMPARE(QFile::exists(folder + "/briefing_plan.txt"), written);
 
-        QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
-        verifyOnlyVisible(h, h.page->chooseSection());
-        QCOMPARE(h.page->focusWidget(), h.page->chooseButton());
+        QTRY_VERIFY_WITH_TIMEOUT(h.ui().chooseSection()->isVisible(), 2000);
+        verifyOnlyVisible(h, h.ui().chooseSection());
+        QCOMPARE(h.page->focusWidget(), h.ui().chooseButton());
         // Neither the list nor the message is cleared; the next run replaces them.
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/plan.csv"});
         QCOMPARE(h.page->finishMsg(), message);
@@ -520,28 +571,28 @@ private slots:
         h.choose(paths);
         QVERIFY(h.make());
 
-        QCOMPARE(h.page->finishLabel()->text(), message);
-        QCOMPARE(h.page->resultDetailsLabel()->text(), details);
-        QCOMPARE(h.page->resultFolderLabel()->fullText(), QDir::toNativeSeparators(folder));
-        QVERIFY(h.page->openFolderButton()->isVisible());
-        QTest::mouseClick(h.page->openFolderButton(), Qt::LeftButton);
+        QCOMPARE(h.ui().finishLabel()->text(), message);
+        QCOMPARE(h.ui().resultDetailsLabel()->text(), details);
+        QCOMPARE(h.ui().resultFolderLabel()->fullText(), QDir::toNativeSeparators(folder));
+        QVERIFY(h.ui().openFolderButton()->isVisible());
+        QTest::mouseClick(h.ui().openFolderButton(), Qt::LeftButton);
         QCOMPARE(h.openedFolders, QStringList{folder});
 
-        QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
-        QVERIFY(h.page->lastRunLabel()->isVisible());
-        QCOMPARE(h.page->lastRunLabel()->fullText(), summary.arg(QFileInfo(folder).fileName()));
-        QCOMPARE(h.page->lastRunProblemLabel()->fullText(), problem);
-        QCOMPARE(h.page->lastRunProblemLabel()->isVisible(), !problem.isEmpty());
-        QCOMPARE(h.page->lastRunFolderButton()->toolTip(), QDir::toNativeSeparators(folder));
-        QTest::mouseClick(h.page->lastRunFolderButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(h.ui().chooseSection()->isVisible(), 2000);
+        QVERIFY(h.ui().lastRunLabel()->isVisible());
+        QCOMPARE(h.ui().lastRunLabel()->fullText(), summary.arg(QFileInfo(folder).fileName()));
+        QCOMPARE(h.ui().lastRunProblemLabel()->fullText(), problem);
+        QCOMPARE(h.ui().lastRunProblemLabel()->isVisible(), !problem.isEmpty());
+        QCOMPARE(h.ui().lastRunFolderButton()->toolTip(), QDir::toNativeSeparators(folder));
+        QTest::mouseClick(h.ui().lastRunFolderButton(), Qt::LeftButton);
         QCOMPARE(h.openedFolders, (QStringList{folder, folder}));
 
-        QCOMPARE(h.page->chooseUnmadeButton()->isVisible(), !unmade.isEmpty());
+        QCOMPARE(h.ui().chooseUnmadeButton()->isVisible(), !unmade.isEmpty());
         if (unmade.isEmpty()) return;
-        QCOMPARE(buttonText(h.page->chooseUnmadeButton()), QStringLiteral("Niet gemaakte bestanden opnieuw kiezen"));
+        QCOMPARE(buttonText(h.ui().chooseUnmadeButton()), QStringLiteral("Niet gemaakte bestanden opnieuw kiezen"));
         ConsoleCapture console;
-        QTest::mouseClick(h.page->chooseUnmadeButton(), Qt::LeftButton);
-        verifyOnlyVisible(h, h.page->chosenSection());
+        QTest::mouseClick(h.ui().chooseUnmadeButton(), Qt::LeftButton);
+        verifyOnlyVisible(h, h.ui().chosenSection());
         QStringList expected;
         for (const QString& name : unmade) expected << folder + '/' + name;
         QCOMPARE(h.page->spreadsheet(), expected);
@@ -551,10 +602,12 @@ private slots:
 
     void finishTimerIsFourSecondsOneShot() {
         MyHomePage page;
-        QCOMPARE(page.finishTimer()->interval(), 4000);
-        QVERIFY(page.finishTimer()->isSingleShot());
-        // A child of the page: it goes with the page and cannot fire into a destroyed window.
-        QCOMPARE(page.finishTimer()->parent(), &page);
+        QCOMPARE(ui(&page).finishTimer()->interval(), 4000);
+        QVERIFY(ui(&page).finishTimer()->isSingleShot());
+        // Within the page: it goes with the page and cannot fire into a destroyed window.
+        QObject* owner = ui(&page).finishTimer()->parent();
+        while (owner != nullptr && owner != &page) owner = owner->parent();
+        QCOMPARE(owner, &page);
     }
 
     void windowClosedDuringResult() {
@@ -565,8 +618,8 @@ private slots:
         page->show();
         page->_on_SelectSpreadsheet();
         page->_on_makeBriefingFiles();
-        QTRY_VERIFY(page->finishTimer()->isActive());
-        const QPointer<QTimer> timer = page->finishTimer();
+        QTRY_VERIFY(ui(page).finishTimer()->isActive());
+        const QPointer<QTimer> timer = ui(page).finishTimer();
         delete page;
         // The timer went with the page, so it cannot fire into freed memory; the wait lets a stray
         // timeout arrive, which the sanitizer run would report.
@@ -586,16 +639,16 @@ private slots:
         Harness h;
         h.holdEachFile();
         h.choose(paths);
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
 
         QVERIFY(h.page->isWorking());
-        verifyOnlyVisible(h, h.page->chosenSection());
-        QVERIFY(!h.page->makeButton()->isEnabled());
-        QVERIFY(!h.page->backButton()->isEnabled());
-        QVERIFY(h.page->progressBar()->isVisible());
-        QVERIFY(h.page->stopButton()->isEnabled());
-        QCOMPARE(buttonText(h.page->stopButton()), QStringLiteral("Stoppen"));
-        QCOMPARE(h.page->progressLabel()->text(), QStringLiteral("Bezig met 1 van 3: week12.csv"));
+        verifyOnlyVisible(h, h.ui().chosenSection());
+        QVERIFY(!h.ui().makeButton()->isEnabled());
+        QVERIFY(!h.ui().backButton()->isEnabled());
+        QVERIFY(h.ui().progressBar()->isVisible());
+        QVERIFY(h.ui().stopButton()->isEnabled());
+        QCOMPARE(buttonText(h.ui().stopButton()), QStringLiteral("Stoppen"));
+        QCOMPARE(h.ui().progressLabel()->text(), QStringLiteral("Bezig met 1 van 3: week12.csv"));
         QCOMPARE(h.page->cursor().shape(), Qt::BusyCursor);
         QVERIFY(!QGuiApplication::overrideCursor());  // no application-wide wait cursor
 
@@ -610,14 +663,14 @@ private slots:
         // Neither a second press nor the way back does anything meanwhile.
         h.page->_on_makeBriefingFiles();
         h.page->_on_ChooseOtherFiles();
-        QVERIFY(h.page->chosenSection()->isVisible());
+        QVERIFY(h.ui().chosenSection()->isVisible());
 
         h.gate->release();
-        QTRY_COMPARE(h.page->progressLabel()->text(), QStringLiteral("Bezig met 2 van 3: week13.csv"));
-        QCOMPARE(h.page->progressBar()->value(), 100);
-        QCOMPARE(h.page->progressBar()->maximum(), 300);
+        QTRY_COMPARE(h.ui().progressLabel()->text(), QStringLiteral("Bezig met 2 van 3: week13.csv"));
+        QCOMPARE(h.ui().progressBar()->value(), 100);
+        QCOMPARE(h.ui().progressBar()->maximum(), 300);
         h.gate->release(2);
-        QTRY_VERIFY(h.page->finishSection()->isVisible());
+        QTRY_VERIFY(h.ui().finishSection()->isVisible());
         QCOMPARE(h.page->finishMsg(), kCreated);
         QVERIFY(!h.page->isWorking());
         QCOMPARE(h.page->cursor().shape(), Qt::ArrowCursor);
@@ -658,13 +711,13 @@ private slots:
         QStringList paths;
         for (int i = 0; i < count; ++i) paths << QStringLiteral("/d/f%1.csv").arg(i);
         h.choose(paths);
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
-        QCOMPARE(h.page->progressBar()->maximum(), count == 1 ? 0 : maximum);  // busy until told
-        QTRY_COMPARE(h.page->progressLabel()->text(), label);
-        QCOMPARE(h.page->progressBar()->maximum(), maximum);
-        QCOMPARE(h.page->progressBar()->value(), value);
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
+        QCOMPARE(h.ui().progressBar()->maximum(), count == 1 ? 0 : maximum);  // busy until told
+        QTRY_COMPARE(h.ui().progressLabel()->text(), label);
+        QCOMPARE(h.ui().progressBar()->maximum(), maximum);
+        QCOMPARE(h.ui().progressBar()->value(), value);
         h.gate->open();
-        QTRY_VERIFY(h.page->finishSection()->isVisible());
+        QTRY_VERIFY(h.ui().finishSection()->isVisible());
     }
 
     // "Stoppen" ends the run after the file in hand: that file is written whole, the rest not.
@@ -680,21 +733,21 @@ private slots:
         h.holdEachFile();
         h.page->setFinishInterval(100);
         h.choose(paths);
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
-        QTest::mouseClick(h.page->stopButton(), Qt::LeftButton);
-        QVERIFY(!h.page->stopButton()->isEnabled());
-        QCOMPARE(h.page->progressLabel()->text(), QStringLiteral("Stoppen na het huidige bestand…"));
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
+        QTest::mouseClick(h.ui().stopButton(), Qt::LeftButton);
+        QVERIFY(!h.ui().stopButton()->isEnabled());
+        QCOMPARE(h.ui().progressLabel()->text(), QStringLiteral("Stoppen na het huidige bestand…"));
         h.gate->open();
 
-        QTRY_VERIFY(h.page->finishSection()->isVisible());
+        QTRY_VERIFY(h.ui().finishSection()->isVisible());
         QCOMPARE(h.page->finishMsg(), QStringLiteral("Gestopt na 1 van 3 bestanden"));
-        QCOMPARE(h.page->resultDetailsLabel()->text(),
+        QCOMPARE(h.ui().resultDetailsLabel()->text(),
                  QStringLiteral("Niet gemaakt: b.csv, c.csv.\n1 briefing geschreven, in de map:"));
         QCOMPARE(QString::fromStdString(testsupport::readFile((folder + "/briefing_a.txt").toStdString())),
                  csvRow("h", 14).replace(',', '\t') + "\n" + csvRow("a", 14).replace(',', '\t') + "\n");
         QVERIFY(!QFile::exists(folder + "/briefing_b.txt"));
-        QTRY_VERIFY(h.page->chooseSection()->isVisible());
-        QCOMPARE(h.page->lastRunLabel()->fullText(),
+        QTRY_VERIFY(h.ui().chooseSection()->isVisible());
+        QCOMPARE(h.ui().lastRunLabel()->fullText(),
                  "Vorige keer (gestopt): 1 briefing in map " + QFileInfo(folder).fileName());
     }
 
@@ -737,7 +790,7 @@ private slots:
         ConsoleCapture console;
         page->_on_SelectSpreadsheet();
         page->_on_makeBriefingFiles();
-        QTRY_COMPARE(page->progressLabel()->text(), QStringLiteral("Bezig met 2 van 8: file1.csv"));
+        QTRY_COMPARE(ui(page).progressLabel()->text(), QStringLiteral("Bezig met 2 van 8: file1.csv"));
 
         if (closeWindow) {
             window->close();
@@ -799,13 +852,13 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(reason)));
         QVERIFY(h.make());
 
-        verifyOnlyVisible(h, h.page->chosenSection());
+        verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.page->spreadsheet(), before);
-        QVERIFY(h.page->makeButton()->isEnabled());
-        QCOMPARE(h.page->focusWidget(), h.page->makeButton());
-        QVERIFY(!h.page->progressBar()->isVisible());
+        QVERIFY(h.ui().makeButton()->isEnabled());
+        QCOMPARE(h.page->focusWidget(), h.ui().makeButton());
+        QVERIFY(!h.ui().progressBar()->isVisible());
         QVERIFY(h.page->finishMsg().isEmpty());
-        QVERIFY(!h.page->finishTimer()->isActive());
+        QVERIFY(!h.ui().finishTimer()->isActive());
         QCOMPARE(h.warnings.size(), 1);
         const Warning& warning = h.warnings[0];
         QCOMPARE(warning.title, QStringLiteral("Plimo - briefing generator"));
@@ -821,7 +874,7 @@ private slots:
                  qPrintable(warning.text));
         QCOMPARE(warning.offerOtherFolder, blockTarget);
 
-        ChosenFileList* list = h.page->fileList();
+        ChosenFileList* list = h.ui().fileList();
         QCOMPARE(list->markedFile(), inFile ? bad : QString());
         if (inFile) {
             QCOMPARE(list->currentRow(), 1);
@@ -837,7 +890,7 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(reason)));
         QVERIFY(h.make());
         QCOMPARE(h.warnings.size(), 2);
-        verifyOnlyVisible(h, h.page->chosenSection());
+        verifyOnlyVisible(h, h.ui().chosenSection());
         if (!inFile) return;
 
         // Taken out from the keyboard, the rest is made.
@@ -846,7 +899,7 @@ private slots:
         QCOMPARE(h.page->spreadsheet(), (QStringList{first, last}));
         QCOMPARE(listTexts(list), (QStringList{"File: '" + first + "'", "File: '" + last + "'"}));
         QVERIFY(list->markedFile().isEmpty());
-        QCOMPARE(h.page->fileCountLabel()->text(), QStringLiteral("2 bestanden"));
+        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden"));
         QVERIFY(h.make());
         QCOMPARE(h.page->finishMsg(), kCreated);
         QVERIFY(QFile::exists(folder + "/briefing_last.txt"));
@@ -858,7 +911,7 @@ private slots:
         Harness h;
         QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
         h.choose({QStringLiteral("/d/a.csv"), QStringLiteral("/d/b.csv")});
-        ChosenFileList* list = h.page->fileList();
+        ChosenFileList* list = h.ui().fileList();
         list->setFocus();
         list->setCurrentRow(1);
         QTest::keyClick(list, Qt::Key_Backspace);
@@ -880,14 +933,14 @@ private slots:
         const QPoint onRow = list->visualItemRect(list->item(0)).center();
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onRow, list->viewport()->mapToGlobal(onRow));
         QApplication::sendEvent(list->viewport(), &menuEvent);
-        verifyOnlyVisible(h, h.page->chooseSection());
+        verifyOnlyVisible(h, h.ui().chooseSection());
         QVERIFY(h.page->spreadsheet().isEmpty());
 
         const QString folder = folderWith(QStringLiteral("w.csv"), csvRow("h", 14));
         h.choose({folder + "/w.csv", folder + "/w.csv"});
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/w.csv"});
         h.holdEachFile();
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
         list->setCurrentRow(0);
         emit list->removeRequested(0);
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/w.csv"});
@@ -904,14 +957,14 @@ private slots:
         ConsoleCapture console;
         h.choose({folder + "/a.csv", folder + "/b.csv", folder + "/./a.csv"});
         QCOMPARE(h.page->spreadsheet(), (QStringList{folder + "/a.csv", folder + "/b.csv"}));
-        QCOMPARE(h.page->fileList()->count(), 2);
+        QCOMPARE(h.ui().fileList()->count(), 2);
         QVERIFY(h.make());
         QCOMPARE(h.page->finishMsg(), kCreated);
         QVERIFY(h.warnings.isEmpty());
 
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(folder + "/b.csv"), QUrl::fromLocalFile(folder + "/b.csv")});
-        QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.ui().chooseSection()->isVisible(), 5000);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &enter);
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -945,32 +998,32 @@ private slots:
         QVERIFY(h.warnings[0].offerOtherFolder);
         QCOMPARE(h.folderDialogs.size(), 1);
         if (!pick) {
-            verifyOnlyVisible(h, h.page->chosenSection());
+            verifyOnlyVisible(h, h.ui().chosenSection());
             QVERIFY(!h.page->isWorking());
             QVERIFY(h.page->outFolder().isEmpty());
-            QVERIFY(!h.page->outFolderLabel()->isVisible());
+            QVERIFY(!h.ui().outFolderLabel()->isVisible());
             return;
         }
         QCOMPARE(h.page->outFolder(), out);
-        QVERIFY(h.page->outFolderLabel()->fullText().endsWith(QDir::toNativeSeparators(out)));
+        QVERIFY(h.ui().outFolderLabel()->fullText().endsWith(QDir::toNativeSeparators(out)));
         QVERIFY(QTest::qWaitFor([&h] { return !h.page->isWorking(); }, 10000));
         QCOMPARE(h.page->finishMsg(), kColumns);  // the third has 13 columns
-        QCOMPARE(h.page->resultFolderLabel()->fullText(), QDir::toNativeSeparators(out));
+        QCOMPARE(h.ui().resultFolderLabel()->fullText(), QDir::toNativeSeparators(out));
         QVERIFY(QFile::exists(out + "/briefing_plan.txt"));
         QVERIFY(QFile::exists(out + "/briefing_tweede.txt"));
         QVERIFY(!QFile::exists(folder + "/briefing_tweede.txt"));
         QCOMPARE(h.warnings.size(), 1);
         // The file not made, chosen again, goes to the same other folder; a new choice goes next
         // to its first file again.
-        QTRY_VERIFY(h.page->chooseSection()->isVisible());
-        QTest::mouseClick(h.page->chooseUnmadeButton(), Qt::LeftButton);
+        QTRY_VERIFY(h.ui().chooseSection()->isVisible());
+        QTest::mouseClick(h.ui().chooseUnmadeButton(), Qt::LeftButton);
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/derde.csv"});
         QCOMPARE(h.page->outFolder(), out);
-        QVERIFY(h.page->outFolderLabel()->isVisible());
+        QVERIFY(h.ui().outFolderLabel()->isVisible());
         h.page->_on_ChooseOtherFiles();
         h.choose({folder + "/tweede.csv"});
         QVERIFY(h.page->outFolder().isEmpty());
-        QVERIFY(!h.page->outFolderLabel()->isVisible());
+        QVERIFY(!h.ui().outFolderLabel()->isVisible());
     }
 
     // Each kind of failure leads with its own plain Dutch sentence; the library's text follows
@@ -1139,10 +1192,11 @@ private slots:
         QVERIFY(h.warnings[0].details.startsWith("Exception: the library's text\n"));
     }
 
-    // Where the cell that a delimited text never closes begins, for the warning's lead sentence.
+    // Where the cell that a delimited text never closes begins, as the reader counts lines, in the
+    // warning's lead sentence; a text whose quotes all close is not refused for a quote.
     void unclosedQuoteLine_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("line");  // 0: no warning about a quote
         QTest::newRow("first line") << QByteArray("\"open,b\nmore\n") << 1;
         QTest::newRow("after closed quotes") << QByteArray("\"a\",b\nc,\"d\"\"e\"\nf,\"g\n") << 3;
         QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n\"c\r\nd\r\n") << 3;
@@ -1159,8 +1213,19 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        QCOMPARE(::unclosedQuoteLine(path), line);
-        QCOMPARE(::unclosedQuoteLine(path + ".gone"), 0);
+        Harness h;
+        h.page->setFinishInterval(60000);
+        h.choose({path});
+        if (line > 0) QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("incomplete or invalid last row"));
+        QVERIFY(h.make());
+        if (line == 0) {
+            QVERIFY(h.warnings.isEmpty());
+            return;
+        }
+        QCOMPARE(h.warnings.size(), 1);
+        QCOMPARE(h.warnings[0].text.section("\n\n", 0, 0),
+                 QStringLiteral("In q.csv wordt het aanhalingsteken op regel %1 nooit gesloten, zodat het bestand "
+                                "midden in een cel eindigt.").arg(line));
     }
 
     // Without the user's Documents and Downloads folders nothing can be read: the warning says
@@ -1200,7 +1265,7 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("briefing_week13.txt"));
         QVERIFY(h.make());
 
-        verifyOnlyVisible(h, h.page->chosenSection());
+        verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.warnings.size(), 1);
         QCOMPARE(h.warnings[0].text, QDir::toNativeSeparators(chosen[1]) + " en " + QDir::toNativeSeparators(chosen[2]) +
                                          " zouden allebei als briefing_week13.txt geschreven worden, zodat de ene de "
@@ -1232,13 +1297,13 @@ private slots:
             QVERIFY(h.make());
             QCOMPARE(h.warnings.size(), 1);
         }
-        QCOMPARE(buttonText(h.page->backButton()), QStringLiteral("Andere bestanden kiezen"));
-        QVERIFY(h.page->backButton()->isEnabled());
+        QCOMPARE(buttonText(h.ui().backButton()), QStringLiteral("Andere bestanden kiezen"));
+        QVERIFY(h.ui().backButton()->isEnabled());
         if (escape) QTest::keyClick(h.page.get(), Qt::Key_Escape);
-        else QTest::mouseClick(h.page->backButton(), Qt::LeftButton);
+        else QTest::mouseClick(h.ui().backButton(), Qt::LeftButton);
 
-        verifyOnlyVisible(h, h.page->chooseSection());
-        QCOMPARE(QApplication::focusWidget(), h.page->chooseButton());
+        verifyOnlyVisible(h, h.ui().chooseSection());
+        QCOMPARE(QApplication::focusWidget(), h.ui().chooseButton());
         h.choose({folder + "/other.csv"});
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/other.csv"});
     }
@@ -1285,36 +1350,36 @@ private slots:
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &enter);
         QCOMPARE(enter.isAccepted(), accepted);
-        QCOMPARE(h.page->isDropTarget(), lit);
-        QCOMPARE(h.page->dropHintLabel()->text(), lit ? QStringLiteral("Laat los om deze spreadsheets te kiezen")
+        QCOMPARE(h.ui().isDropTarget(), lit);
+        QCOMPARE(h.ui().dropHintLabel()->text(), lit ? QStringLiteral("Laat los om deze spreadsheets te kiezen")
                                                       : QStringLiteral("of sleep spreadsheets naar dit venster"));
         QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &move);
         QCOMPARE(move.isAccepted(), accepted);
         QDragLeaveEvent leave;
         QApplication::sendEvent(h.page.get(), &leave);
-        QVERIFY(!h.page->isDropTarget());
+        QVERIFY(!h.ui().isDropTarget());
         QApplication::sendEvent(h.page.get(), &enter);
 
         ConsoleCapture console;
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &drop);
         QCOMPARE(drop.isAccepted(), accepted);
-        QVERIFY(!h.page->isDropTarget());
+        QVERIFY(!h.ui().isDropTarget());
         if (!chosen.isEmpty()) {
-            verifyOnlyVisible(h, h.page->chosenSection());
+            verifyOnlyVisible(h, h.ui().chosenSection());
             QCOMPARE(h.page->spreadsheet(), chosen);
             QStringList references;
             for (const QString& path : chosen) references << "File: '" + path + "'";
             QCOMPARE(QString::fromStdString(console.text()), '[' + references.join(", ") + "]\n");
-            QCOMPARE(h.page->dropNoteLabel()->text(), note);
-            QCOMPARE(h.page->dropNoteLabel()->isVisible(), !note.isEmpty());
+            QCOMPARE(h.ui().dropNoteLabel()->text(), note);
+            QCOMPARE(h.ui().dropNoteLabel()->isVisible(), !note.isEmpty());
         } else {
-            verifyOnlyVisible(h, h.page->chooseSection());
+            verifyOnlyVisible(h, h.ui().chooseSection());
             QVERIFY(h.page->spreadsheet().isEmpty());
             QCOMPARE(console.text(), std::string());
-            QCOMPARE(h.page->chooseNoteLabel()->text(), note);
-            QCOMPARE(h.page->chooseNoteLabel()->isVisible(), !note.isEmpty());
+            QCOMPARE(h.ui().chooseNoteLabel()->text(), note);
+            QCOMPARE(h.ui().chooseNoteLabel()->isVisible(), !note.isEmpty());
         }
     }
 
@@ -1332,15 +1397,15 @@ private slots:
         QApplication::sendEvent(h.page.get(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(h.page->spreadsheet(), QStringList{QStringLiteral("/d/other.csv")});
-        QCOMPARE(h.page->dropNoteLabel()->text(), QStringLiteral("Niet meegenomen, want geen spreadsheet: notes.txt"));
+        QCOMPARE(h.ui().dropNoteLabel()->text(), QStringLiteral("Niet meegenomen, want geen spreadsheet: notes.txt"));
         // A choice from the dialog clears the note.
         const QString folder = folderWith(QStringLiteral("w.csv"), csvRow("h", 14));
         h.nextChoice = {folder + "/w.csv"};
         h.page->_on_SelectSpreadsheet();
-        QVERIFY(h.page->dropNoteLabel()->text().isEmpty());
+        QVERIFY(h.ui().dropNoteLabel()->text().isEmpty());
 
         h.holdEachFile();
-        QTest::mouseClick(h.page->makeButton(), Qt::LeftButton);
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
         QVERIFY(h.page->isWorking());
         QDragEnterEvent busy(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h.page.get(), &busy);
@@ -1359,16 +1424,16 @@ private slots:
         h.page->setFinishInterval(50);
 
         h.nextChoice = {};
-        QTest::keyClick(h.page->chooseButton(), Qt::Key_Space);
+        QTest::keyClick(h.ui().chooseButton(), Qt::Key_Space);
         QCOMPARE(h.filters.size(), 1);
         QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.filters.size(), 2);
 
         h.nextChoice = {folder + "/other.csv"};
-        QTest::keyClick(h.page->chooseButton(), Qt::Key_Return);
+        QTest::keyClick(h.ui().chooseButton(), Qt::Key_Return);
         QCOMPARE(h.filters.size(), 3);
-        QVERIFY(h.page->chosenSection()->isVisible());
-        QCOMPARE(QApplication::focusWidget(), h.page->makeButton());
+        QVERIFY(h.ui().chosenSection()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), h.ui().makeButton());
         // Ctrl+O from the chosen list: a cancelled dialog keeps the list, a confirmed one replaces it.
         h.nextChoice = {};
         QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
@@ -1378,12 +1443,12 @@ private slots:
         QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.filters.size(), 5);
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/k.csv"});
-        QVERIFY(h.page->chosenSection()->isVisible());
+        QVERIFY(h.ui().chosenSection()->isVisible());
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QTRY_COMPARE(h.page->finishMsg(), kCreated);
-        QTRY_VERIFY_WITH_TIMEOUT(h.page->chooseSection()->isVisible(), 2000);
-        QCOMPARE(QApplication::focusWidget(), h.page->chooseButton());
+        QTRY_VERIFY_WITH_TIMEOUT(h.ui().chooseSection()->isVisible(), 2000);
+        QCOMPARE(QApplication::focusWidget(), h.ui().chooseButton());
     }
 
     // Nothing of the window or of the boxes it opens lies off the screen, at any scale: what does
@@ -1417,9 +1482,9 @@ private slots:
         page->_on_SelectSpreadsheet();
         page->_on_makeBriefingFiles();
         // Every control of the chosen section can be scrolled into view, within the window.
-        for (QWidget* control : std::initializer_list<QWidget*>{page->fileList(), page->makeButton(),
-                                                                  page->progressBar(), page->stopButton(),
-                                                                  page->backButton()}) {
+        for (QWidget* control : std::initializer_list<QWidget*>{ui(page).fileList(), ui(page).makeButton(),
+                                                                  ui(page).progressBar(), ui(page).stopButton(),
+                                                                  ui(page).backButton()}) {
             QApplication::processEvents();  // the layout follows the section's change first
             window.scrollArea()->ensureWidgetVisible(control, 0, 0);
             QApplication::processEvents();
@@ -1517,14 +1582,14 @@ private slots:
         h.fileManager = false;
         h.choose({folder + "/m.csv"});
         QVERIFY(h.make());
-        QTest::mouseClick(h.page->openFolderButton(), Qt::LeftButton);
+        QTest::mouseClick(h.ui().openFolderButton(), Qt::LeftButton);
         QCOMPARE(h.openedFolders, QStringList{folder});
         QCOMPARE(h.warnings.size(), 1);
         QCOMPARE(h.warnings[0].text, "Er is geen programma om de map te openen. De briefings staan in:\n" +
                                          QDir::toNativeSeparators(folder));
         QVERIFY(!h.warnings[0].offerOtherFolder);
         h.fileManager = true;
-        QTest::mouseClick(h.page->openFolderButton(), Qt::LeftButton);
+        QTest::mouseClick(h.ui().openFolderButton(), Qt::LeftButton);
         QCOMPARE(h.warnings.size(), 1);
     }
 
@@ -1541,36 +1606,47 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
         h.page->setFinishInterval(60000);
         h.choose(paths);
-        QCOMPARE(QApplication::focusWidget(), h.page->makeButton());
-        QTest::keyClick(h.page->makeButton(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), h.page->fileList());
-        QTest::keyClick(h.page->fileList(), Qt::Key_Down);
-        QTest::keyClick(h.page->fileList(), Qt::Key_Down);
-        QCOMPARE(h.page->fileList()->currentRow(), 2);
-        QTest::keyClick(h.page->fileList(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), h.page->makeButton());
+        QCOMPARE(QApplication::focusWidget(), h.ui().makeButton());
+        QTest::keyClick(h.ui().makeButton(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().fileList());
+        QTest::keyClick(h.ui().fileList(), Qt::Key_Down);
+        QTest::keyClick(h.ui().fileList(), Qt::Key_Down);
+        QCOMPARE(h.ui().fileList()->currentRow(), 2);
+        QTest::keyClick(h.ui().fileList(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().makeButton());
+        // Stoppen shows only during a run: the way back comes next.
+        QTest::keyClick(h.ui().makeButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().backButton());
+        QTest::keyClick(h.ui().backButton(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().makeButton());
 
         h.holdEachFile();
-        QTest::keyClick(h.page->makeButton(), Qt::Key_Return);
+        QTest::keyClick(h.ui().makeButton(), Qt::Key_Return);
         QVERIFY(h.page->isWorking());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(!h.page->stopButton()->isEnabled());
-        QCOMPARE(h.page->progressLabel()->text(), QStringLiteral("Stoppen na het huidige bestand…"));
+        QVERIFY(!h.ui().stopButton()->isEnabled());
+        QCOMPARE(h.ui().progressLabel()->text(), QStringLiteral("Stoppen na het huidige bestand…"));
         h.gate->open();
-        QTRY_VERIFY(h.page->finishSection()->isVisible());
+        QTRY_VERIFY(h.ui().finishSection()->isVisible());
         QCOMPARE(h.page->finishMsg(), QStringLiteral("Gestopt na 1 van 3 bestanden"));
 
         // A cancelled dialog leaves the choose section, not the result.
         h.nextChoice = {};
         QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
-        QVERIFY(!h.page->finishTimer()->isActive());
+        QVERIFY(!h.ui().finishTimer()->isActive());
         QCOMPARE(h.filters.size(), 2);
-        verifyOnlyVisible(h, h.page->chooseSection());
-        QVERIFY(h.page->lastRunLabel()->isVisible());
+        verifyOnlyVisible(h, h.ui().chooseSection());
+        QVERIFY(h.ui().lastRunLabel()->isVisible());
+        // Tab goes on from Kies to the last run's folder and to its files not made.
+        QCOMPARE(QApplication::focusWidget(), h.ui().chooseButton());
+        QTest::keyClick(h.ui().chooseButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().lastRunFolderButton());
+        QTest::keyClick(h.ui().lastRunFolderButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.ui().chooseUnmadeButton());
         h.nextChoice = {paths[1]};
         QTest::keyClick(h.page.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.filters.size(), 3);
-        verifyOnlyVisible(h, h.page->chosenSection());
+        verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.page->spreadsheet(), QStringList{paths[1]});
     }
 
@@ -1600,7 +1676,7 @@ private slots:
         for (QPalette::ColorRole role : {QPalette::Button, QPalette::Highlight, QPalette::Window})
             for (const QColor& pink : {theme::primary, theme::shade700, theme::shade50})
                 QVERIFY(QApplication::palette().color(role) != pink);
-        QVERIFY(app.homePage()->chooseButton()->style()->inherits("QStyleSheetStyle"));
+        QVERIFY(ui(app.homePage()).chooseButton()->style()->inherits("QStyleSheetStyle"));
 
         QMessageBox box(QMessageBox::Warning, "t", "x", QMessageBox::Ok, app.homePage());
         box.show();

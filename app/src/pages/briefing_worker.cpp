@@ -86,9 +86,6 @@ RunFailure BriefingWorker::_failure(const QString& file, const std::string& kind
     failure.message = QString::fromStdString(message);
     failure.reason = reason;
     failure.cause = failureCause(failure.file, reason, failure.kind, standardFoldersMissing());
-    if (failure.cause == FailureCause::InvalidRow) failure.line = line;
-    // The reader tells where the open quote starts once it gives a line; until then it is found here.
-    if (failure.cause == FailureCause::UnclosedQuote)
-        failure.quoteLine = line > 0 ? static_cast<int>(line) : unclosedQuoteLine(file);
+    if (failure.cause == FailureCause::InvalidRow || failure.cause == FailureCause::UnclosedQuote) failure.line = line;
     return failure;
 }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <string>
@@ -62,30 +61,6 @@ bool isCauseInFile(FailureCause cause) {
     }
 }
 
-int unclosedQuoteLine(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    // Every quote opens or closes a quoted cell (a doubled quote inside one does both), so the
-    // last quote that opens without a closing one marks where the unfinished cell starts.
-    bool quoted = false;
-    int line = 1;
-    int openedAt = 0;
-    char previous = 0;
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(1 << 16);
-        for (const char c : chunk) {
-            if (c == '\n' && previous != '\r') ++line;
-            else if (c == '\r') ++line;
-            else if (c == '"') {
-                quoted = !quoted;
-                if (quoted) openedAt = line;
-            }
-            previous = c;
-        }
-    }
-    return quoted ? openedAt : 0;
-}
-
 QString leadSentence(const RunFailure& failure, const QString& folder, const QString& home) {
     const QString file = QFileInfo(failure.file).fileName();
     switch (failure.cause) {
@@ -111,9 +86,9 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
         return tr("In %1 staat een regel die niet gelezen kan worden, bijvoorbeeld door een aanhalingsteken "
                   "midden in een cel.").arg(file);
     case FailureCause::UnclosedQuote:
-        if (failure.quoteLine > 0)
+        if (failure.line > 0)
             return tr("In %1 wordt het aanhalingsteken op regel %2 nooit gesloten, zodat het bestand midden "
-                      "in een cel eindigt.").arg(file).arg(failure.quoteLine);
+                      "in een cel eindigt.").arg(file).arg(failure.line);
         return tr("In %1 wordt een aanhalingsteken nooit gesloten, zodat het bestand midden in een cel eindigt.")
             .arg(file);
     case FailureCause::FileGone:

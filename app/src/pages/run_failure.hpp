@@ -28,8 +28,9 @@ struct RunFailure {
     QString message;  // the error's message as the library words it
     FailureCause cause = FailureCause::Other;
     core::Reason reason = core::Reason::Unspecified;  // as the error gave it
-    qint64 line = 0;               // InvalidRow: the refused line; 0 if unknown
-    int quoteLine = 0;             // UnclosedQuote: line where the open quote starts, 0 if unknown
+    // As the reader counts lines: InvalidRow, the refused one; UnclosedQuote, the one where the
+    // cell that never closes opens. 0 when the error gave none.
+    qint64 line = 0;
     QStringList collidingFiles;    // NameCollision: the chosen files, in list order
     QString briefingName;          // NameCollision: the file name they share
     QStringList written;           // briefing files the run wrote before it failed, full paths
@@ -44,10 +45,6 @@ FailureCause failureCause(const QString& file, core::Reason reason, const QStrin
 // True for a cause that lies in the file itself, so that taking it out of the list lets the
 // rest be made.
 bool isCauseInFile(FailureCause cause);
-
-// The line (from 1) where the quoted cell that a delimited text never closes begins, or 0 when
-// the file cannot be read or every quote is closed.
-int unclosedQuoteLine(const QString& path);
 
 // One plain Dutch sentence (two at most) naming the file by its name and saying what went wrong
 // and what to do. folder: where the briefing files go; home: the user's home folder. Full

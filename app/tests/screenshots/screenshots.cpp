@@ -44,6 +44,11 @@ bool shoot(QWidget& window, const QString& path) {
     return save(window.grab(), path);
 }
 
+// A button of the page, by its object name.
+QPushButton* button(const QWidget* page, const char* name) {
+    return page->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
 bool writeText(const QString& path, const QByteArray& text) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
@@ -100,8 +105,8 @@ int main(int argc, char* argv[]) {
             return briefing::SpreadsheetHandler(files.front()).run(files, held);
         });
         page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
-        page->chooseButton()->click();
-        page->makeButton()->click();
+        button(page, "chooseButton")->click();
+        button(page, "makeButton")->click();
         settle();
         ok = save(window.screen()->grabWindow(0), out + "/scale2.png") && ok;
         *goOn = true;
@@ -123,7 +128,7 @@ int main(int argc, char* argv[]) {
                 paths << QStringLiteral("/home/anna/Documents/briefingen/week %1.csv").arg(week);
             return paths;
         });
-        window.homePage()->chooseButton()->click();
+        button(window.homePage(), "chooseButton")->click();
         ok = shoot(window, out + "/chosen.png") && ok;
     }
 
@@ -147,8 +152,8 @@ int main(int argc, char* argv[]) {
         });
         page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         page->setFinishInterval(60 * 60 * 1000);  // keep the result on screen for the picture
-        page->chooseButton()->click();
-        page->makeButton()->click();
+        button(page, "chooseButton")->click();
+        button(page, "makeButton")->click();
         ok = shoot(window, out + "/working.png") && ok;
         *goOn = true;
         settle(200);
@@ -165,11 +170,11 @@ int main(int argc, char* argv[]) {
                                folder + "/week 16.csv", folder + "/week 11.csv"};
         });
         page->setFinishInterval(60 * 60 * 1000);
-        page->chooseButton()->click();
-        page->makeButton()->click();
+        button(page, "chooseButton")->click();
+        button(page, "makeButton")->click();
         ok = shoot(window, out + "/result.png") && ok;
         // Back at the start, the last run stays in one line.
-        page->finishTimer()->start(10);
+        page->findChild<QTimer*>(QStringLiteral("finishTimer"))->start(10);
         ok = shoot(window, out + "/again.png") && ok;
     }
 
@@ -193,8 +198,8 @@ int main(int argc, char* argv[]) {
             picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
             return WarningAnswer::Ok;
         });
-        page->chooseButton()->click();
-        page->makeButton()->click();
+        button(page, "chooseButton")->click();
+        button(page, "makeButton")->click();
         settle(1500);
         ok = save(picture, out + "/warning.png") && ok;
     }

@@ -1,0 +1,127 @@
+#include "pages/chosen_section.hpp"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "pages/chosen_file_list.hpp"
+#include "pages/elided_label.hpp"
+#include "pages/run_texts.hpp"
+#include "pages/theme.hpp"
+
+namespace {
+
+constexpr int kChosenHeight = 200;
+
+}  // namespace
+
+// The list takes the free height; then the make button, the progress of a run, and the way back.
+ChosenSection::ChosenSection(QWidget* parent) : SectionBox(QStringLiteral("chosenSection"), kChosenHeight, parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* title = makeLabel(tr("gekozen briefingen:"), this);
+    title->setObjectName(QStringLiteral("chosenTitle"));
+    _list = new ChosenFileList(this);
+    _count = makeLabel(QString(), this);
+    _count->setObjectName(QStringLiteral("fileCount"));
+    theme::styleMuted(_count);
+    _dropNote = makeWrappingLabel(this);
+    _dropNote->setObjectName(QStringLiteral("dropNote"));
+    _outFolder = new ElidedLabel(Qt::ElideMiddle, this);
+    _outFolder->setObjectName(QStringLiteral("outFolder"));
+    _outFolder->setAlignment(Qt::AlignCenter);
+    _make = makePushButton(tr("&maak de upload files"), tr("maak de upload files"), this);
+    _make->setObjectName(QStringLiteral("makeButton"));
+    theme::styleRaised(_make);
+    _progressRow = _makeProgressRow();
+    _back = makePushButton(tr("Andere bestanden kiezen"), tr("Andere bestanden kiezen"), this);
+    _back->setObjectName(QStringLiteral("backButton"));
+    theme::styleFlat(_back);
+
+    column()->addWidget(title, 0, Qt::AlignHCenter);
+    column()->addWidget(_list, 1);
+    column()->addWidget(_count, 0, Qt::AlignHCenter);
+    column()->addWidget(_dropNote);
+    column()->addWidget(_outFolder);
+    column()->addWidget(_make, 0, Qt::AlignHCenter);
+    column()->addWidget(_progressRow);
+    column()->addWidget(_back, 0, Qt::AlignHCenter);
+
+    setTabOrder(_list, _make);
+    setTabOrder(_make, _stop);
+    setTabOrder(_stop, _back);
+    connect(_make, &QPushButton::clicked, this, &ChosenSection::makeClicked);
+    connect(_stop, &QPushButton::clicked, this, &ChosenSection::stopClicked);
+    connect(_back, &QPushButton::clicked, this, &ChosenSection::backClicked);
+    connect(_list, &ChosenFileList::removeRequested, this, &ChosenSection::removeRequested);
+    _dropNote->hide();
+}
+
+// The line of the file in hand over the bar, and Stoppen beside the bar.
+QWidget* ChosenSection::_makeProgressRow() {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("progressRow"));
+    auto* rowColumn = new QVBoxLayout(row);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    _progressText = makeWrappingLabel(row);
+    _progressText->setObjectName(QStringLiteral("progress"));
+    _progressBar = new QProgressBar(row);
+    _progressBar->setObjectName(QStringLiteral("progressBar"));
+    _progressBar->setTextVisible(false);
+    _progressBar->setAccessibleName(tr("voortgang"));
+    _stop = makePushButton(tr("Stoppen"), tr("Stoppen na het huidige bestand"), row);
+    _stop->setObjectName(QStringLiteral("stopButton"));
+    theme::styleFlat(_stop);
+    auto* barLine = new QHBoxLayout;
+    barLine->addWidget(_progressBar, 1);
+    barLine->addWidget(_stop);
+    rowColumn->addWidget(_progressText);
+    rowColumn->addLayout(barLine);
+    return row;
+}
+
+void ChosenSection::setFiles(const QStringList& paths) {
+    _list->setFiles(paths);
+    _count->setText(run_texts::countOfFiles(paths.size()));
+    _count->setAccessibleName(_count->text());
+}
+
+void ChosenSection::setOutFolder(const QString& folder) {
+    _outFolder->setFullText(folder.isEmpty() ? QString()
+                                             : tr("Briefings gaan naar: %1").arg(QDir::toNativeSeparators(folder)));
+    _outFolder->setVisible(!folder.isEmpty());
+}
+
+void ChosenSection::setDropNote(const QString& note) {
+    _dropNote->setText(note);
+    _dropNote->setVisible(!note.isEmpty());
+}
+
+void ChosenSection::setState(bool shown, bool working, bool stopping) {
+    setVisible(shown);
+    _list->setRemovable(!working);
+    _progressRow->setVisible(working);
+    _make->setEnabled(shown && !working);
+    _back->setEnabled(shown && !working);
+    _stop->setEnabled(working && !stopping);
+}
+
+void ChosenSection::showProgress(int value, int maximum, const QString& text) {
+    _progressBar->setRange(0, maximum);
+    _progressBar->setValue(value);
+    _progressText->setText(text);
+}
+
+void ChosenSection::markFailed(const QString& path, const QString& reason) { _list->markFailed(path, reason); }
+
+void ChosenSection::clearMark() { _list->clearMark(); }
+
+void ChosenSection::focusList() { _list->setFocus(Qt::OtherFocusReason); }
+
+bool ChosenSection::takeFocus() {
+    QPushButton* next = _make->isEnabled() ? _make : _stop->isEnabled() ? _stop : nullptr;
+    if (next != nullptr) next->setFocus(Qt::OtherFocusReason);
+    return next != nullptr;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The second section: the chosen files under "gekozen briefingen:" with their count, the note of
+// a drop that left files out, the other folder when one was picked, the make button, the
+// progress of a run with its stop button, and the way back to choosing.
+#include <QStringList>
+
+#include "pages/section_box.hpp"
+
+class ChosenFileList;
+class ElidedLabel;
+class QProgressBar;
+
+class ChosenSection : public SectionBox {
+    Q_OBJECT
+public:
+    explicit ChosenSection(QWidget* parent);
+
+    void setFiles(const QStringList& paths);
+    // Where the briefing files go when that is not the first file's folder; empty hides it.
+    void setOutFolder(const QString& folder);
+    // What a drop left out; empty hides it.
+    void setDropNote(const QString& note);
+    // Shown or hidden; while a run works on the list nothing can be taken out, made again or
+    // left, and the progress shows with "Stoppen" until the stop is asked.
+    void setState(bool shown, bool working, bool stopping);
+    // The bar's value of maximum (0: busy without a measure) and the line above it.
+    void showProgress(int value, int maximum, const QString& text);
+
+    // The file that failed, marked with the reason; the mark goes at the next new list.
+    void markFailed(const QString& path, const QString& reason);
+    void clearMark();
+    void focusList();
+    // The button to press next takes the focus: make, or during a run Stoppen; false when
+    // neither can be pressed.
+    bool takeFocus();
+
+signals:
+    void makeClicked();
+    void stopClicked();
+    void backClicked();
+    void removeRequested(int row);
+
+private:
+    QWidget* _makeProgressRow();
+
+    ChosenFileList* _list;
+    QLabel* _count;
+    QLabel* _dropNote;
+    ElidedLabel* _outFolder;
+    QPushButton* _make;
+    QWidget* _progressRow;
+    QLabel* _progressText;
+    QProgressBar* _progressBar;
+    QPushButton* _stop;
+    QPushButton* _back;
+};

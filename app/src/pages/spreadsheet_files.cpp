@@ -1,0 +1,60 @@
+#include "pages/spreadsheet_files.hpp"
+
+#include <QDir>
+
+#include <iostream>
+#include <string>
+
+#include "pkg_core/file_extension.hpp"
+#include "pkg_spreadsheet/spreadsheet.hpp"
+
+namespace spreadsheet_files {
+namespace {
+
+QStringList supportedExtensions() {
+    QStringList extensions;
+    for (const std::string& extension : spreadsheet::Spreadsheet::getSupportedFileExtensions())
+        extensions << QString::fromStdString(extension);
+    return extensions;
+}
+
+QString fileReference(const QString& path) { return QStringLiteral("File: '") + path + QLatin1Char('\''); }
+
+}  // namespace
+
+QString filterLabel() {
+    return QStringLiteral("Spreadsheets (") + supportedExtensions().join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString dialogFilter() {
+    QStringList globs;
+    const QStringList extensions = supportedExtensions();
+    for (const QString& extension : extensions) globs << QStringLiteral("*.") + extension;
+    for (const QString& extension : extensions) globs << QStringLiteral("*.") + extension.toUpper();
+    // The dialog reads the last parenthesised group as the globs, so the label keeps its own.
+    return filterLabel() + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+bool isSupported(const QString& path) {
+    const std::string extension(core::FileExtension::extensionOf(path.toStdString()));
+    return supportedExtensions().contains(QString::fromStdString(extension).toLower());
+}
+
+QStringList withoutRepeats(const QStringList& paths) {
+    QStringList kept, seen;
+    for (const QString& path : paths) {
+        if (seen.contains(QDir::cleanPath(path))) continue;
+        seen << QDir::cleanPath(path);
+        kept << path;
+    }
+    return kept;
+}
+
+void printList(const QStringList& paths) {
+    QStringList references;
+    for (const QString& path : paths) references << fileReference(path);
+    std::cout << (QLatin1Char('[') + references.join(QStringLiteral(", ")) + QLatin1Char(']')).toStdString()
+              << std::endl;
+}
+
+}  // namespace spreadsheet_files
