@@ -1,13 +1,9 @@
 #pragma once
-#include <cstdint>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <vector>
 
+#include "decoder/impl/ods_styles.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 
 namespace spreadsheet {
@@ -22,24 +18,13 @@ public:
     ~OdsDecoder() override;
 
     // The colours of the styles with cell properties, by name.
-    const std::unordered_map<std::string, CellStyle>& cellStylesByName() const { return _cellStylesByName; }
+    const std::unordered_map<std::string, CellStyle>& cellStylesByName() const { return _styles.cellStylesByName(); }
 
 private:
-    struct Reading;  // the state of the one pass over content.xml
+    struct Reading;  // the one pass over content.xml, handing each element to its reader
     friend struct Reading;
 
-    // Every style a cell names, by name: filled in when its definition is met (wherever that
-    // stands in the document), the default colours until then. Cells point at these.
-    const CellStyle* _styleSlot(std::string_view name);
-    void _defineStyle(const std::string& name, const CellStyle& style);
-
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, CellStyle*, NameHash, std::equal_to<>> _styleSlots;
-    std::deque<CellStyle> _styleStore;
-    std::unordered_map<std::string, CellStyle> _cellStylesByName;
+    OdsStyles _styles;  // the tables' cells point at its slots
 };
 
 }  // namespace spreadsheet
