@@ -94,6 +94,19 @@ TEST_F(PlatformFiles, ReadsWholeRegularFiles) {
     EXPECT_EQ(core::platform::readFileTail(path("empty.csv"), 10), "");
 }
 
+TEST_F(PlatformFiles, AFileThatCannotBeReadIsAFileSystemErrorNamingPathAndReason) {
+    for (const std::string& bad : {path("missing.xlsx"), folder.string()}) {
+        SCOPED_TRACE(bad);
+        try {
+            core::platform::readFileToString(bad);
+            FAIL() << "read";
+        } catch (const core::FileSystemError& e) {
+            EXPECT_NE(e.message().find("'" + bad + "'"), std::string::npos) << e.message();
+            EXPECT_EQ(e.message().rfind("Cannot read file ", 0), 0u) << e.message();
+        }
+    }
+}
+
 TEST_F(PlatformFiles, RefusesWhatIsNoRegularFileWithoutReadingIt) {
     // A pipe without a writer would block a read, the devices never end.
     ASSERT_EQ(std::system(("mkfifo '" + path("pipe.csv") + "'").c_str()), 0);

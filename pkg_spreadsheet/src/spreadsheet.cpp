@@ -8,7 +8,7 @@
 #include "pkg_core/file_extension.hpp"
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/messages.hpp"
-#include "workbook_sheets.hpp"
+#include "workbook/workbook_sheets.hpp"
 
 namespace spreadsheet {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "decoder/impl/ods_decoder.hpp"
-#include "decoder/impl/xlsx_cell_reference.hpp"
-#include "decoder/impl/xlsx_decoder.hpp"
+#include "decoder/ods/ods_decoder.hpp"
+#include "decoder/xlsx/xlsx_cell_reference.hpp"
+#include "decoder/xlsx/xlsx_decoder.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"

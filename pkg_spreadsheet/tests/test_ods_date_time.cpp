@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "decoder/impl/ods_date_time.hpp"
+#include "decoder/ods/ods_date_time.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 

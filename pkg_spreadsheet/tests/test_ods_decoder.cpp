@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "decoder/impl/ods_decoder.hpp"
+#include "decoder/ods/ods_decoder.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"

@@ -11,7 +11,7 @@
 #include "pkg_core/logging.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
-#include "cell_conversion.hpp"
+#include "sheet/cell_conversion.hpp"
 
 using spreadsheet::Sheet;
 using spreadsheet::Style;

@@ -12,7 +12,7 @@
 #include "support/kept_text.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
-#include "table_to_sheet.hpp"
+#include "sheet/table_to_sheet.hpp"
 
 using spreadsheet::CellStyle;
 using spreadsheet::CellValue;
@@ -163,27 +163,6 @@ TEST(TableToSheet, BlankTextsInTheLastColumnAndRowAreDroppedByTheSheet) {
     EXPECT_EQ(sheet.data(), (spreadsheet::TextGrid{{"a"}}));
 }
 
-TEST(ReadFileBytes, WholeFileOrAFileSystemErrorNamingPathAndReason) {
-    const std::string folder = testsupport::makeTempFolder("read-file-bytes");
-    const std::string path = folder + "/bytes.bin";
-    std::string content(300'000, '\0');
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
-    testsupport::writeFile(path, content);
-    EXPECT_EQ(spreadsheet::readFileBytes(path), content);
-    testsupport::writeFile(folder + "/empty.xlsx", "");
-    EXPECT_EQ(spreadsheet::readFileBytes(folder + "/empty.xlsx"), "");
-
-    for (const std::string& bad : {folder + "/missing.xlsx", folder}) {
-        SCOPED_TRACE(bad);
-        try {
-            spreadsheet::readFileBytes(bad);
-            FAIL() << "read";
-        } catch (const core::FileSystemError& e) {
-            EXPECT_NE(e.message().find("'" + bad + "'"), std::string::npos) << e.message();
-            EXPECT_EQ(e.message().rfind("Cannot read file ", 0), 0u) << e.message();
-        }
-    }
-}
 
 // A package of three sheets in the order Zeta, Alpha, Leeg (the last without values).
 std::string threeSheetWorkbook() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/impl/xlsx_decoder.hpp"
+#include "decoder/xlsx/xlsx_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "support/kept_text.hpp"

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "decoder/compound_file.hpp"
-#include "decoder/impl/ods_decoder.hpp"
-#include "decoder/impl/xlsx_decoder.hpp"
+#include "decoder/ods/ods_decoder.hpp"
+#include "decoder/xlsx/xlsx_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
 #include "pkg_core/text.hpp"

@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "decoder/models/cell_style.hpp"
+#include "decoder/cell_style.hpp"
 #include "pkg_spreadsheet/read_progress.hpp"
 #include "xml/pull_reader.hpp"
-#include "decoder/models/spreadsheet_table.hpp"
+#include "decoder/spreadsheet_table.hpp"
 #include "decoder/workbook_budget.hpp"
 #include "zip/zip_archive.hpp"
+#include "pkg_spreadsheet/text_arena.hpp"
 
 namespace spreadsheet {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "cell_conversion.hpp"
+#include "sheet/cell_conversion.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"

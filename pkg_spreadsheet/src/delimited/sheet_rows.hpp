@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "sheet_parts.hpp"
+#include "sheet/sheet_parts.hpp"
+#include "pkg_spreadsheet/text_arena.hpp"
 
 namespace spreadsheet {
 

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "decoder/models/spreadsheet_table.hpp"
+#include "decoder/spreadsheet_table.hpp"
 #include "pkg_spreadsheet/style.hpp"
 
 namespace spreadsheet {

@@ -1,0 +1,39 @@
+#include "decoder/ods/ods_cell_values.hpp"
+
+#include <cstdint>
+#include <variant>
+
+#include "decoder/ods/ods_date_time.hpp"
+#include "pkg_core/numbers.hpp"
+#include "pkg_core/text.hpp"
+
+namespace spreadsheet {
+
+std::optional<CellValue> OdsCellValues::typedValue(const ods::Attributes& attributes) {
+    const auto typeAttribute = attributes.find("office:value-type");
+    if (!typeAttribute) return std::nullopt;
+    const std::string_view type = *typeAttribute;
+    if (type == "float" || type == "percentage" || type == "currency") {
+        const core::Number number = core::parseNum(attributes.required("office:value"));
+        if (attributes.find("table:formula") == std::optional<std::string_view>("of:=TRUE()")) {
+            if (const auto* integer = std::get_if<std::int64_t>(&number)) return CellValue(*integer == 1);
+            return CellValue(std::get<double>(number) == 1.0);
+        }
+        if (const auto* integer = std::get_if<std::int64_t>(&number)) return CellValue(*integer);
+        return CellValue(std::get<double>(number));
+    }
+    if (type == "boolean")
+        return CellValue(core::toLowerCase(attributes.required("office:boolean-value")) == "true");
+    if (type == "date") return CellValue(_dateOrTime(_dates, attributes.required("office:date-value"), ods::dateValueText));
+    if (type == "time") return CellValue(_dateOrTime(_times, attributes.required("office:time-value"), ods::timeValueText));
+    return std::nullopt;
+}
+
+Text OdsCellValues::_dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view)) {
+    if (const auto found = known.find(raw); found != known.end()) return found->second;
+    const Text text = _texts.keep(convert(raw));
+    known.emplace(std::string(raw), text);
+    return text;
+}
+
+}  // namespace spreadsheet

@@ -1,0 +1,143 @@
+#include "decoder/ods/ods_decoder.hpp"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "decoder/ods/ods_cell.hpp"
+#include "decoder/ods/ods_cell_values.hpp"
+#include "decoder/ods/ods_common.hpp"
+#include "decoder/ods/ods_open_tables.hpp"
+#include "decoder/ods/ods_paragraph_text.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+#include "xml/usual_prefixes.hpp"
+
+namespace spreadsheet {
+namespace {
+
+using Token = xml::PullReader::Token;
+
+constexpr std::string_view kTable = "table:table";
+constexpr std::string_view kRow = "table:table-row";
+constexpr std::string_view kCell = "table:table-cell";
+constexpr std::string_view kCoveredCell = "table:covered-table-cell";
+constexpr std::string_view kParagraph = "text:p";
+constexpr std::string_view kStyle = "style:style";
+constexpr std::string_view kCellProperties = "style:table-cell-properties";
+
+// The OpenDocument namespaces the decoder reads, with the prefixes it matches names by.
+xml::UsualPrefixes openDocumentPrefixes() {
+    return xml::UsualPrefixes{
+        {"urn:oasis:names:tc:opendocument:xmlns:office:1.0", "office"},
+        {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", "style"},
+        {"urn:oasis:names:tc:opendocument:xmlns:text:1.0", "text"},
+        {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", "table"},
+        {"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0", "fo"},
+    };
+}
+
+}  // namespace
+
+// The one pass over content.xml: each element goes to the reader of its kind, and each table
+// that ends takes its place among the sheets.
+struct OdsDecoder::Reading {
+    Reading(OdsDecoder& decoder, xml::PullReader& reader)
+        : decoder(decoder), reader(reader), values(decoder._texts), tables(decoder._budget) {}
+
+    OdsDecoder& decoder;
+    xml::PullReader& reader;
+    xml::UsualPrefixes prefixes = openDocumentPrefixes();
+    ods::Attributes attributes{prefixes, reader};
+    OdsCellValues values;
+    OdsOpenTables tables;
+    OdsParagraphText paragraphs;
+    std::vector<std::unique_ptr<OdsCell>> cells;  // open cells, the innermost last
+
+    void run() {
+        xml::readWhole(reader, [&](Token token) {
+            switch (token) {
+            case Token::StartElement: startElement(); break;
+            case Token::EndElement: endElement(); break;
+            case Token::Text: paragraphs.text(reader.text()); break;
+            default: break;  // CDATA, comments and processing instructions contribute nothing
+            }
+        });
+    }
+
+    void startElement() {
+        const std::size_t depth = reader.depth();
+        prefixes.startElement(reader);
+        const std::string_view name = prefixes.name(reader.name());
+        paragraphs.startElement();
+        if (name == kStyle) {
+            decoder._styles.startStyle(attributes, depth);
+        } else if (name == kCellProperties) {
+            decoder._styles.cellProperties(attributes);
+        } else if (name == kTable) {
+            decoder._tables.store(tables.startTable(attributes, depth));  // its place is where it begins
+        } else if (name == kRow) {
+            tables.startRow(attributes, depth);
+        } else if (name == kCell || name == kCoveredCell) {
+            if (OdsRow* row = tables.rowOfCellAt(depth)) startCell(*row, depth);
+        } else if (name == kParagraph) {
+            if (!cells.empty() && cells.back()->depth + 1 == depth && !cells.back()->typed) {
+                OdsCell& cell = *cells.back();
+                if (cell.anyParagraph) cell.text.push_back('\n');
+                cell.anyParagraph = true;
+                paragraphs.startParagraph(cell.text, depth);
+            }
+        }
+    }
+
+    void endElement() {
+        const std::size_t depth = reader.depth() + 1;  // of the element that ends
+        prefixes.endElement(depth);
+        const std::string_view name = prefixes.name(reader.name());
+        paragraphs.endElement(depth);
+        if (name == kStyle) {
+            decoder._styles.endStyle(depth);
+        } else if (name == kCell || name == kCoveredCell) {
+            if (!cells.empty() && cells.back()->depth == depth) endCell();
+        } else if (name == kRow) {
+            tables.endRow(depth);
+        } else if (name == kTable) {
+            if (auto finished = tables.endTable(depth)) storeTable(*finished);
+        }
+    }
+
+    void startCell(OdsRow& row, std::size_t depth) {
+        auto cell = std::make_unique<OdsCell>();
+        cell->depth = depth;
+        cell->row = &row;
+        cell->repeat = attributes.copy("table:number-columns-repeated");
+        const auto styleName = attributes.find("table:style-name");
+        cell->style = styleName ? decoder._styles.slot(*styleName) : &CellStyle::defaultStyle();
+        cell->typed = values.typedValue(attributes);
+        cells.push_back(std::move(cell));
+    }
+
+    void endCell() {
+        const std::unique_ptr<OdsCell> cell = std::move(cells.back());
+        cells.pop_back();
+        tables.endCell(*cell->row, values.value(*cell), cell->repeat, cell->style);
+    }
+
+    void storeTable(OdsOpenTables::Finished& finished) {
+        SpreadsheetTable& table = *finished.table;
+        decoder._finishTable(table, finished.countedCells, "sheet \"" + finished.name + "\"");
+        if (finished.listed) decoder._tables.store(finished.name) = std::move(table);
+        for (const std::string& name : finished.unlisted) decoder._tables.erase(name);
+    }
+};
+
+OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
+    const auto reader = _streamPart("content.xml");
+    if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
+    Reading reading(*this, *reader);
+    reading.run();
+}
+
+OdsDecoder::~OdsDecoder() = default;
+
+}  // namespace spreadsheet

@@ -1,0 +1,75 @@
+#include "decoder/ods/ods_open_tables.hpp"
+
+#include <utility>
+
+#include "pkg_core/text.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+
+namespace spreadsheet {
+namespace {
+
+[[noreturn]] void tooDeep(std::string_view what) {
+    throw core::GeneralException(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"), {core::Reason::LimitExceeded});
+}
+
+}  // namespace
+
+const std::string& OdsOpenTables::startTable(const ods::Attributes& attributes, std::size_t depth) {
+    if (_tables.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting)) tooDeep(messages::kOdsTableNesting);
+    auto table = std::make_unique<OpenTable>(core::trim(attributes.required("table:name")));
+    const std::string& name = table->rows.name;
+    table->depth = depth;
+    table->serial = ++_tableSerial;
+    _latestTable[name] = table->serial;
+    if (!_tables.empty() && !_rows.empty() && _rows.back()->depth != _tables.front()->depth + 1)
+        _tables.front()->hosted.push_back({_rows.back()->serial, table->serial, name});
+    _tables.push_back(std::move(table));
+    return name;
+}
+
+void OdsOpenTables::startRow(const ods::Attributes& attributes, std::size_t depth) {
+    if (_tables.empty()) return;
+    if (_rows.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting)) tooDeep(messages::kOdsRowNesting);
+    auto row = std::make_shared<OdsRow>();
+    row->depth = depth;
+    row->serial = ++_rowSerial;
+    row->tables = _tables.size();
+    row->repeat = attributes.copy("table:number-rows-repeated");
+    for (const auto& table : _tables) table->rows.queue.push_back(row);
+    _rows.push_back(std::move(row));
+}
+
+void OdsOpenTables::endCell(OdsRow& row, const CellValue& value, const std::optional<std::string>& repeat,
+                            const CellStyle* style) {
+    // Errors in a row name its outermost table, which meets the row first.
+    row.addCell(value, repeat, style, _tables.front()->rows.name);
+}
+
+void OdsOpenTables::endRow(std::size_t depth) {
+    if (_rows.empty() || _rows.back()->depth != depth) return;
+    const std::shared_ptr<OdsRow> row = std::move(_rows.back());
+    _rows.pop_back();
+    row->end();
+    for (std::size_t i = 0; i < row->tables; ++i) _tables[i]->rows.drain(_budget);
+}
+
+std::optional<OdsOpenTables::Finished> OdsOpenTables::endTable(std::size_t depth) {
+    if (_tables.empty() || _tables.back()->depth != depth) return std::nullopt;
+    std::unique_ptr<OpenTable> open = std::move(_tables.back());
+    _tables.pop_back();
+    OdsTableRows& rows = open->rows;
+    rows.drain(_budget);  // every row inside is complete now; trailing empty rows stay out
+    const SpreadsheetTable& table = *rows.table;
+    const auto cells128 = static_cast<__int128>(table.maxRows) * table.maxCols;
+    if (cells128 > limits::kMaxCells)
+        ods::sheetTooLarge(rows.name, messages::odsTableCells(table.maxRows, table.maxCols,
+                                                              static_cast<std::int64_t>(cells128), limits::kMaxCells));
+    Finished finished{std::move(rows.table), rows.name, rows.cells, _latestTable[rows.name] == open->serial, {}};
+    for (const OpenTable::Hosted& hosted : open->hosted)
+        if (hosted.hostRow > rows.lastFilledRow && _latestTable[hosted.name] == hosted.table)
+            finished.unlisted.push_back(hosted.name);
+    return finished;
+}
+
+}  // namespace spreadsheet

@@ -1,0 +1,70 @@
+#include "decoder/ods/ods_table_rows.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "decoder/ods/ods_common.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+
+namespace spreadsheet {
+
+void OdsTableRows::drain(WorkbookBudget& budget) {
+    while (!queue.empty() && queue.front()->done) {
+        const std::shared_ptr<OdsRow> row = std::move(queue.front());
+        queue.pop_front();
+        if (row->values.empty())
+            _addEmptyRow(row->repeat);
+        else
+            _addRow(*row, budget);
+    }
+}
+
+void OdsTableRows::_addEmptyRow(const std::optional<std::string>& repeat) {
+    if (badEmptyRepeat) return;
+    const std::optional<std::int64_t> counted = ods::emptyRepeatCount(repeat, badEmptyRepeat);
+    if (!counted) return;
+    const std::int64_t count = *counted;
+    // Counted up to one past the limit, which fails when the rows are added; never beyond.
+    if (count > 0) emptyRows = std::min(emptyRows + std::min(count, limits::kMaxRows + 1), limits::kMaxRows + 1);
+}
+
+void OdsTableRows::_addEmptyRowsBefore() {
+    SpreadsheetTable& t = *table;
+    if (emptyRows > 0) {
+        const auto rowCount = static_cast<std::int64_t>(t.rows.size());
+        if (emptyRows > limits::kMaxRows - rowCount)
+            ods::sheetTooLarge(name, messages::odsRepeatedRows(emptyRows, rowCount, limits::kMaxRows));
+        t.rows.resize(t.rows.size() + static_cast<std::size_t>(emptyRows));
+        t.styles.resize(t.rows.size());
+        emptyRows = 0;
+    }
+    ods::failIfBad(badEmptyRepeat);
+}
+
+void OdsTableRows::_addRow(const OdsRow& row, WorkbookBudget& budget) {
+    _addEmptyRowsBefore();
+    lastFilledRow = row.serial;
+    SpreadsheetTable& t = *table;
+    t.maxCols = std::max(t.maxCols, row.filledWidth);
+    const std::int64_t repeat = ods::repeatCount(row.repeat);
+    if (repeat <= 0) {
+        countFilledRow(t, row.values);
+        return;
+    }
+    const auto rowCount = static_cast<std::int64_t>(t.rows.size());
+    if (repeat > limits::kMaxRows - rowCount)
+        ods::sheetTooLarge(name, messages::odsRepeatedRows(repeat, rowCount, limits::kMaxRows));
+    const auto width = static_cast<std::int64_t>(row.values.size());
+    const __int128 cells128 = static_cast<__int128>(repeat) * width + cells;
+    if (cells128 > limits::kMaxCells)
+        ods::sheetTooLarge(name, messages::odsRepeatedRowCells(width, repeat, cells, limits::kMaxCells));
+    budget.addCells(repeat * width, "sheet \"" + name + "\"");
+    cells = static_cast<std::int64_t>(cells128);
+    for (std::int64_t i = 0; i < repeat; ++i) {
+        t.rows.push_back(row.values);
+        t.styles.push_back(row.styles);
+    }
+    countFilledRow(t, t.rows.back());
+}
+
+}  // namespace spreadsheet

@@ -1,0 +1,230 @@
+#include "decoder/xlsx/xlsx_worksheet.hpp"
+
+#include <algorithm>
+
+#include "decoder/xlsx/xlsx_common.hpp"
+#include "decoder/xlsx/xlsx_cell_reference.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_core/numbers.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+#include "xml/prefix_folding.hpp"
+
+namespace spreadsheet {
+namespace {
+
+using Token = xml::PullReader::Token;
+using xlsx::ValueText;
+using xlsx::copied;
+using xlsx::required;
+using xlsx::throwNoElement;
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "A" for 1, "AA" for 27: the letters of a column.
+std::string columnLetters(std::int64_t column) {
+    std::string letters;
+    for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return letters;
+}
+
+// The worksheet as a stream: the root must be "worksheet", its first direct child "sheetData"
+// holds the rows, and every direct child "row" of it is one row with its direct "c" children.
+struct WorksheetReading {
+    WorksheetReading(XlsxCellValues& cells, WorkbookBudget& budget, const std::string& path, SpreadsheetTable& table)
+        : cells(cells), budget(budget), path(path), table(table) {}
+
+    XlsxCellValues& cells;
+    WorkbookBudget& budget;
+    const std::string& path;
+    SpreadsheetTable& table;
+    bool rootIsWorksheet = false;
+    bool sheetDataFound = false;
+    bool inSheetData = false;
+    bool inRow = false;
+    bool inCell = false;
+    // The reader's views last one token: what a row or cell needs at its end is copied.
+    std::optional<std::string> rowNumber;
+    std::optional<std::string> cellR, cellT, cellS;
+    XlsxCell cell;
+    ValueText value;
+    std::size_t captureDepth = 0;  // depth of the element whose text the cell needs, 0 if none
+    bool wantInline = false;
+    ValueRow values;
+    StyleEntryRow styles;
+    std::size_t rowWidth = 0;
+    xml::PrefixFolding names = xlsx::spreadsheetNames();
+    std::int64_t countedCells = 0;
+    // Where the last row and cell stood: a row or cell without "r" takes the next position.
+    std::int64_t lastRow = 0;
+    std::int64_t lastColumn = 0;
+
+    void onToken(const xml::PullReader& reader, Token token) {
+        const std::size_t depth = reader.depth();
+        switch (token) {
+        case Token::StartElement: {
+            const std::string_view name = names.startElement(reader);
+            if (inCell) startInCell(name, depth);
+            else startOutsideCells(reader, name, depth);
+            break;
+        }
+        case Token::EndElement: end(depth); break;
+        case Token::Text:
+            if (inCell) {
+                cell.hasChildNodes = true;
+                if (captureDepth != 0 && depth == captureDepth) value.add(reader.text());
+            }
+            break;
+        case Token::Cdata:
+        case Token::Other:
+            if (inCell) cell.hasChildNodes = true;
+            break;
+        case Token::End: break;
+        }
+    }
+
+    void startOutsideCells(const xml::PullReader& reader, std::string_view name, std::size_t depth) {
+        if (depth == 1) {
+            rootIsWorksheet = name == "worksheet";
+        } else if (depth == 2 && rootIsWorksheet && !sheetDataFound && name == "sheetData") {
+            sheetDataFound = inSheetData = true;
+        } else if (depth == 3 && inSheetData && name == "row") {
+            inRow = true;
+            rowNumber = copied(reader.attribute("r"));
+            if (!rowNumber) rowNumber = std::to_string(lastRow + 1);
+            lastColumn = 0;
+            values = ValueRow();
+            styles = StyleEntryRow();
+            values.reserve(rowWidth);
+            styles.reserve(rowWidth);
+        } else if (depth == 4 && inRow && name == "c") {
+            inCell = true;
+            cell = XlsxCell();
+            cellR = copied(reader.attribute("r"));
+            if (!cellR) cellR = columnLetters(lastColumn + 1) + std::to_string(std::max<std::int64_t>(lastRow, 1));
+            cellT = copied(reader.attribute("t"));
+            cellS = copied(reader.attribute("s"));
+            if (cellR) cell.r = *cellR;
+            if (cellT) cell.t = *cellT;
+            if (cellS) cell.s = *cellS;
+            wantInline = cell.t == "inlineStr";
+            captureDepth = 0;
+        }
+    }
+
+    // An element inside a cell: the first direct "v" (or for inline strings the first "t" at
+    // any depth) holds the text the cell's type reads.
+    void startInCell(std::string_view name, std::size_t depth) {
+        cell.hasChildNodes = true;
+        if (depth == 5 && name == "f") cell.hasFormula = true;
+        if (cell.hasValueElement || captureDepth != 0) return;
+        if (wantInline ? name == "t" : depth == 5 && name == "v") {
+            cell.hasValueElement = true;
+            captureDepth = depth;
+            value.reset();
+        }
+    }
+
+    void end(std::size_t depth) {
+        if (inCell) {
+            if (depth == 3) {  // the cell itself
+                inCell = false;
+                lastColumn = parseCell(cell);
+            } else if (depth + 1 == captureDepth) {
+                cell.value = value.view();
+                captureDepth = 0;
+            }
+        } else if (inRow && depth == 2) {
+            inRow = false;
+            rowWidth = values.size();
+            lastRow = parseRow(*rowNumber);
+        } else if (inSheetData && depth == 1) {
+            inSheetData = false;
+        }
+    }
+
+    std::int64_t rowNumberOf(std::optional<std::string_view> r) const {
+        const std::int64_t n = core::parseInt(required(r, "r", "row"));
+        if (n > limits::kMaxRows)
+            throw core::GeneralException(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows), {core::Reason::LimitExceeded});
+        return n;
+    }
+
+    // Returns the row's number.
+    std::int64_t parseRow(std::optional<std::string_view> r) {
+        const std::int64_t n = rowNumberOf(r);
+        // Rows are counted as they are appended, whatever their numbers say.
+        if (static_cast<std::int64_t>(table.rows.size()) >= limits::kMaxRows)
+            throw core::GeneralException(messages::rowsExceedLimit(path, limits::kMaxRows, table.rows.size() + 1, n), {core::Reason::LimitExceeded});
+        if (!isEmptyRow(values)) {
+            while (static_cast<std::int64_t>(table.rows.size()) < n - 1) {
+                table.rows.emplace_back();
+                table.styles.emplace_back();
+            }
+            table.rows.push_back(std::move(values));
+            table.styles.push_back(std::move(styles));
+        } else {
+            table.rows.emplace_back();
+            table.styles.emplace_back();
+        }
+        countFilledRow(table, table.rows.back());
+        return n;
+    }
+
+    std::int64_t columnOf(const XlsxCell& c) const {
+        const std::string_view ref = required(c.r, "r", "c");
+        // The usual form, up to three letters and a few digits, read here without allocating.
+        std::size_t letters = 0;
+        while (letters < ref.size() && isAsciiLetter(ref[letters])) ++letters;
+        std::size_t digits = 0;
+        while (letters + digits < ref.size() && ref[letters + digits] >= '0' && ref[letters + digits] <= '9') ++digits;
+        std::int64_t column = 0;
+        if (letters >= 1 && letters <= 3 && digits >= 1 && digits <= 18 && letters + digits == ref.size()) {
+            for (std::size_t i = 0; i < letters; ++i) column = column * 26 + ((ref[i] | ' ') - 'a' + 1);
+        } else {
+            column = cellCoordsFromCellId(ref)[0];  // saturates for absurdly many letters
+        }
+        if (column > limits::kMaxColumns)
+            throw core::GeneralException(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns), {core::Reason::LimitExceeded});
+        return column;
+    }
+
+    // Returns the cell's column (from 1).
+    std::int64_t parseCell(const XlsxCell& c) {
+        const std::int64_t k = columnOf(c);
+        if (k - 1 > static_cast<std::int64_t>(values.size())) {
+            const auto gap = static_cast<std::size_t>(k - 1) - values.size();
+            budget.addCells(static_cast<std::int64_t>(gap), path);
+            countedCells += static_cast<std::int64_t>(gap);
+            values.resize(values.size() + gap);
+            styles.resize(styles.size() + gap, nullptr);
+        }
+        // A formula whose value was never computed (libraries write workbooks without computing
+        // them) reads as an empty cell.
+        if (!c.hasChildNodes || (c.hasFormula && !c.hasValueElement)) return k;
+        // Cells are counted as they are appended, whatever their references say.
+        if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
+            throw core::GeneralException(
+                messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r), {core::Reason::LimitExceeded});
+        budget.addCells(1, path);
+
+        values.push_back(cells.value(c));
+        styles.push_back(cells.style(c));
+        ++countedCells;
+        countFilledColumn(table, values, values.back());
+        return k;
+    }
+};
+
+}  // namespace
+
+XlsxWorksheetReader::XlsxWorksheetReader(XlsxCellValues& cells, WorkbookBudget& budget) : _cells(cells), _budget(budget) {}
+
+std::int64_t XlsxWorksheetReader::read(xml::PullReader& reader, const std::string& path, SpreadsheetTable& table) {
+    WorksheetReading reading(_cells, _budget, path, table);
+    xml::readWhole(reader, [&](Token token) { reading.onToken(reader, token); });
+    if (!reading.rootIsWorksheet || !reading.sheetDataFound) throwNoElement();
+    return reading.countedCells;
+}
+
+}  // namespace spreadsheet

@@ -1,0 +1,232 @@
+#include "sheet/table_to_sheet.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "sheet/cell_conversion.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_core/numbers.hpp"
+#include "pkg_core/platform.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+#include "sheet/sheet_parts.hpp"
+
+namespace spreadsheet {
+
+std::string cellText(const CellValue& value) {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(Text text) const { return std::string(text.str()); }
+        std::string operator()(std::int64_t number) const { return core::intText(number); }
+        std::string operator()(double number) const { return core::doubleText(number); }
+        std::string operator()(bool flag) const { return flag ? "true" : "false"; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+Style cellStyle(StyleEntry entry) {
+    if (entry == nullptr) return Style::defaultStyle();
+    return Style::fromColors(entry->foreground, entry->background);
+}
+
+namespace {
+
+// Equal values with equal texts: 0.0 and -0.0 compare equal but read differently.
+bool sameValue(const CellValue& a, const CellValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const double* x = std::get_if<double>(&a)) {
+        const double y = std::get<double>(b);
+        return std::memcmp(x, &y, sizeof y) == 0;
+    }
+    return a == b;
+}
+
+bool isDefaultEntry(StyleEntry entry) { return entry == nullptr || entry == &CellStyle::defaultStyle(); }
+
+// Entries of a row up to its last value, within the table's width.
+std::size_t usedValues(const ValueRow& values, std::size_t colCount) {
+    std::size_t n = std::min(colCount, values.size());
+    while (n > 0 && std::holds_alternative<std::monostate>(values[n - 1])) --n;
+    return n;
+}
+
+// Entries of a style row up to its last one that is not the default, within the table's width.
+std::size_t usedStyleEntries(const StyleEntryRow& entries, std::size_t colCount) {
+    std::size_t n = std::min(colCount, entries.size());
+    while (n > 0 && isDefaultEntry(entries[n - 1])) --n;
+    return n;
+}
+
+}  // namespace
+
+CellText TableConverter::_cellOf(const CellValue& value) {
+    if (const Text* text = std::get_if<Text>(&value)) {
+        const std::string_view source = text->str();
+        // A short text is converted where it stands; a longer one once per decoded text, however
+        // many cells show it (a shared string, a repeated cell).
+        if (source.size() <= CellText::kInlineCapacity) return _converted(source);
+        if (text->record == _lastText) return _lastTextCell;
+        // A text that conversion leaves as it is is shown where it lies in the decoder's bytes,
+        // when the sheets keep those. A text of ordinary length is looked at in every cell, as
+        // writing it out will be, and costs no entry below; a longer one only once.
+        const bool showWhereItLies = _decodedTexts != nullptr;
+        if (showWhereItLies && source.size() <= kLookedAtPerCell && !cellNeedsConversion(source))
+            return CellText::referring(source);
+        CellText& cell = _texts.slot(text->record, [&] {
+            if (showWhereItLies && !cellNeedsConversion(source)) return CellText::referring(source);
+            return _converted(source);
+        });
+        _lastText = text->record;
+        _lastTextCell = cell;
+        return cell;
+    }
+    if (std::holds_alternative<std::monostate>(value)) return {};
+    // Numbers and booleans: repeated cells repeat the same value.
+    if (_hasLastValue && sameValue(value, _lastValue)) return _lastValueCell;
+    _lastValue = value;
+    _hasLastValue = true;
+    _lastValueCell = _converted(cellText(value));
+    return _lastValueCell;
+}
+
+CellText TableConverter::_converted(std::string_view text) {
+    // The sheet's conversion, done here so that a shared text is converted once.
+    if (!cellNeedsConversion(text)) return _arena->cell(text);
+    // A marker is at most five bytes for one: the room is asked for before it is taken.
+    constexpr std::int64_t kMostGrowth = 5;
+    const auto size = static_cast<std::int64_t>(text.size());
+    if (text.size() > CellText::kInlineCapacity &&
+        _convertedBytes + size * kMostGrowth > limits::kMaxConvertedTextBytes)
+        throw core::GeneralException(messages::limitExceeded(messages::kConvertedTextBytes,
+                                                             limits::kMaxConvertedTextBytes,
+                                                             "bytes, with a text of " + std::to_string(size) +
+                                                                 " bytes to convert"),
+                                     {core::Reason::LimitExceeded});
+    std::string converted;
+    appendConvertedCell(converted, text);
+    if (converted.size() > CellText::kInlineCapacity) _convertedBytes += static_cast<std::int64_t>(converted.size());
+    return _arena->cell(converted);
+}
+
+template <typename Make>
+CellText& TableConverter::TextCells::slot(const char* text, Make make) {
+    // At most three quarters full: probes stay short, a free slot always exists, and a workbook of
+    // millions of distinct texts pays little for the few it shows many times.
+    if ((_used + 1) * 4 > _slots.size() * 3) {
+        std::vector<std::pair<const char*, CellText>> old(std::max<std::size_t>(64, _slots.size() * 2));
+        old.swap(_slots);
+        _used = 0;
+        for (auto& [key, cell] : old)
+            if (key != nullptr) _place(key) = {key, cell}, ++_used;
+    }
+    auto& entry = _place(text);
+    if (entry.first == nullptr) {
+        entry = {text, make()};
+        ++_used;
+    }
+    return entry.second;
+}
+
+std::pair<const char*, CellText>& TableConverter::TextCells::_place(const char* text) {
+    const std::size_t mask = _slots.size() - 1;
+    // Texts lie at least 8 bytes apart; the multiplier spreads the remaining bits.
+    std::uint64_t hash = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text)) >> 3) * 0x9E3779B97F4A7C15ULL;
+    std::size_t at = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;
+    while (_slots[at].first != nullptr && _slots[at].first != text) at = (at + 1) & mask;
+    return _slots[at];
+}
+
+std::uint32_t TableConverter::SheetStyles::numberOf(StyleEntry entry) {
+    if (isDefaultEntry(entry)) return 0;
+    auto [at, added] = byEntry.try_emplace(entry, 0);
+    if (!added) return at->second;
+    // Entries with equal colours share one number.
+    Style style = cellStyle(entry);
+    auto [known, isNew] = numbers.try_emplace(style, static_cast<std::uint32_t>(table->size()));
+    if (isNew) table->push_back(std::move(style));
+    at->second = known->second;
+    return known->second;
+}
+
+TableConverter::TableConverter(std::shared_ptr<TextArena> decodedTexts)
+    : _arena(std::make_shared<TextArena>()), _decodedTexts(std::move(decodedTexts)) {}
+
+Sheet TableConverter::toSheet(SpreadsheetTable& table) {
+    const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
+    const auto colCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
+    SheetParts parts;
+    parts.converted = true;
+    parts.width = rowCount == 0 ? 0 : colCount;
+    parts.texts.push_back(_arena);
+    if (_decodedTexts != nullptr) parts.texts.push_back(_decodedTexts);
+    SheetStyles styles;
+    _reserveRoom(table, rowCount, colCount, parts);
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        // A normalised table is a full rectangle; the guards only keep a faulty decoder from
+        // reading out of bounds. Each row is freed once converted.
+        if (i < table.rows.size()) {
+            _appendCells(table.rows[i], colCount, parts);
+            ValueRow().swap(table.rows[i]);
+        }
+        parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
+        if (i < table.styles.size()) {
+            _appendStyles(table.styles[i], colCount, styles, parts);
+            StyleEntryRow().swap(table.styles[i]);
+        }
+        parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
+    }
+    table.rows = {};
+    table.styles = {};
+    if (parts.styleIds.empty()) parts.styleRowStarts = {};  // the default style everywhere
+    parts.styles = std::move(styles.table);
+    return Sheet(std::move(parts));
+}
+
+// Exact room, counted first (up to each row's last value or style entry): growing would copy the
+// cells and, for a moment, hold them twice.
+void TableConverter::_reserveRoom(const SpreadsheetTable& table, std::size_t rowCount, std::size_t colCount,
+                                  SheetParts& parts) {
+    std::size_t cellRoom = 0;
+    std::size_t styleRoom = 0;
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        if (i < table.rows.size()) cellRoom += usedValues(table.rows[i], colCount);
+        if (i < table.styles.size()) styleRoom += usedStyleEntries(table.styles[i], colCount);
+    }
+    requireStorableCells(cellRoom);
+    parts.cells.reserve(cellRoom);
+    parts.styleIds.reserve(styleRoom);
+    if (rowCount > 0) {
+        parts.rowStarts.reserve(rowCount + 1);
+        parts.rowStarts.push_back(0);
+        parts.styleRowStarts.reserve(rowCount + 1);
+        parts.styleRowStarts.push_back(0);
+    }
+}
+
+// A row keeps its cells up to the last one that is not empty: the rest reads as padding.
+void TableConverter::_appendCells(const ValueRow& values, std::size_t colCount, SheetParts& parts) {
+    const std::size_t n = usedValues(values, colCount);
+    std::size_t used = parts.cells.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        parts.cells.push_back(_cellOf(values[j]));
+        if (!parts.cells.back().empty()) used = parts.cells.size();
+    }
+    parts.cells.resize(used);
+}
+
+// A row keeps its styles up to the last one that is not the default: the rest reads as padding.
+void TableConverter::_appendStyles(const StyleEntryRow& entries, std::size_t colCount, SheetStyles& styles,
+                                   SheetParts& parts) {
+    const std::size_t n = usedStyleEntries(entries, colCount);
+    std::size_t used = parts.styleIds.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        parts.styleIds.push_back(styles.numberOf(entries[j]));
+        if (parts.styleIds.back() != 0) used = parts.styleIds.size();
+    }
+    parts.styleIds.resize(used);
+}
+
+Sheet tableToSheet(SpreadsheetTable& table) { return TableConverter().toSheet(table); }
+
+
+}  // namespace spreadsheet

@@ -1,0 +1,85 @@
+#pragma once
+// The hand-over from decoded workbook tables to sheets.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "decoder/spreadsheet_table.hpp"
+#include "pkg_spreadsheet/sheet.hpp"
+#include "sheet/sheet_parts.hpp"
+#include "pkg_spreadsheet/text_arena.hpp"
+
+namespace spreadsheet {
+
+// The cell text of a decoded value: text unchanged, nothing "", integer and floating-point
+// number in their number text form, boolean "true"/"false".
+std::string cellText(const CellValue& value);
+
+// The cell style of a style entry: the entry's colours, or the default cell style for none.
+Style cellStyle(StyleEntry entry);
+
+// Builds the sheets of one workbook's normalised tables (maxRows x maxCols). A long decoded text
+// that conversion leaves as it is is shown where it lies in `decodedTexts` (the decoder's text
+// bytes, which the sheets then keep); one that conversion changes, or any long text when there
+// are no decoded bytes to keep, is converted and copied once, however many cells or sheets show
+// it. Each sheet keeps a small table of its distinct styles. A table is left empty, each row
+// freed once converted. The decoder may go once its tables are converted.
+class TableConverter {
+public:
+    explicit TableConverter(std::shared_ptr<TextArena> decodedTexts = nullptr);
+    Sheet toSheet(SpreadsheetTable& table);
+
+private:
+    // One sheet's distinct styles, numbered as they are first met; 0 is the default style.
+    struct SheetStyles {
+        std::shared_ptr<std::vector<Style>> table = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
+        std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
+        std::unordered_map<StyleEntry, std::uint32_t> byEntry;
+
+        std::uint32_t numberOf(StyleEntry entry);
+    };
+
+    // The steps of toSheet.
+    static void _reserveRoom(const SpreadsheetTable& table, std::size_t rowCount, std::size_t colCount,
+                             SheetParts& parts);
+    void _appendCells(const ValueRow& values, std::size_t colCount, SheetParts& parts);
+    static void _appendStyles(const StyleEntryRow& entries, std::size_t colCount, SheetStyles& styles,
+                              SheetParts& parts);
+
+    CellText _cellOf(const CellValue& value);
+    CellText _converted(std::string_view text);
+
+    // Decoded text -> its cell, by address: open addressing, as a workbook may hold millions of
+    // distinct texts.
+    class TextCells {
+    public:
+        template <typename Make>
+        CellText& slot(const char* text, Make make);
+
+    private:
+        std::pair<const char*, CellText>& _place(const char* text);
+
+        std::vector<std::pair<const char*, CellText>> _slots;
+        std::size_t _used = 0;
+    };
+
+    std::shared_ptr<TextArena> _arena;
+    std::shared_ptr<TextArena> _decodedTexts;
+    static constexpr std::size_t kLookedAtPerCell = 256;
+    TextCells _texts;
+    const char* _lastText = nullptr;
+    CellText _lastTextCell;
+    CellValue _lastValue;
+    bool _hasLastValue = false;
+    CellText _lastValueCell;
+    std::int64_t _convertedBytes = 0;  // of converted texts kept, against their limit
+};
+
+// The sheet of one normalised table, converted on its own.
+Sheet tableToSheet(SpreadsheetTable& table);
+
+}  // namespace spreadsheet

@@ -1,0 +1,38 @@
+#include "workbook/workbook_sheets.hpp"
+
+#include "decoder/compound_file.hpp"
+#include "decoder/spreadsheet_decoder.hpp"
+#include "pkg_core/errors.hpp"
+#include "pkg_core/platform.hpp"
+#include "pkg_spreadsheet/messages.hpp"
+#include "sheet/table_to_sheet.hpp"
+
+namespace spreadsheet {
+
+void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress) {
+    // A file that is no ZIP archive is told by its end, before a large one is read whole.
+    const std::string tail = core::platform::readFileTail(file, ZipArchive::kTailBytes);
+    if (!ZipArchive::mayBeArchive(tail, core::platform::fileSize(file))) {
+        // A file small enough is looked at whole, to say why it is refused.
+        constexpr std::size_t kLookedAtWhole = std::size_t{64} << 20;
+        const std::string bytes = core::platform::readFileTail(file, kLookedAtWhole);
+        const core::Reason reason =
+            bytes.size() < kLookedAtWhole ? compoundFileReason(bytes) : core::Reason::NotAWorkbook;
+        throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
+    }
+    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), progress);
+    // Each table is freed as soon as its sheet exists, to keep the peak low. The decoder itself
+    // must outlive the conversion: the tables' style entries point into it. Its text bytes go
+    // on with the sheets, which show unconverted long texts where they lie. One converter for
+    // the workbook, so that a text shown on several sheets is converted once.
+    std::vector<TableMap::Entry> tables = decoder->takeTables().releaseEntries();
+    TableConverter converter(decoder->textBytes());
+    for (auto& [name, table] : tables) {
+        Sheet sheet = converter.toSheet(*table);
+        table.reset();
+        store(name, std::move(sheet));
+    }
+    decoder.reset();
+}
+
+}  // namespace spreadsheet
