@@ -3,6 +3,7 @@
 // texts and on many generated ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,3 +137,45 @@ TEST(SameAsDomGenerated, RandomTexts) {
 }
 
 }  // namespace
+
+// An error names the part and the line where the text stops being XML, after CR LF and a lone CR
+// became line feeds, and carries them beside the message; also when the reader has let the
+// earlier text go, and for a fault of the document's shape, which is reported at the end.
+TEST(PullReaderErrors, NameThePartAndTheLine) {
+    const std::string longText(300'000, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+        std::int64_t line;
+        std::string reason;
+    } cases[] = {
+        {"mismatch", "<a>\n<b>\n</a>", 3, "the end tag does not match the open element"},
+        {"line ends of every kind", "<a>\r\n\r<b>\n\r\n<c d=1/>", 5, "malformed attribute"},
+        {"after text let go", "<a>" + longText + "\n" + longText + "\n<b></a>", 3,
+         "the end tag does not match the open element"},
+        {"text after the root", "<a>\n\n</a>x", 3, "text outside the root element"},
+        {"bytes that are not UTF-8", "<a>\n\xFF</a>", 2, "bytes that are not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            // Small pieces, so that the reader lets the text it has passed go.
+            PullReader::Source source = [text = c.text, pos = std::size_t{0}](char* out, std::size_t capacity) mutable {
+                const std::size_t take = std::min<std::size_t>({capacity, text.size() - pos, 4096});
+                text.copy(out, take, pos);
+                pos += take;
+                return take;
+            };
+            PullReader reader(std::move(source), "xl/worksheets/sheet1.xml");
+            while (reader.next() != PullReader::Token::End) {
+            }
+            ADD_FAILURE() << "read as XML";
+        } catch (const core::FormatError& error) {
+            EXPECT_EQ(error.message(), "XML error in 'xl/worksheets/sheet1.xml' on line " + std::to_string(c.line) +
+                                           ": " + c.reason);
+            EXPECT_EQ(error.reason(), core::Reason::MalformedPart);
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_EQ(error.part(), "xl/worksheets/sheet1.xml");
+        }
+    }
+}

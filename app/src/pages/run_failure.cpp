@@ -39,6 +39,7 @@ FailureCause failureCause(const QString& file, core::Reason reason, const QStrin
     case core::Reason::FileUnreadable: return FailureCause::FileUnreadable;
     case core::Reason::CannotWrite: return FailureCause::FolderNotWritable;
     case core::Reason::LimitExceeded: return isWorkbook(file) ? FailureCause::DamagedWorkbook : FailureCause::Other;
+    case core::Reason::MalformedPart: return FailureCause::DamagedWorkbook;
     case core::Reason::Unspecified: break;
     }
     // Errors without a reason (a format or index error of a decoder, a folder that cannot be

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace core {
 
@@ -21,18 +22,20 @@ enum class Reason {
     FileUnreadable,      // the file exists but cannot be read
     CannotWrite,         // the briefing file cannot be written into its folder
     LimitExceeded,       // a named limit of the library
+    MalformedPart,       // a workbook part that is not well-formed XML (part() and line() tell where)
 };
 
 // The reason and the place it concerns, carried beside the message.
 struct ErrorDetail {
     Reason reason = Reason::Unspecified;
-    std::int64_t line = 0;  // 1-based line of delimited text, 0 when none applies
+    std::int64_t line = 0;  // 1-based line of the text concerned, 0 when none applies
+    std::string part = {};  // the workbook part (ZIP entry) concerned, empty when none applies
 };
 
 class Error : public std::runtime_error {
 public:
     Error(std::string kind, std::string message, const std::string& textForm, ErrorDetail detail = {})
-        : std::runtime_error(textForm), _kind(std::move(kind)), _message(std::move(message)), _detail(detail) {}
+        : std::runtime_error(textForm), _kind(std::move(kind)), _message(std::move(message)), _detail(std::move(detail)) {}
 
     // Short name of the kind: Exception, Unsupported, Format, Range, State, MissingValue, FileSystem.
     const std::string& kind() const noexcept { return _kind; }
@@ -40,6 +43,7 @@ public:
     const std::string& message() const noexcept { return _message; }
     Reason reason() const noexcept { return _detail.reason; }
     std::int64_t line() const noexcept { return _detail.line; }
+    const std::string& part() const noexcept { return _detail.part; }
 
 private:
     std::string _kind;
@@ -64,7 +68,8 @@ public:
 // A text that must be an integer, a number, UTF-8 or a date and is not.
 class FormatError : public Error {
 public:
-    explicit FormatError(const std::string& message) : Error("Format", message, message) {}
+    explicit FormatError(const std::string& message, ErrorDetail detail = {})
+        : Error("Format", message, message, std::move(detail)) {}
 };
 
 // An index outside a list.

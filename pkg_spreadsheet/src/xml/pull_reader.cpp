@@ -95,7 +95,10 @@ std::string PullReader::_error(std::string_view reason, const char* at) const {
     return messages::xmlError(_part, _line(at), reason);
 }
 
-void PullReader::_fail(std::string_view reason, const char* at) const { throw core::FormatError(_error(reason, at)); }
+void PullReader::_fail(std::string_view reason, const char* at) const {
+    throw core::FormatError(_error(reason, at),
+                            {core::Reason::MalformedPart, static_cast<std::int64_t>(_line(at)), _part});
+}
 
 void PullReader::_checkTokenSize(const char* start, const char* end) const {
     if (static_cast<std::size_t>(end - start) > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
@@ -623,12 +626,18 @@ bool PullReader::_exclamation(char* s, Token& token) {
 // Shape faults are found by xml::parse only after the whole text parsed, so a later syntax
 // error wins over them; they are kept until the end.
 void PullReader::_shapeError(std::string_view reason, const char* at) {
-    if (_shape.empty()) _shape = _error(reason, at);
+    if (!_shape.empty()) return;
+    _shape = _error(reason, at);
+    _shapeLine = _line(at);
 }
 
 void PullReader::_finish() {
     if (!_stack.empty()) _fail(messages::kXmlMismatch, _end);
-    if (!_shape.empty()) throw core::FormatError(_shape);
+    if (!_shape.empty()) {
+        // A second root element fails with the usual text, without a place.
+        if (_shapeLine == 0) throw core::FormatError(_shape);
+        throw core::FormatError(_shape, {core::Reason::MalformedPart, static_cast<std::int64_t>(_shapeLine), _part});
+    }
     if (!_seenRoot) throw core::FormatError(std::string(messages::kNoRootElement));
 }
 

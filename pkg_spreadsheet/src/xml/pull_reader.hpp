@@ -110,6 +110,7 @@ private:
     bool _seenDoctype = false;
     std::size_t _topNodes = 0;
     std::string _shape;  // the first fault of the document's shape, reported at the end
+    std::uint64_t _shapeLine = 0;  // its line, 0 for a second root element
 };
 
 // Reads the whole text, handing every token but the last to onToken. A decoder's rules run on
