@@ -10,21 +10,12 @@
 #include "delimited/separator_choice.hpp"
 #include "delimited/sheet_rows.hpp"
 #include "pkg_core/errors.hpp"
+#include "util/byte_scan.hpp"
 
 namespace spreadsheet {
 
 namespace {
 
-// memchr: a plain counting loop goes byte by byte.
-std::size_t countLineFeeds(std::string_view text) {
-    std::size_t count = 0;
-    const char* end = text.data() + text.size();
-    // An empty view may hold no pointer at all, which memchr must not be given.
-    for (const char* p = text.data(); p < end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr;
-         ++p)
-        ++count;
-    return count;
-}
 
 // Every line of the text through one configuration into `rows`. The last parse of a load hands
 // the pages it has passed back to the system, since no parse reads them again.
@@ -55,7 +46,7 @@ SheetParts readChosen(const std::string& file, bool tabSeparated, const ReadProg
         SheetRows errorsOnly = SheetRows::errorsOnly();
         parseLines(*passedOver, text, errorsOnly, false);
     }
-    SheetRows rows(countLineFeeds(body), body.size());
+    SheetRows rows(bytescan::countLineFeeds(body), body.size());
     parseLines(*choice.chosen, text, rows, true, progress);
     return rows.takeParts();  // the file's text goes before the sheet is built
 }
@@ -71,7 +62,7 @@ std::optional<SheetParts> readFirstFitting(const std::string& file, const ReadPr
         DecodedText text = readDecodedText(file);
         const std::string_view body = text.body();
         if (firstRowCells(body, *csv) < 2) continue;
-        SheetRows rows(countLineFeeds(body), body.size());
+        SheetRows rows(bytescan::countLineFeeds(body), body.size());
         try {
             parseLines(*csv, text, rows, true, progress);
         } catch (const core::GeneralException& error) {

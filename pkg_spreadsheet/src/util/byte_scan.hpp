@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace spreadsheet::bytescan {
 
@@ -103,6 +104,17 @@ inline std::size_t findAscii(const char* data, std::size_t from, std::size_t siz
     for (; p < size; ++p)
         if (static_cast<unsigned char>(data[p]) < 0x80) return p;
     return size;
+}
+
+// The line feeds of a text. memchr: a plain counting loop goes byte by byte.
+inline std::size_t countLineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    const char* end = text.data() + text.size();
+    // An empty view may hold no pointer at all, which memchr must not be given.
+    for (const char* p = text.data(); p < end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr;
+         ++p)
+        ++count;
+    return count;
 }
 
 }  // namespace spreadsheet::bytescan

@@ -8,6 +8,7 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/byte_scan.hpp"
 
 namespace spreadsheet::xml {
 namespace {
@@ -78,18 +79,9 @@ PullReader::PullReader(Source source, std::string part) : _source(std::move(sour
     _attributes.reserve(8);
 }
 
-namespace {
-
-// A plain loop, which the compiler turns into wide compares.
-std::uint64_t lineFeeds(const char* from, const char* to) {
-    std::uint64_t count = 0;
-    for (; from < to; ++from) count += *from == '\n' ? 1 : 0;
-    return count;
+std::uint64_t PullReader::_line(const char* at) const {
+    return _linesBefore + bytescan::countLineFeeds({_buffer.get(), static_cast<std::size_t>(at - _buffer.get())}) + 1;
 }
-
-}  // namespace
-
-std::uint64_t PullReader::_line(const char* at) const { return _linesBefore + lineFeeds(_buffer.get(), at) + 1; }
 
 std::string PullReader::_error(std::string_view reason, const char* at) const {
     return messages::xmlError(_part, _line(at), reason);
@@ -113,7 +105,7 @@ bool PullReader::_refill() {
     const auto keep = static_cast<std::size_t>(_end - _p);
     _checkTokenSize(_p, _end);
     _base += static_cast<std::uint64_t>(_p - _buffer.get());
-    _linesBefore += lineFeeds(_buffer.get(), _p);
+    _linesBefore += bytescan::countLineFeeds({_buffer.get(), static_cast<std::size_t>(_p - _buffer.get())});
     if (keep * 2 > _capacity || (_capacity < kSteadyBuffer && _base >= 4 * _capacity)) {
         // Double: a long token then costs linear time, a long part few refills. Never beyond
         // the longest token and one piece: a longer one fails when it ends or at the next refill.

@@ -54,4 +54,24 @@ char32_t letterOnly(char32_t codePoint) {
     return 0;
 }
 
+std::int64_t referenceColumn(std::string_view ref) {
+    const auto isAsciiLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    std::size_t letters = 0;
+    while (letters < ref.size() && isAsciiLetter(ref[letters])) ++letters;
+    std::size_t digits = 0;
+    while (letters + digits < ref.size() && ref[letters + digits] >= '0' && ref[letters + digits] <= '9') ++digits;
+    if (letters >= 1 && letters <= 3 && digits >= 1 && digits <= 18 && letters + digits == ref.size()) {
+        std::int64_t column = 0;
+        for (std::size_t i = 0; i < letters; ++i) column = column * 26 + ((ref[i] | ' ') - 'a' + 1);
+        return column;
+    }
+    return cellCoordsFromCellId(ref)[0];  // saturates for absurdly many letters
+}
+
+std::string columnLetters(std::int64_t column) {
+    std::string letters;
+    for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return letters;
+}
+
 }  // namespace spreadsheet

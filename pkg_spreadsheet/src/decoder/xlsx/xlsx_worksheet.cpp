@@ -19,15 +19,6 @@ using xlsx::copied;
 using xlsx::required;
 using xlsx::throwNoElement;
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// "A" for 1, "AA" for 27: the letters of a column.
-std::string columnLetters(std::int64_t column) {
-    std::string letters;
-    for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
-    return letters;
-}
-
 // The worksheet as a stream: the root must be "worksheet", its first direct child "sheetData"
 // holds the rows, and every direct child "row" of it is one row with its direct "c" children.
 struct WorksheetReading {
@@ -173,17 +164,7 @@ struct WorksheetReading {
 
     std::int64_t columnOf(const XlsxCell& c) const {
         const std::string_view ref = required(c.r, "r", "c");
-        // The usual form, up to three letters and a few digits, read here without allocating.
-        std::size_t letters = 0;
-        while (letters < ref.size() && isAsciiLetter(ref[letters])) ++letters;
-        std::size_t digits = 0;
-        while (letters + digits < ref.size() && ref[letters + digits] >= '0' && ref[letters + digits] <= '9') ++digits;
-        std::int64_t column = 0;
-        if (letters >= 1 && letters <= 3 && digits >= 1 && digits <= 18 && letters + digits == ref.size()) {
-            for (std::size_t i = 0; i < letters; ++i) column = column * 26 + ((ref[i] | ' ') - 'a' + 1);
-        } else {
-            column = cellCoordsFromCellId(ref)[0];  // saturates for absurdly many letters
-        }
+        const std::int64_t column = referenceColumn(ref);
         if (column > limits::kMaxColumns)
             throw core::GeneralException(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns), {core::Reason::LimitExceeded});
         return column;
