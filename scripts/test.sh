@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then builds the libraries and the `briefing` tool once
 # more with clang and libc++ (the standard library of macOS) and runs their tests; then runs every
-# test again, the window's included, under AddressSanitizer and UndefinedBehaviorSanitizer.
-# LIBCXX=0 skips the libc++ build, SANITIZE=0 the sanitizer run; --quick skips both, for a
-# local check between commits (CI runs everything).
+# test again, the window's included, under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the libraries' and the tool's tests under ThreadSanitizer.
+# LIBCXX=0 skips the libc++ build, SANITIZE=0 the AddressSanitizer run, THREADS=0 the
+# ThreadSanitizer run; --quick skips all three, for a local check between commits (CI runs
+# everything).
 set -euo pipefail
 if [ "${1:-}" = --quick ]; then
   LIBCXX=0
   SANITIZE=0
+  THREADS=0
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -22,4 +25,7 @@ if [ "${LIBCXX:-1}" != 0 ]; then
 fi
 if [ "${SANITIZE:-1}" != 0 ]; then
   BUILD_DIR="$root/build-sanitize" "$root/scripts/sanitize.sh"
+fi
+if [ "${THREADS:-1}" != 0 ]; then
+  BUILD_DIR="$root/build-tsan" "$root/scripts/sanitize_threads.sh"
 fi

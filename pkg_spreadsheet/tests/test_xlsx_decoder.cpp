@@ -2,6 +2,7 @@
 // on small workbooks built in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "decoder/xlsx/xlsx_decoder.hpp"
+#include "zip/zip_archive.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "support/kept_text.hpp"
@@ -65,13 +67,14 @@ struct Workbook {
     std::string rels = kRels;
     std::string workbook = kWorkbook;
     std::vector<testsupport::ZipEntry> extra;
+    bool deflate = true;  // the parts; stored parts are never inflated ahead on another thread
 
     std::string bytes() const {
-        std::vector<testsupport::ZipEntry> entries{{"xl/_rels/workbook.xml.rels", rels},
-                                                   {"xl/workbook.xml", workbook},
-                                                   {"xl/worksheets/sheet1.xml", sheet}};
-        if (styles) entries.push_back({"xl/styles.xml", *styles});
-        if (sharedStrings) entries.push_back({"xl/sharedStrings.xml", *sharedStrings});
+        std::vector<testsupport::ZipEntry> entries{{"xl/_rels/workbook.xml.rels", rels, deflate},
+                                                   {"xl/workbook.xml", workbook, deflate},
+                                                   {"xl/worksheets/sheet1.xml", sheet, deflate}};
+        if (styles) entries.push_back({"xl/styles.xml", *styles, deflate});
+        if (sharedStrings) entries.push_back({"xl/sharedStrings.xml", *sharedStrings, deflate});
         entries.insert(entries.end(), extra.begin(), extra.end());
         return testsupport::buildZip(entries);
     }
@@ -681,6 +684,59 @@ TEST(XlsxLimits, StylesPartBeyondItsLimitFails) {
         EXPECT_EQ(error.reason(), core::Reason::LimitExceeded);
         EXPECT_NE(error.message().find("'xl/styles.xml'"), std::string::npos) << error.message();
     }
+}
+
+// A worksheet large enough to be inflated on a second thread reads as the same worksheet stored,
+// which is read on the decoder's own: the same tables, and the same error when it breaks at its end.
+TEST(XlsxLargeParts, ReadTheSameInflatedAheadAsStored) {
+    std::string rows;
+    for (int n = 1; n <= 60'000; ++n) {
+        const std::string r = std::to_string(n);
+        const unsigned mixed = static_cast<unsigned>(n) * 2654435761u;
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(mixed % 3) + "</v></c><c r=\"B" + r +
+                "\"><v>" + std::to_string(mixed % 1'000'003) + "." + std::to_string(mixed % 97) + "</v></c><c r=\"C" + r +
+                "\" t=\"inlineStr\"><is><t>w" + std::to_string(mixed >> 7) + "</t></is></c><c r=\"D" + r +
+                "\" s=\"1\"><v>" + std::to_string(30'000 + mixed % 20'000) + "</v></c></row>\n";
+    }
+    Workbook workbook;
+    workbook.sheet = sheetWith(rows);
+    workbook.styles = stylesWith({0, 14});
+    workbook.sharedStrings = "<sst><si><t>one</t></si><si><t>two</t></si><si><t>three</t></si></sst>";
+    const auto deflated = workbook.decode();
+    // "method:compressed size:size:checksum": more compressed bytes than a second thread is used from.
+    const std::string form = spreadsheet::ZipArchive(workbook.bytes()).storedForm("xl/worksheets/sheet1.xml").value();
+    ASSERT_GT(std::stoull(form.substr(form.find(':') + 1)), 256u * 1024u) << form;
+    workbook.deflate = false;
+    const auto stored = workbook.decode();
+    const SpreadsheetTable& a = firstTable(*deflated);
+    const SpreadsheetTable& b = firstTable(*stored);
+    ASSERT_EQ(a.rows.size(), 60'000u);
+    EXPECT_TRUE(a.rows == b.rows);
+    const auto sameStyles = [](const spreadsheet::StyleEntryRow& x, const spreadsheet::StyleEntryRow& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto* s, const auto* t) {
+            return s == nullptr ? t == nullptr : t != nullptr && *s == *t;
+        });
+    };
+    ASSERT_EQ(a.styles.size(), b.styles.size());
+    for (std::size_t row = 0; row < a.styles.size(); ++row) ASSERT_TRUE(sameStyles(a.styles[row], b.styles[row])) << row;
+
+    // Broken in its last line: both fail as malformed there.
+    workbook.sheet = sheetWith(rows);
+    workbook.sheet.replace(workbook.sheet.rfind("</worksheet>"), 12, "</sheetData>");
+    std::vector<std::string> errors;
+    for (const bool deflate : {true, false}) {
+        workbook.deflate = deflate;
+        try {
+            workbook.decode();
+            ADD_FAILURE() << "no error";
+        } catch (const core::FormatError& error) {
+            EXPECT_EQ(error.reason(), core::Reason::MalformedPart);
+            EXPECT_EQ(error.line(), 60'001);
+            errors.push_back(error.message());
+        }
+    }
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], errors[1]);
 }
 
 TEST(XlsxLimits, LargestRowAndColumnAreAccepted) {

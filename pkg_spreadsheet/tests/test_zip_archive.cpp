@@ -1,14 +1,20 @@
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
+#include "pkg_spreadsheet/read_progress.hpp"
 #include "support/zip_builder.hpp"
 #include "zip/zip_archive.hpp"
 
 using spreadsheet::ZipArchive;
+namespace limits = spreadsheet::limits;
 using testsupport::buildZip;
 using testsupport::ZipEntry;
 
@@ -257,4 +263,161 @@ TEST(ZipArchive, EntryInflatingPastTheCapFails) {
         EXPECT_EQ(ZipArchive(bytes, cap).read("a.xml"), atCap);
     }
     EXPECT_THROW(ZipArchive(buildZip({{"a.xml", text, false}}), cap).read("a.xml"), core::GeneralException);
+}
+
+// ---- streaming an entry: on the reader's thread, or inflated ahead on another ----------------------
+
+namespace {
+
+constexpr std::uint64_t kNeverAhead = std::numeric_limits<std::uint64_t>::max();
+
+// Letters from a fixed pseudo-random sequence: they compress to little less than they are, so
+// an entry's pieces of compressed data and of text fall at different places.
+std::string noisyText(std::size_t size) {
+    std::string text(size, ' ');
+    std::uint32_t state = 12345;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (state >> 16) % 26);
+    }
+    return text;
+}
+
+// The entry read through open() with reads of at most `piece` bytes.
+std::string streamAll(const ZipArchive& zip, std::string_view path, std::size_t piece) {
+    const auto reader = zip.open(path);
+    EXPECT_NE(reader, nullptr);
+    std::string out;
+    std::string buffer(piece, '\0');
+    for (std::size_t got; reader && (got = reader->read(buffer.data(), piece)) > 0;) out.append(buffer, 0, got);
+    return out;
+}
+
+}  // namespace
+
+TEST(ZipArchive, StreamedEntriesReadTheSameOnEitherThread) {
+    const std::vector<ZipEntry> entries = {{"big.xml", bigText(3'000'000), true},
+                                           {"noisy.xml", noisyText(1'500'000), true},
+                                           {"stored.xml", bigText(600'000), false},
+                                           {"empty.xml", "", true}};
+    const std::string bytes = buildZip(entries);
+    for (const std::uint64_t aheadFrom : {kNeverAhead, std::uint64_t{0}}) {
+        for (const std::size_t piece : {std::size_t{13}, std::size_t{65'536}, std::size_t{3} << 20}) {
+            SCOPED_TRACE((aheadFrom == 0 ? "ahead, reads of " : "on this thread, reads of ") + std::to_string(piece));
+            ZipArchive zip(bytes);
+            zip.setReadAheadFrom(aheadFrom);
+            std::uint64_t total = 0;
+            for (const ZipEntry& entry : entries) {
+                EXPECT_EQ(streamAll(zip, entry.path, piece), entry.content) << entry.path;
+                total += entry.content.size();
+            }
+            EXPECT_EQ(zip.inflatedBytes(), total);
+        }
+    }
+}
+
+TEST(ZipArchive, EntriesStreamedSideBySideAreEachReadWhole) {
+    const std::string first = noisyText(2'000'000);
+    const std::string second = bigText(2'500'000);
+    ZipArchive zip(buildZip({{"a.xml", first, true},
+                             {"b.xml", second, true},
+                             {"c.xml", "<c/>", true},
+                             {"d.xml", "<c/>", true}}));
+    zip.setReadAheadFrom(0);
+    const auto a = zip.open("a.xml");
+    const auto b = zip.open("b.xml");
+    std::string readA, readB;
+    std::string buffer(50'000, '\0');
+    for (bool moreA = true, moreB = true; moreA || moreB;) {
+        // The archive's other uses go on meanwhile, as a decoder's do between two parts.
+        EXPECT_EQ(zip.read("c.xml"), "<c/>");
+        EXPECT_TRUE(zip.sameStoredBytes("c.xml", "d.xml"));
+        if (moreA) {
+            const std::size_t got = a->read(buffer.data(), buffer.size());
+            readA.append(buffer, 0, got);
+            moreA = got > 0;
+        }
+        if (moreB) {
+            const std::size_t got = b->read(buffer.data(), buffer.size() / 3);
+            readB.append(buffer, 0, got);
+            moreB = got > 0;
+        }
+    }
+    EXPECT_EQ(readA, first);
+    EXPECT_EQ(readB, second);
+}
+
+TEST(ZipArchive, AStreamedEntryFailsOnlyAfterTheBytesBeforeItsFault) {
+    const std::string text = noisyText(1'500'000);
+    // Its compressed data said to end half way: the stream is cut short there.
+    std::string damaged = buildZip({{"a.xml", text, true}});
+    {
+        const EntryOffsets at = offsetsOf(damaged, 0);
+        const std::uint32_t compressed = get32(damaged, at.local + 18);
+        set32(damaged, at.local + 18, compressed / 2);
+        set32(damaged, at.central + 20, compressed / 2);
+    }
+    // The inflate budget spent part way: 8 bytes of every 10 read count, so it ends in the text.
+    const std::string whole = buildZip({{"a.xml", text, true}});
+    for (const std::uint64_t aheadFrom : {kNeverAhead, std::uint64_t{0}}) {
+        SCOPED_TRACE(aheadFrom == 0 ? "ahead" : "on this thread");
+        {
+            ZipArchive zip(damaged);
+            zip.setReadAheadFrom(aheadFrom);
+            const auto reader = zip.open("a.xml");
+            std::string out;
+            std::string buffer(70'000, '\0');
+            EXPECT_THROW(
+                for (std::size_t got; (got = reader->read(buffer.data(), buffer.size())) > 0;) out.append(buffer, 0, got),
+                spreadsheet::ZipEntryDamaged);
+            EXPECT_GT(out.size(), 0u);
+            EXPECT_LT(out.size(), text.size());
+            EXPECT_TRUE(out == text.substr(0, out.size()));
+            // It stays failed.
+            EXPECT_THROW(reader->read(buffer.data(), buffer.size()), spreadsheet::ZipEntryDamaged);
+        }
+        {
+            const std::uint64_t budget = text.size() * 8 / 10;
+            ZipArchive zip(whole, limits::kMaxWholePartBytes, budget);
+            zip.setReadAheadFrom(aheadFrom);
+            const auto reader = zip.open("a.xml");
+            std::string out;
+            std::string buffer(70'000, '\0');
+            try {
+                for (std::size_t got; (got = reader->read(buffer.data(), buffer.size())) > 0;) out.append(buffer, 0, got);
+                ADD_FAILURE() << "the budget did not stop the reading";
+            } catch (const core::GeneralException& e) {
+                EXPECT_EQ(e.reason(), core::Reason::LimitExceeded);
+            }
+            EXPECT_LE(out.size(), budget);
+            EXPECT_TRUE(out == text.substr(0, out.size()));
+        }
+    }
+}
+
+TEST(ZipArchive, AReaderLetGoPartWayLeavesTheArchiveUsable) {
+    const std::string text = noisyText(3'000'000);
+    ZipArchive zip(buildZip({{"a.xml", text, true}, {"b.xml", "<b/>", true}}));
+    zip.setReadAheadFrom(0);
+    std::vector<std::thread::id> progressThreads;
+    std::uint64_t lastDone = 0;
+    bool ordered = true;
+    const spreadsheet::ReadProgress progress = [&](std::uint64_t done, std::uint64_t) {
+        progressThreads.push_back(std::this_thread::get_id());
+        ordered = ordered && done >= lastDone;
+        lastDone = done;
+    };
+    zip.setProgress(progress);
+    for (int round = 0; round < 20; ++round) {
+        const auto reader = zip.open("a.xml");
+        char start[100];
+        ASSERT_EQ(reader->read(start, sizeof start), sizeof start);
+        EXPECT_EQ(std::string_view(start, sizeof start), std::string_view(text).substr(0, sizeof start));
+    }
+    EXPECT_EQ(streamAll(zip, "a.xml", 1 << 16), text);
+    EXPECT_EQ(zip.read("b.xml"), "<b/>");
+    // Progress is heard on the reading thread, in order, however far ahead the inflating runs.
+    ASSERT_FALSE(progressThreads.empty());
+    for (const std::thread::id id : progressThreads) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_TRUE(ordered);
 }

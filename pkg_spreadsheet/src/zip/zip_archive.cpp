@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include <zip.h>
 #include <zlib.h>
 
 #include "pkg_spreadsheet/messages.hpp"
+#include "zip/read_ahead.hpp"
 
 namespace spreadsheet {
 namespace {
@@ -20,6 +24,16 @@ constexpr std::size_t kRawChunk = 256 * 1024;
 // Inflated bytes produced at a time by read() and readPrefix(): from the first to the largest.
 constexpr std::size_t kFirstOutChunk = 4 * 1024;
 constexpr std::size_t kOutChunk = 1024 * 1024;
+// A streamed entry of this many compressed bytes or more is inflated on a second thread, in
+// pieces of kAheadPiece, at most kPiecesAhead of them ahead of its reader. Below it a thread
+// costs more than it saves; on a machine of one core it saves nothing.
+constexpr std::uint64_t kReadAheadFrom = 256 * 1024;
+constexpr std::size_t kAheadPiece = 256 * 1024;
+constexpr std::size_t kPiecesAhead = 4;
+
+std::uint64_t defaultReadAheadFrom() {
+    return std::thread::hardware_concurrency() > 1 ? kReadAheadFrom : std::numeric_limits<std::uint64_t>::max();
+}
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -35,6 +49,9 @@ ZipEntryDamaged::ZipEntryDamaged(std::string path)
 
 struct ZipArchive::Impl {
     std::string bytes;
+    // libzip's handles share one source and are not thread-safe: every call through `archive`
+    // or an entry's file holds `libzip`, as entries may be inflated on other threads.
+    std::mutex libzip;
     std::unique_ptr<zip_t, ZipCloser> archive;
     std::vector<std::string> names;
     std::unordered_map<std::string_view, zip_uint64_t> indexByName;  // keys view into names
@@ -43,6 +60,8 @@ struct ZipArchive::Impl {
     bool foldedNamesBuilt = false;
     std::uint64_t maxWholeEntryBytes = limits::kMaxWholePartBytes;
     std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes;
+    std::uint64_t readAheadFrom = defaultReadAheadFrom();
+    // Counted by the reading thread, as bytes are handed to the readers.
     std::uint64_t inflated = 0;
     std::uint64_t rawTaken = 0;
     std::unique_ptr<ProgressSteps> progress;
@@ -74,6 +93,14 @@ struct ZipArchive::Impl {
         for (std::size_t i = 0; i < names.size(); ++i) indexByName[names[i]] = i;  // later wins
     }
 
+    void took(std::uint64_t raw) {
+        rawTaken += raw;
+        if (progress && raw > 0) progress->at(rawTaken);
+    }
+
+    // What the central directory says of the entry's stored form; the caller holds `libzip`.
+    std::optional<std::string> storedForm(std::string_view path);
+
     void count(std::string_view path, std::size_t produced) {
         inflated += produced;
         if (inflated > maxInflatedBytes)
@@ -86,53 +113,83 @@ struct ZipEntryReader::State {
     ZipArchive::Impl* archive = nullptr;
     std::string path;
     std::unique_ptr<zip_file_t, FileCloser> file;
-    bool damaged = false;  // known before the first byte: every read fails
+    bool damaged = false;  // known before the first byte, or found on the way: every read fails
     bool deflated = false;
     bool done = false;
     std::uint64_t rawLeft = 0;  // compressed bytes not yet taken from the archive
     std::string raw;            // compressed bytes taken, not yet inflated (from rawAt)
     z_stream stream{};
     bool streamOpen = false;
+    // When set, produce() runs on its thread and the reader takes its pieces.
+    std::unique_ptr<ReadAhead> ahead;
 
     ~State() {
+        ahead.reset();  // the thread stops before what it uses goes
+        if (file) {
+            const std::lock_guard<std::mutex> guard(archive->libzip);
+            file.reset();
+        }
         if (streamOpen) inflateEnd(&stream);
     }
 
     [[noreturn]] void fail() {
-        done = true;
+        damaged = true;
         throw ZipEntryDamaged(path);
     }
 
+    void readAhead() {
+        try {
+            ahead = std::make_unique<ReadAhead>(
+                [this](char* out, std::size_t capacity, std::uint64_t& taken) { return produce(out, capacity, taken); },
+                kAheadPiece, kPiecesAhead);
+        } catch (const std::system_error&) {
+            // No thread to be had: the entry is read on the reader's thread.
+        }
+    }
+
     // Compressed bytes into out; fails the entry when the archive holds fewer than it declared.
-    std::size_t takeRaw(char* out, std::size_t capacity) {
+    std::size_t takeRaw(char* out, std::size_t capacity, std::uint64_t& taken) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, rawLeft));
         std::size_t filled = 0;
-        while (filled < want) {
-            const zip_int64_t got = zip_fread(file.get(), out + filled, want - filled);
-            if (got <= 0) fail();
-            filled += static_cast<std::size_t>(got);
+        {
+            const std::lock_guard<std::mutex> guard(archive->libzip);
+            while (filled < want) {
+                const zip_int64_t got = zip_fread(file.get(), out + filled, want - filled);
+                if (got <= 0) break;
+                filled += static_cast<std::size_t>(got);
+            }
         }
+        if (filled < want) fail();
         rawLeft -= filled;
-        archive->rawTaken += filled;
-        if (archive->progress) archive->progress->at(archive->rawTaken);
+        taken += filled;
         return filled;
     }
 
     std::size_t read(char* out, std::size_t capacity) {
-        if (damaged) fail();
-        if (done || capacity == 0) return 0;
-        std::size_t produced = deflated ? inflateInto(out, capacity) : takeRaw(out, capacity);
-        if (!deflated && produced == 0) done = true;
+        if (capacity == 0) return 0;
+        std::uint64_t taken = 0;
+        const std::size_t produced = ahead ? ahead->read(out, capacity, taken) : produce(out, capacity, taken);
+        archive->took(taken);
         archive->count(path, produced);
         return produced;
     }
 
-    std::size_t inflateInto(char* out, std::size_t capacity) {
+    // The entry's next bytes, on whichever thread inflates it; touches nothing of the archive
+    // but the entry's file.
+    std::size_t produce(char* out, std::size_t capacity, std::uint64_t& taken) {
+        if (damaged) fail();
+        if (done) return 0;
+        std::size_t produced = deflated ? inflateInto(out, capacity, taken) : takeRaw(out, capacity, taken);
+        if (!deflated && produced == 0) done = true;
+        return produced;
+    }
+
+    std::size_t inflateInto(char* out, std::size_t capacity, std::uint64_t& taken) {
         constexpr std::size_t kMaxZlibChunk = 1u << 30;  // zlib counts in 32 bits
         for (;;) {
             if (stream.avail_in == 0 && rawLeft > 0) {
                 raw.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kRawChunk, rawLeft)));
-                raw.resize(takeRaw(raw.data(), raw.size()));
+                raw.resize(takeRaw(raw.data(), raw.size(), taken));
                 stream.next_in = reinterpret_cast<Bytef*>(raw.data());
                 stream.avail_in = static_cast<uInt>(raw.size());
             }
@@ -221,7 +278,9 @@ std::optional<std::string> ZipArchive::findPart(std::string_view partName) const
     return found->second;
 }
 
-std::unique_ptr<ZipEntryReader> ZipArchive::open(std::string_view path) const {
+std::unique_ptr<ZipEntryReader> ZipArchive::open(std::string_view path) const { return _open(path, true); }
+
+std::unique_ptr<ZipEntryReader> ZipArchive::_open(std::string_view path, bool mayReadAhead) const {
     const auto it = _impl->indexByName.find(path);
     if (it == _impl->indexByName.end()) return nullptr;
     const zip_uint64_t index = it->second;
@@ -230,6 +289,7 @@ std::unique_ptr<ZipEntryReader> ZipArchive::open(std::string_view path) const {
     state->path = std::string(path);
     state->damaged = true;
 
+    const std::lock_guard<std::mutex> guard(_impl->libzip);
     zip_stat_t stat;
     zip_stat_init(&stat);
     const bool usable =
@@ -251,16 +311,22 @@ std::unique_ptr<ZipEntryReader> ZipArchive::open(std::string_view path) const {
             }
         }
     }
+    if (mayReadAhead && state->deflated && !state->damaged && stat.comp_size >= _impl->readAheadFrom) state->readAhead();
     return std::unique_ptr<ZipEntryReader>(new ZipEntryReader(std::move(state)));
 }
 
 std::optional<std::string> ZipArchive::storedForm(std::string_view path) const {
-    const auto it = _impl->indexByName.find(path);
-    if (it == _impl->indexByName.end()) return std::nullopt;
+    const std::lock_guard<std::mutex> guard(_impl->libzip);
+    return _impl->storedForm(path);
+}
+
+std::optional<std::string> ZipArchive::Impl::storedForm(std::string_view path) {
+    const auto it = indexByName.find(path);
+    if (it == indexByName.end()) return std::nullopt;
     zip_stat_t stat;
     zip_stat_init(&stat);
     constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-    if (zip_stat_index(_impl->archive.get(), it->second, ZIP_FL_UNCHANGED, &stat) != 0 ||
+    if (zip_stat_index(archive.get(), it->second, ZIP_FL_UNCHANGED, &stat) != 0 ||
         (stat.valid & kNeeded) != kNeeded)
         return std::nullopt;
     return std::to_string(stat.comp_method) + ":" + std::to_string(stat.comp_size) + ":" + std::to_string(stat.size) +
@@ -268,8 +334,9 @@ std::optional<std::string> ZipArchive::storedForm(std::string_view path) const {
 }
 
 bool ZipArchive::sameStoredBytes(std::string_view a, std::string_view b) const {
-    const std::optional<std::string> form = storedForm(a);
-    if (!form || form != storedForm(b)) return false;
+    const std::lock_guard<std::mutex> guard(_impl->libzip);
+    const std::optional<std::string> form = _impl->storedForm(a);
+    if (!form || form != _impl->storedForm(b)) return false;
     const auto rawFile = [&](std::string_view path) {
         return std::unique_ptr<zip_file_t, FileCloser>(
             zip_fopen_index(_impl->archive.get(), _impl->indexByName.find(path)->second, ZIP_FL_COMPRESSED));
@@ -293,7 +360,8 @@ bool ZipArchive::sameStoredBytes(std::string_view a, std::string_view b) const {
 }
 
 std::optional<std::string> ZipArchive::readPrefix(std::string_view path, std::size_t limit) const {
-    std::unique_ptr<ZipEntryReader> reader = open(path);
+    // On this thread: a prefix is mostly small, and a whole part is read before anything else.
+    std::unique_ptr<ZipEntryReader> reader = _open(path, false);
     if (!reader) return std::nullopt;
     std::string out;
     try {
@@ -328,5 +396,7 @@ void ZipArchive::setProgress(const ReadProgress& progress) {
 std::vector<std::string> ZipArchive::names() const { return _impl->names; }
 
 std::uint64_t ZipArchive::inflatedBytes() const { return _impl->inflated; }
+
+void ZipArchive::setReadAheadFrom(std::uint64_t compressedBytes) { _impl->readAheadFrom = compressedBytes; }
 
 }  // namespace spreadsheet

@@ -79,6 +79,8 @@ public:
     // At most `limit` bytes from the start of the entry (an empty text when it is damaged there).
     std::optional<std::string> readPrefix(std::string_view path, std::size_t limit) const;
     // The entry as a stream, or null when there is no such entry. The archive must outlive it.
+    // A large entry is inflated ahead on another thread (see setReadAheadFrom); the archive may
+    // still be used meanwhile.
     std::unique_ptr<ZipEntryReader> open(std::string_view path) const;
     // What the central directory says of the entry's stored form (method, sizes, checksum) as
     // a key: entries with different keys hold different bytes. Empty when there is no such entry
@@ -96,9 +98,15 @@ public:
     // Bytes inflated so far over all reads.
     std::uint64_t inflatedBytes() const;
 
+    // Streamed entries of at least this many compressed bytes are inflated on a thread of their
+    // own, ahead of their reader (by default from 256 KiB, on a machine of two cores or more).
+    // Tests lower it to 0 to read every entry that way, or raise it to read none.
+    void setReadAheadFrom(std::uint64_t compressedBytes);
+
     struct Impl;
 
 private:
+    std::unique_ptr<ZipEntryReader> _open(std::string_view path, bool mayReadAhead) const;
     std::unique_ptr<Impl> _impl;
 };
 
