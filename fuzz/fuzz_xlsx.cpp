@@ -3,14 +3,17 @@
 // worksheet, shared strings, second worksheet. Missing parts are left out of the package.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "decoder/spreadsheet_decoder.hpp"
 #include "fuzz_support.hpp"
 #include "pkg_core/errors.hpp"
 #include "support/zip_builder.hpp"
+#include "zip/zip_archive.hpp"
 
 namespace fuzzsupport {
 void checkTables(const spreadsheet::SpreadsheetDecoder& decoder);
@@ -35,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < parts.size(); ++i) entries.push_back({kPartPaths[i], std::string(parts[i]), true});
     const std::string package = testsupport::buildZip(entries);
     FUZZ_ACCEPT_LIBRARY_ERRORS({
-        auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(package);
+        // Every entry inflated on a second thread, as large ones are: small inputs reach that path too.
+        auto archive = std::make_unique<spreadsheet::ZipArchive>(package);
+        archive->setReadAheadFrom(0);
+        auto decoder = spreadsheet::SpreadsheetDecoder::decodeArchive(std::move(archive));
         fuzzsupport::checkTables(*decoder);
     })
     return 0;

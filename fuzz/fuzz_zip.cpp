@@ -1,6 +1,8 @@
-// ZIP opening and entry reading on raw bytes: never throws for damage, every listed entry reads.
+// ZIP opening and entry reading on raw bytes: never throws for damage, every listed entry reads,
+// and an entry streamed through a second thread that reads to its end gives what read() gave.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fuzz_support.hpp"
@@ -11,11 +13,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     // A low cap keeps the fuzzer inside its memory limit; the cap check itself is exercised.
     spreadsheet::ZipArchive archive(bytes, 64u << 20);
+    archive.setReadAheadFrom(0);
     for (const std::string& name : archive.names()) {
         if (!archive.has(name)) __builtin_trap();
+        std::optional<std::string> content;
         FUZZ_ACCEPT_LIBRARY_ERRORS({
-            const auto content = archive.read(name);
+            content = archive.read(name);
             if (!content) __builtin_trap();
+        })
+        FUZZ_ACCEPT_LIBRARY_ERRORS({
+            const auto entry = archive.open(name);
+            if (!entry) __builtin_trap();
+            std::string streamed;
+            char piece[4096];
+            for (std::size_t got; (got = entry->read(piece, sizeof piece)) > 0;) streamed.append(piece, got);
+            // Damage makes read() give an empty text where streaming fails part way.
+            if (content && !content->empty() && streamed != *content) __builtin_trap();
         })
     }
     FUZZ_ACCEPT_LIBRARY_ERRORS({
