@@ -11,6 +11,7 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 #include "xml/prefix_folding.hpp"
 #include "xml/utf16_source.hpp"
 
@@ -96,8 +97,8 @@ std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std
             }
             inflated += static_cast<std::int64_t>(got);
             if (maxBytes > 0 && inflated > maxBytes)
-                throw core::GeneralException(messages::wholePartBytesExceeded(maxBytes, entryName),
-                                             {core::Reason::LimitExceeded});
+                throw limitError(messages::wholePartBytesExceeded(maxBytes, entryName), "kMaxWholePartBytes", maxBytes,
+                                 inflated, entryName);
             return got;
         }),
         entryName);

@@ -14,6 +14,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/read_progress.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
 
