@@ -104,12 +104,13 @@ std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std
         entryName);
 }
 
-void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where) {
+void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where,
+                                      std::string_view part) {
     const __int128 cells = static_cast<__int128>(std::max<std::int64_t>(table.maxRows, 0)) *
                            std::max<std::int64_t>(table.maxCols, 0);
     // Far beyond the limit the product itself could not be counted; the limit fails either way.
     const auto after = static_cast<std::int64_t>(std::min<__int128>(cells, limits::kMaxCells + 1));
-    _budget.replaceCells(countedCells, after, where);
+    _budget.replaceCells(countedCells, after, where, part);
     normalizeTable(table);
 }
 

@@ -229,7 +229,7 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     if (table.maxRows * table.maxCols > limits::kMaxCells)
         throw limitError(messages::worksheetTooLarge(path, table.maxRows, table.maxCols, limits::kMaxCells),
                          "kMaxCells", limits::kMaxCells, table.maxRows * table.maxCols, path);
-    _finishTable(table, countedCells, path);
+    _finishTable(table, countedCells, path, path);
     _sharing.read(name, path, form);
 }
 
