@@ -14,6 +14,7 @@
 #include "support/token_text.hpp"
 #include "xml/pull_reader.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
+#include "decoder/workbook_budget.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "support/zip_builder.hpp"
@@ -236,6 +237,29 @@ TEST(BoundedWork, NestedOdsTablesStopAtTheNestingLimit) {
     // The table readers do not know the part's name.
     expectLimit(failure, "kMaxOdsNesting", spreadsheet::limits::kMaxOdsNesting,
                 spreadsheet::limits::kMaxOdsNesting + 1, "");
+}
+
+// Two sheets of 3,000 rows by 16,384 columns each fit, together they do not; padded for real
+// they would take about a gigabyte, so the budget is asked directly, as the decoders ask it.
+TEST(BoundedWork, TheCellBudgetIsKeptOverAllSheets) {
+    struct Case {
+        const char* name;
+        std::string where;
+        std::string part;
+    } cases[] = {
+        {"Worksheet", "xl/worksheets/sheet2.xml", "xl/worksheets/sheet2.xml"},
+        {"OdsTable", "sheet \"B\"", ""},  // an ODS table has no part of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spreadsheet::WorkbookBudget budget;
+        budget.addCells(49'152'000, "xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml");
+        const Failure failure = generalError([&] { budget.replaceCells(0, 49'152'000, c.where, c.part); });
+        EXPECT_EQ(failure.message, "The workbook's cell count exceeds the limit of 50000000 (49152000 cells before " +
+                                       c.where + ", which would make 98304000)");
+        expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells, 98'304'000, c.part);
+        EXPECT_EQ(budget.cells(), 49'152'000);
+    }
 }
 
 TEST(BoundedWork, ManySheetsAreListedInLinearTime) {
