@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/token_text.hpp"
 #include "xml/pull_reader.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
+#include "decoder/workbook_budget.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "support/zip_builder.hpp"
@@ -52,20 +54,41 @@ std::string ods(const std::string& body) {
     });
 }
 
-// The message of the GeneralException the decoding ends in ("" when it does not).
-std::string generalError(const std::function<void()>& run) {
+// What the GeneralException the decoding ends in says and carries (empty when it does not).
+struct Failure {
+    std::string message;
+    core::Reason reason = core::Reason::Unspecified;
+    std::string limit;
+    std::int64_t limitValue = 0;
+    std::int64_t amount = 0;
+    std::string part;
+    std::int64_t line = 0;
+};
+
+Failure generalError(const std::function<void()>& run) {
     try {
         run();
     } catch (const core::GeneralException& error) {
-        return error.message();
+        return {error.message(), error.reason(), error.limit(), error.limitValue(), error.amount(), error.part(),
+                error.line()};
     } catch (const core::Error& error) {
         ADD_FAILURE() << "other error: " << error.kind() << ": " << error.message();
     }
-    return "";
+    return {};
 }
 
-std::string generalError(const std::string& bytes) {
+Failure generalError(const std::string& bytes) {
     return generalError([&] { SpreadsheetDecoder::decodeBytes(bytes); });
+}
+
+// The limit the failure names as data, beside its message.
+void expectLimit(const Failure& failure, const std::string& limit, std::int64_t value, std::int64_t amount,
+                 const std::string& part) {
+    EXPECT_EQ(failure.reason, core::Reason::LimitExceeded) << failure.message;
+    EXPECT_EQ(failure.limit, limit) << failure.message;
+    EXPECT_EQ(failure.limitValue, value) << failure.message;
+    EXPECT_EQ(failure.amount, amount) << failure.message;
+    EXPECT_EQ(failure.part, part) << failure.message;
 }
 
 std::string repeated(const std::string& piece, std::size_t count) {
@@ -81,15 +104,17 @@ TEST(BoundedWork, RowsAllNumberedOneStopAtTheRowLimit) {
     const std::string sheet = "<worksheet><sheetData>" +
                               repeated("<row r=\"1\"/>", 1'100'000) +
                               "</sheetData></worksheet>";
-    const std::string message = generalError(xlsx(oneSheet(), sheet));
-    EXPECT_NE(message.find("1048576"), std::string::npos) << message;
+    const Failure failure = generalError(xlsx(oneSheet(), sheet));
+    EXPECT_NE(failure.message.find("1048576"), std::string::npos) << failure.message;
+    expectLimit(failure, "kMaxRows", spreadsheet::limits::kMaxRows, 1'048'577, "xl/worksheets/sheet1.xml");
 }
 
 TEST(BoundedWork, CellsOfOneRowStopAtTheColumnLimit) {
     const std::string sheet =
         "<worksheet><sheetData><row r=\"1\">" + repeated("<c r=\"A1\"><v>1</v></c>", 20'000) + "</row></sheetData></worksheet>";
-    const std::string message = generalError(xlsx(oneSheet(), sheet));
-    EXPECT_NE(message.find("16384"), std::string::npos) << message;
+    const Failure failure = generalError(xlsx(oneSheet(), sheet));
+    EXPECT_NE(failure.message.find("16384"), std::string::npos) << failure.message;
+    expectLimit(failure, "kMaxColumns", spreadsheet::limits::kMaxColumns, 16'385, "xl/worksheets/sheet1.xml");
 }
 
 // ---- item: every read of every entry counts ------------------------------------------------------
@@ -145,11 +170,16 @@ TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
                              repeated("<!-- padding padding padding -->", 30'000) + "</worksheet>");
     const std::string bytes = workbookOfWorksheets(worksheets);
     // A budget of 100 MB stands in for the real one, which is reached the same way.
-    const std::string message = generalError([&] {
+    const Failure failure = generalError([&] {
         SpreadsheetDecoder::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));
     });
-    EXPECT_NE(message.find("100000000"), std::string::npos) << message;
-    EXPECT_NE(message.find(".xml"), std::string::npos) << message;
+    EXPECT_NE(failure.message.find("100000000"), std::string::npos) << failure.message;
+    EXPECT_NE(failure.message.find(".xml"), std::string::npos) << failure.message;
+    // The budget in force, not the default, and the part whose read passed it.
+    EXPECT_EQ(failure.limit, "kMaxInflatedBytes");
+    EXPECT_EQ(failure.limitValue, 100'000'000);
+    EXPECT_GT(failure.amount, 100'000'000);
+    EXPECT_NE(failure.message.find("'" + failure.part + "'"), std::string::npos) << failure.part;
 }
 
 // ---- item: unbounded parts -----------------------------------------------------------------------
@@ -157,15 +187,24 @@ TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
 TEST(BoundedWork, NestingBeyondTheDepthLimitFails) {
     const auto depth = static_cast<std::size_t>(spreadsheet::limits::kMaxXmlDepth) + 1;
     const std::string sheet = "<worksheet>" + repeated("<a>", depth) + repeated("</a>", depth) + "</worksheet>";
-    const std::string message = generalError(xlsx(oneSheet(), sheet));
-    EXPECT_NE(message.find(std::to_string(spreadsheet::limits::kMaxXmlDepth)), std::string::npos) << message;
+    const Failure failure = generalError(xlsx(oneSheet(), sheet));
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlDepth)), std::string::npos)
+        << failure.message;
+    expectLimit(failure, "kMaxXmlDepth", spreadsheet::limits::kMaxXmlDepth, spreadsheet::limits::kMaxXmlDepth + 1,
+                "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(failure.line, 1);
 }
 
 TEST(BoundedWork, AttributesBeyondTheLimitFail) {
     std::string attributes;
     for (int i = 0; i <= spreadsheet::limits::kMaxXmlAttributes; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
-    const std::string message = generalError(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", "<worksheet/>"));
-    EXPECT_NE(message.find(std::to_string(spreadsheet::limits::kMaxXmlAttributes)), std::string::npos) << message;
+    const Failure failure =
+        generalError(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", "<worksheet/>"));
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlAttributes)), std::string::npos)
+        << failure.message;
+    expectLimit(failure, "kMaxXmlAttributes", spreadsheet::limits::kMaxXmlAttributes,
+                spreadsheet::limits::kMaxXmlAttributes + 1, "xl/workbook.xml");
+    EXPECT_EQ(failure.line, 1);
 }
 
 TEST(BoundedWork, ManyUndeclaredPrefixesResolveInLinearTime) {
@@ -181,16 +220,46 @@ TEST(BoundedWork, ManyUndeclaredPrefixesResolveInLinearTime) {
 TEST(BoundedWork, NestedSharedStringItemsStopAtTheNestingLimit) {
     const std::string strings = "<sst>" + repeated("<si><t>" + std::string(1000, 'x') + "</t>", 1000) +
                                 repeated("</si>", 1000) + "</sst>";
-    const std::string message =
+    const Failure failure =
         generalError(xlsx(oneSheet(), "<worksheet><sheetData/></worksheet>", {{"xl/sharedStrings.xml", strings}}));
-    EXPECT_NE(message.find(std::to_string(spreadsheet::limits::kMaxSharedStringNesting)), std::string::npos) << message;
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxSharedStringNesting)), std::string::npos)
+        << failure.message;
+    expectLimit(failure, "kMaxSharedStringNesting", spreadsheet::limits::kMaxSharedStringNesting,
+                spreadsheet::limits::kMaxSharedStringNesting + 1, "xl/sharedStrings.xml");
 }
 
 TEST(BoundedWork, NestedOdsTablesStopAtTheNestingLimit) {
     const std::string open = "<table:table table:name=\"T\"><table:table-row><table:table-cell>";
     const std::string close = "</table:table-cell></table:table-row></table:table>";
-    const std::string message = generalError(ods(repeated(open, 1000) + repeated(close, 1000)));
-    EXPECT_NE(message.find(std::to_string(spreadsheet::limits::kMaxOdsNesting)), std::string::npos) << message;
+    const Failure failure = generalError(ods(repeated(open, 1000) + repeated(close, 1000)));
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxOdsNesting)), std::string::npos)
+        << failure.message;
+    // The table readers do not know the part's name.
+    expectLimit(failure, "kMaxOdsNesting", spreadsheet::limits::kMaxOdsNesting,
+                spreadsheet::limits::kMaxOdsNesting + 1, "");
+}
+
+// Two sheets of 3,000 rows by 16,384 columns each fit, together they do not; padded for real
+// they would take about a gigabyte, so the budget is asked directly, as the decoders ask it.
+TEST(BoundedWork, TheCellBudgetIsKeptOverAllSheets) {
+    struct Case {
+        const char* name;
+        std::string where;
+        std::string part;
+    } cases[] = {
+        {"Worksheet", "xl/worksheets/sheet2.xml", "xl/worksheets/sheet2.xml"},
+        {"OdsTable", "sheet \"B\"", ""},  // an ODS table has no part of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spreadsheet::WorkbookBudget budget;
+        budget.addCells(49'152'000, "xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml");
+        const Failure failure = generalError([&] { budget.replaceCells(0, 49'152'000, c.where, c.part); });
+        EXPECT_EQ(failure.message, "The workbook's cell count exceeds the limit of 50000000 (49152000 cells before " +
+                                       c.where + ", which would make 98304000)");
+        expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells, 98'304'000, c.part);
+        EXPECT_EQ(budget.cells(), 49'152'000);
+    }
 }
 
 TEST(BoundedWork, ManySheetsAreListedInLinearTime) {

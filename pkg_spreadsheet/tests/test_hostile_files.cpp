@@ -1,6 +1,7 @@
 // Files a user may be sent that are damaged, crafted or huge: each ends in one of the library's
 // errors, through the same road the application takes (Spreadsheet::readSync), without
 // allocating what the file asks for.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,9 +50,11 @@ std::string filledOdsRow(const std::string& text) {
 struct Failure {
     ErrorKind kind = ErrorKind::Other;
     std::string message;  // "" when the file loads
+    std::string limit;    // the limit passed, "" when none
+    std::int64_t amount = 0;
 };
 
-// Reads the file and returns the error's kind and message.
+// Reads the file and returns the error's kind, message and the limit it names.
 Failure failureOf(const std::string& name, const std::string& bytes) {
     const std::string path = testsupport::makeTempFolder("hostile") + "/" + name;
     testsupport::writeFile(path, bytes);
@@ -60,7 +63,7 @@ Failure failureOf(const std::string& name, const std::string& bytes) {
         workbook.readSync();
     } catch (const core::Error& error) {
         EXPECT_TRUE(workbook.isEmpty());
-        return {testsupport::kindOf(error), error.message()};
+        return {testsupport::kindOf(error), error.message(), error.limit(), error.amount()};
     }
     return {};
 }
@@ -72,6 +75,8 @@ TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
         std::string bytes;
         ErrorKind kind;
         std::string messagePart;
+        std::string limit = {};  // "" for errors of no limit
+        std::int64_t amount = 0;
     } cases[] = {
         // An encrypted workbook is an OLE compound file, not a ZIP package.
         {"EncryptedWorkbook", "secret.xlsx",
@@ -79,16 +84,18 @@ TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
          ErrorKind::Unsupported, "Spreadsheet format unsupported"},
         {"XlsxRowNumberFarBeyondTheSheet", "rows.xlsx",
          xlsxWithSheet("<row r=\"2000000000\"><c r=\"A2000000000\" t=\"str\"><v>x</v></c></row>"),
-         ErrorKind::General, "2000000000"},
+         ErrorKind::General, "2000000000", "kMaxRows", 2'000'000'000},
+        // ZZZZ is column 475,254.
         {"XlsxColumnBeyondTheSheet", "columns.xlsx",
-         xlsxWithSheet("<row r=\"1\"><c r=\"ZZZZ1\" t=\"str\"><v>x</v></c></row>"), ErrorKind::General, "16384"},
+         xlsxWithSheet("<row r=\"1\"><c r=\"ZZZZ1\" t=\"str\"><v>x</v></c></row>"), ErrorKind::General, "16384",
+         "kMaxColumns", 475'254},
         // A few hundred bytes that ask for a million rows of 16,384 cells between filled rows.
         {"OdsRepeatsBetweenFilledRows", "repeats.ods",
          odsWithRows(filledOdsRow("a") +
                      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
                      "table:number-columns-repeated=\"16384\"/></table:table-row>" +
                      filledOdsRow("b")),
-         ErrorKind::General, "1048576"},
+         ErrorKind::General, "1048576", "kMaxRows", 1'048'577},
         {"TruncatedPackage", "cut.xlsx", xlsxWithSheet("").substr(0, 100), ErrorKind::Unsupported,
          "Spreadsheet format unsupported"},
     };
@@ -97,6 +104,8 @@ TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
         const Failure failure = failureOf(c.file, c.bytes);
         EXPECT_EQ(failure.kind, c.kind) << failure.message;
         EXPECT_NE(failure.message.find(c.messagePart), std::string::npos) << failure.message;
+        EXPECT_EQ(failure.limit, c.limit) << failure.message;
+        EXPECT_EQ(failure.amount, c.amount) << failure.message;
     }
 }
 

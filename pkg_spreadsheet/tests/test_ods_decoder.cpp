@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -640,24 +642,36 @@ TEST(OdsDecoder, DecodedThroughTheFrame) {
 // ---- limits ------------------------------------------------------------------------------
 
 TEST(OdsDecoder, SizeLimitsFailBeforeExpanding) {
+    using namespace spreadsheet::limits;
+    constexpr std::int64_t kMostAmount = std::numeric_limits<std::int64_t>::max();
     struct Case {
         const char* name;
         std::string rows;
         std::string contains;
+        // The limit the error names as data, its value, and the amount that would pass it.
+        std::string limit;
+        std::int64_t value;
+        std::int64_t amount;
     } cases[] = {
-        {"TooWide", row(textCell("a", " table:number-columns-repeated=\"16384\"") + textCell("b")), "16384"},
+        {"TooWide", row(textCell("a", " table:number-columns-repeated=\"16384\"") + textCell("b")), "16384",
+         "kMaxColumns", kMaxColumns, 16'385},
         {"TooWideHugeRepeat", row(textCell("a", " table:number-columns-repeated=\"9223372036854775807\"")),
-         "9223372036854775807"},
+         "9223372036854775807", "kMaxColumns", kMaxColumns, kMostAmount},
+        // A width that no 64-bit count holds stands as the largest one.
+        {"TooWideHugeRepeatAfterACell",
+         row(textCell("a") + textCell("b", " table:number-columns-repeated=\"9223372036854775807\"")),
+         "9223372036854775807", "kMaxColumns", kMaxColumns, kMostAmount},
         {"TooLong",
-         row(textCell("a"), " table:number-rows-repeated=\"1048576\"") + row(textCell("b")), "1048576"},
+         row(textCell("a"), " table:number-rows-repeated=\"1048576\"") + row(textCell("b")), "1048576",
+         "kMaxRows", kMaxRows, 1'048'577},
         {"TooManyCells",
          row(textCell("a", " table:number-columns-repeated=\"100\""), " table:number-rows-repeated=\"600000\""),
-         "50000000"},
+         "50000000", "kMaxCells", kMaxCells, 60'000'000},
         // Empty rows cost nothing while read, but normalisation would widen each of them.
         {"TooManyCellsAfterNormalising",
          row(textCell("a", " table:number-columns-repeated=\"16384\"")) +
              row(emptyCell(), " table:number-rows-repeated=\"1000000\"") + row(textCell("b")),
-         "1000002 rows by 16384 columns"},
+         "1000002 rows by 16384 columns", "kMaxCells", kMaxCells, 1'000'002LL * 16'384},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -667,6 +681,10 @@ TEST(OdsDecoder, SizeLimitsFailBeforeExpanding) {
         } catch (const core::GeneralException& error) {
             EXPECT_NE(error.message().find("\"Big\""), std::string::npos) << error.message();
             EXPECT_NE(error.message().find(c.contains), std::string::npos) << error.message();
+            EXPECT_EQ(error.reason(), core::Reason::LimitExceeded);
+            EXPECT_EQ(error.limit(), c.limit);
+            EXPECT_EQ(error.limitValue(), c.value);
+            EXPECT_EQ(error.amount(), c.amount);
         }
     }
 }

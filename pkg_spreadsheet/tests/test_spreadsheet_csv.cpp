@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 #include "support/table_eq.hpp"
@@ -35,18 +37,24 @@ Grid load(const std::string& name, const std::string& bytes) {
     return spreadsheet.getSheet("Sheet1").data().copy();
 }
 
-// The message of the general exception that loading throws, or "" when it loads; `line` gets
-// the line the error names.
-std::string loadError(const std::string& name, const std::string& bytes, std::int64_t* line = nullptr) {
+// The general exception that loading throws, or none when it loads.
+std::optional<core::GeneralException> loadFailure(const std::string& name, const std::string& bytes) {
     Spreadsheet spreadsheet(writeFile(name, bytes));
     try {
         spreadsheet.readSync();
     } catch (const core::GeneralException& e) {
         EXPECT_TRUE(spreadsheet.isEmpty()) << "a failed load stores no sheet";
-        if (line != nullptr) *line = e.line();
-        return e.message();
+        return e;
     }
-    return "";
+    return std::nullopt;
+}
+
+// Its message, or "" when it loads; `line` gets the line the error names.
+std::string loadError(const std::string& name, const std::string& bytes, std::int64_t* line = nullptr) {
+    const std::optional<core::GeneralException> failure = loadFailure(name, bytes);
+    if (!failure) return "";
+    if (line != nullptr) *line = failure->line();
+    return failure->message();
 }
 
 }  // namespace
@@ -291,24 +299,42 @@ TEST(SpreadsheetCsv, SizeLimits) {
         const char* name;
         std::string bytes;
         std::string error;  // a part of the message; "" when it loads
+        // The limit the error names as data, its value and the amount that passed it.
+        std::string limit = {};
+        std::int64_t value = 0;
+        std::int64_t amount = 0;
     };
+    using namespace spreadsheet::limits;
     const Case cases[] = {
         {"FullHeight", lines("a\n", 1'048'576), ""},
-        {"OneRowTooMany", lines("a\n", 1'048'577), "more than 1048576 rows"},
+        {"OneRowTooMany", lines("a\n", 1'048'577), "more than 1048576 rows", "kMaxDelimitedRows", kMaxDelimitedRows,
+         1'048'577},
         {"FullWidth", std::string(16'383, ',') + "x\n", ""},
-        {"OneCellTooWide", std::string(16'384, ',') + "x\n", "more than 16384 cells"},
-        {"WideFirstLineThenShortLines", std::string(20'000, ',') + "\n" + lines("a\n", 20'000), "16384"},
-        // 3,101 rows of the first row's 16,383 cells: the cells are counted before padding.
-        {"CellsBeforePadding", std::string(16'382, ',') + "x\n" + lines("a\n", 3'100),
-         "more than 50000000"},
+        {"OneCellTooWide", std::string(16'384, ',') + "x\n", "more than 16384 cells", "kMaxDelimitedColumns",
+         kMaxDelimitedColumns, 16'385},
+        // Counting stops at the first cell past the limit.
+        {"WideFirstLineThenShortLines", std::string(20'000, ',') + "\n" + lines("a\n", 20'000), "16384",
+         "kMaxDelimitedColumns", kMaxDelimitedColumns, 16'385},
+        // 3,101 rows of the first row's 16,383 cells: the cells are counted before padding, and
+        // the 3,052nd row is the first to pass.
+        {"CellsBeforePadding", std::string(16'382, ',') + "x\n" + lines("a\n", 3'100), "more than 50000000",
+         "kMaxDelimitedCells", kMaxDelimitedCells, 3'052 * 16'383},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string error = loadError("limits.csv", c.bytes);
-        if (c.error.empty())
+        const std::optional<core::GeneralException> failure = loadFailure("limits.csv", c.bytes);
+        const std::string error = failure ? failure->message() : "";
+        if (c.error.empty()) {
             EXPECT_EQ(error, "");
-        else
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->reason(), core::Reason::LimitExceeded);
+        EXPECT_EQ(failure->limit(), c.limit);
+        EXPECT_EQ(failure->limitValue(), c.value);
+        EXPECT_EQ(failure->amount(), c.amount);
+        EXPECT_EQ(failure->part(), "");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "decoder/xlsx/xlsx_decoder.hpp"
 #include "zip/zip_archive.hpp"
 #include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "support/kept_text.hpp"
 #include "support/printers.hpp"
@@ -683,6 +685,45 @@ TEST(XlsxLimits, StylesPartBeyondItsLimitFails) {
     } catch (const core::GeneralException& error) {
         EXPECT_EQ(error.reason(), core::Reason::LimitExceeded);
         EXPECT_NE(error.message().find("'xl/styles.xml'"), std::string::npos) << error.message();
+        EXPECT_EQ(error.limit(), "kMaxWholePartBytes");
+        EXPECT_EQ(error.limitValue(), spreadsheet::limits::kMaxWholePartBytes);
+        EXPECT_GT(error.amount(), spreadsheet::limits::kMaxWholePartBytes);
+        EXPECT_EQ(error.part(), "xl/styles.xml");
+    }
+}
+
+// A worksheet beyond the sheet's size names the limit, the number that passed it and the part.
+TEST(XlsxLimits, WorksheetBeyondTheSheetNamesTheLimitAndThePart) {
+    using namespace spreadsheet::limits;
+    const struct {
+        const char* name;
+        std::string sheetData;
+        std::string limit;
+        std::int64_t value;
+        std::int64_t amount;
+    } cases[] = {
+        {"RowNumber", "<row r=\"1048577\"/>", "kMaxRows", kMaxRows, 1'048'577},
+        {"CellReference", row1("<c r=\"XFE1\"/>"), "kMaxColumns", kMaxColumns, 16'385},
+        // Two cells far apart would make a square of 4,000 rows by 16,384 columns.
+        {"CellsToSquare",
+         R"(<row r="1"><c r="XFD1" t="str"><v>x</v></c></row><row r="4000"><c r="A4000" t="str"><v>y</v></c></row>)",
+         "kMaxCells", kMaxCells, 4'000LL * 16'384},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook workbook;
+        workbook.sheet = sheetWith(c.sheetData);
+        try {
+            workbook.decode();
+            ADD_FAILURE() << "no error";
+        } catch (const core::GeneralException& error) {
+            EXPECT_EQ(error.reason(), core::Reason::LimitExceeded);
+            EXPECT_EQ(error.limit(), c.limit) << error.message();
+            EXPECT_EQ(error.limitValue(), c.value);
+            EXPECT_EQ(error.amount(), c.amount);
+            EXPECT_EQ(error.part(), "xl/worksheets/sheet1.xml");
+            EXPECT_NE(error.message().find(std::to_string(c.value)), std::string::npos) << error.message();
+        }
     }
 }
 

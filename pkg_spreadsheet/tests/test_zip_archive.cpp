@@ -251,6 +251,12 @@ TEST(ZipArchive, EntryInflatingPastTheCapFails) {
         } catch (const core::GeneralException& e) {
             EXPECT_NE(e.message().find("xl/worksheets/sheet1.xml"), std::string::npos) << e.message();
             EXPECT_NE(e.message().find("100000"), std::string::npos) << e.message();
+            // The cap in force, not the default one.
+            EXPECT_EQ(e.reason(), core::Reason::LimitExceeded);
+            EXPECT_EQ(e.limit(), "kMaxWholePartBytes");
+            EXPECT_EQ(e.limitValue(), 100'000);
+            EXPECT_GT(e.amount(), 100'000);
+            EXPECT_EQ(e.part(), "xl/worksheets/sheet1.xml");
         }
         EXPECT_EQ(zip.read("small.xml"), "<a/>");
     }

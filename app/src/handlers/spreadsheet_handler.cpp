@@ -157,7 +157,10 @@ RunDetails SpreadsheetHandler::run(const std::vector<std::string>& chosen, const
             throw core::GeneralException("The briefing of '" + file + "' would take up to " + std::to_string(bytes) +
                                              " bytes, more than the limit of " + std::to_string(kMaxBriefingBytes) +
                                              "; it was not written",
-                                         {core::Reason::LimitExceeded});
+                                         {.reason = core::Reason::LimitExceeded,
+                                          .limit = "kMaxBriefingBytes",
+                                          .limitValue = static_cast<std::int64_t>(kMaxBriefingBytes),
+                                          .amount = static_cast<std::int64_t>(bytes)});
         writeBriefingFile(target, sheet.data(), appendBriefingRow);
         details.written.push_back(target);
         if (observer.onWritten) observer.onWritten(target);

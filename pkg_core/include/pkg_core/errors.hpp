@@ -30,6 +30,15 @@ struct ErrorDetail {
     Reason reason = Reason::Unspecified;
     std::int64_t line = 0;  // 1-based line of the text concerned, 0 when none applies
     std::string part = {};  // the workbook part (ZIP entry) concerned, empty when none applies
+    // LimitExceeded: the limit passed, named as its constant is written ("kMaxRows" for
+    // spreadsheet::limits::kMaxRows; a few bounds of storage and the briefing's size are named by
+    // their own constants), the value in force (a ZipArchive may be given lower budgets), and how
+    // much was asked for or counted when the check failed, in the limit's unit (0 when unknown).
+    // Counting stops at the first step past the limit, so an amount counted while reading is a
+    // lower bound.
+    std::string limit = {};
+    std::int64_t limitValue = 0;
+    std::int64_t amount = 0;
 };
 
 class Error : public std::runtime_error {
@@ -44,6 +53,9 @@ public:
     Reason reason() const noexcept { return _detail.reason; }
     std::int64_t line() const noexcept { return _detail.line; }
     const std::string& part() const noexcept { return _detail.part; }
+    const std::string& limit() const noexcept { return _detail.limit; }
+    std::int64_t limitValue() const noexcept { return _detail.limitValue; }
+    std::int64_t amount() const noexcept { return _detail.amount; }
 
 private:
     std::string _kind;
@@ -55,14 +67,14 @@ private:
 class GeneralException : public Error {
 public:
     explicit GeneralException(const std::string& message, ErrorDetail detail = {})
-        : Error("Exception", message, message, detail) {}
+        : Error("Exception", message, message, std::move(detail)) {}
 };
 
 // A package of no supported kind; its text form carries the usual prefix.
 class UnsupportedError : public Error {
 public:
     explicit UnsupportedError(const std::string& message, ErrorDetail detail = {Reason::NotAWorkbook})
-        : Error("Unsupported", message, "Unsupported operation: " + message, detail) {}
+        : Error("Unsupported", message, "Unsupported operation: " + message, std::move(detail)) {}
 };
 
 // A text that must be an integer, a number, UTF-8 or a date and is not.
@@ -94,7 +106,7 @@ public:
 class FileSystemError : public Error {
 public:
     explicit FileSystemError(const std::string& message, ErrorDetail detail = {})
-        : Error("FileSystem", message, message, detail) {}
+        : Error("FileSystem", message, message, std::move(detail)) {}
 };
 
 }  // namespace core

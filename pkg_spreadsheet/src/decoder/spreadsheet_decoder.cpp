@@ -11,6 +11,7 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 #include "xml/prefix_folding.hpp"
 #include "xml/utf16_source.hpp"
 
@@ -96,19 +97,20 @@ std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std
             }
             inflated += static_cast<std::int64_t>(got);
             if (maxBytes > 0 && inflated > maxBytes)
-                throw core::GeneralException(messages::wholePartBytesExceeded(maxBytes, entryName),
-                                             {core::Reason::LimitExceeded});
+                throw limitError(messages::wholePartBytesExceeded(maxBytes, entryName), "kMaxWholePartBytes", maxBytes,
+                                 inflated, entryName);
             return got;
         }),
         entryName);
 }
 
-void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where) {
+void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where,
+                                      std::string_view part) {
     const __int128 cells = static_cast<__int128>(std::max<std::int64_t>(table.maxRows, 0)) *
                            std::max<std::int64_t>(table.maxCols, 0);
     // Far beyond the limit the product itself could not be counted; the limit fails either way.
     const auto after = static_cast<std::int64_t>(std::min<__int128>(cells, limits::kMaxCells + 1));
-    _budget.replaceCells(countedCells, after, where);
+    _budget.replaceCells(countedCells, after, where, part);
     normalizeTable(table);
 }
 

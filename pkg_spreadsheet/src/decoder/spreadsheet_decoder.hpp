@@ -55,8 +55,10 @@ protected:
     // backslashes or in other letter cases (ZipArchive::findPart); the path when there is none.
     std::string _partName(const std::string& path) const;
     // normalizeTable after the workbook budget has taken the table's final size, given the
-    // cells counted for it while it was read; `where` names the table in an error.
-    void _finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where);
+    // cells counted for it while it was read; `where` names the table in an error, `part` is
+    // the workbook part it was read from, when it has one of its own.
+    void _finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where,
+                      std::string_view part = {});
 
     std::unique_ptr<ZipArchive> _archive;
     TableMap _tables;

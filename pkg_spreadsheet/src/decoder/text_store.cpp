@@ -7,6 +7,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
 
@@ -19,9 +20,10 @@ Text TextStore::keep(std::string_view text) {
 
 Text TextStore::_append(std::string_view text) {
     if (_keptBytes + static_cast<std::int64_t>(text.size()) > limits::kMaxDecodedTextBytes)
-        throw core::GeneralException(messages::limitExceeded(messages::kDecodedTextBytes, limits::kMaxDecodedTextBytes,
-                                                             "bytes, with " + std::to_string(text.size()) + " more"),
-                                     {core::Reason::LimitExceeded});
+        throw limitError(messages::limitExceeded(messages::kDecodedTextBytes, limits::kMaxDecodedTextBytes,
+                                                 "bytes, with " + std::to_string(text.size()) + " more"),
+                         "kMaxDecodedTextBytes", limits::kMaxDecodedTextBytes,
+                         _keptBytes + static_cast<std::int64_t>(text.size()));
     _keptBytes += static_cast<std::int64_t>(text.size());
     const auto size = static_cast<std::uint32_t>(text.size());
     char* record = _bytes->allocate(sizeof size + text.size());

@@ -7,44 +7,50 @@
 #include <string>
 #include <string_view>
 
-#include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
 
 class WorkbookBudget {
 public:
-    // `count` more cells in the table named `where` (a sheet name or a part's path).
-    void addCells(std::int64_t count, std::string_view where) { replaceCells(0, count, where); }
+    // `count` more cells in the table named `where` (a sheet name or a part's path); `part` is
+    // the workbook part they are read from, when the caller knows it.
+    void addCells(std::int64_t count, std::string_view where, std::string_view part = {}) {
+        replaceCells(0, count, where, part);
+    }
 
     // A table that holds `before` counted cells will hold `after` (normalising pads or cuts it).
-    void replaceCells(std::int64_t before, std::int64_t after, std::string_view where) {
+    void replaceCells(std::int64_t before, std::int64_t after, std::string_view where, std::string_view part = {}) {
         const __int128 total = static_cast<__int128>(_cells) - before + after;
         if (total > limits::kMaxCells)
-            throw core::GeneralException(messages::limitExceeded(
-                messages::kWorkbookCells, limits::kMaxCells,
-                std::to_string(static_cast<std::int64_t>(_cells - before)) + " cells before " +
-                    std::string(where) + ", which would make " + std::to_string(static_cast<std::int64_t>(total))), {core::Reason::LimitExceeded});
+            throw limitError(messages::limitExceeded(messages::kWorkbookCells, limits::kMaxCells,
+                                                     std::to_string(static_cast<std::int64_t>(_cells - before)) +
+                                                         " cells before " + std::string(where) + ", which would make " +
+                                                         std::to_string(static_cast<std::int64_t>(total))),
+                             "kMaxCells", limits::kMaxCells, saturatedAmount(total), std::string(part));
         _cells = static_cast<std::int64_t>(total);
     }
 
     std::int64_t cells() const { return _cells; }
 
-    // One more entry in the shared-string table.
-    void addSharedString() {
+    // One more entry in the shared-string table, read from `part`.
+    void addSharedString(std::string_view part) {
         if (_sharedStrings + 1 > limits::kMaxSharedStrings)
-            throw core::GeneralException(
-                messages::limitExceeded(messages::kSharedStrings, limits::kMaxSharedStrings, "entries"), {core::Reason::LimitExceeded});
+            throw limitError(messages::limitExceeded(messages::kSharedStrings, limits::kMaxSharedStrings, "entries"),
+                             "kMaxSharedStrings", limits::kMaxSharedStrings, _sharedStrings + 1, std::string(part));
         ++_sharedStrings;
     }
 
-    // `bytes` more bytes of shared-string text.
-    void addSharedStringBytes(std::int64_t bytes) {
+    // `bytes` more bytes of shared-string text, read from `part`.
+    void addSharedStringBytes(std::int64_t bytes, std::string_view part) {
         if (_sharedStringBytes + bytes > limits::kMaxSharedStringBytes)
-            throw core::GeneralException(messages::limitExceeded(
-                messages::kSharedStringBytes, limits::kMaxSharedStringBytes,
-                "bytes, reached at shared string " + std::to_string(_sharedStrings)), {core::Reason::LimitExceeded});
+            throw limitError(messages::limitExceeded(
+                                 messages::kSharedStringBytes, limits::kMaxSharedStringBytes,
+                                 "bytes, reached at shared string " + std::to_string(_sharedStrings)),
+                             "kMaxSharedStringBytes", limits::kMaxSharedStringBytes, _sharedStringBytes + bytes,
+                             std::string(part));
         _sharedStringBytes += bytes;
     }
 

@@ -8,8 +8,15 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
+namespace {
+
+// A row's cells end at 32-bit offsets into its text.
+constexpr std::int64_t kMaxDelimitedRowBytes = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
 
 SheetRows::SheetRows(std::size_t lineFeeds, std::size_t textSize) {
     const std::size_t rows = std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2;
@@ -63,7 +70,8 @@ bool SheetRows::_countCell() {
     ++_rowCells;
     if (_discarding) return false;
     if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns))
-        throw core::GeneralException(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns), {core::Reason::LimitExceeded});
+        throw limitError(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns),
+                         "kMaxDelimitedColumns", limits::kMaxDelimitedColumns, saturatedAmount(_rowCells));
     return true;
 }
 
@@ -74,19 +82,20 @@ void SheetRows::_addText(std::string_view text) {
         else
             _row += text;
     }
-    if (_row.size() > std::numeric_limits<std::uint32_t>::max())
-        throw core::GeneralException(
-            messages::delimitedRowBytesExceeded(_rows + 1, std::numeric_limits<std::uint32_t>::max()), {core::Reason::LimitExceeded});
+    if (_row.size() > static_cast<std::size_t>(kMaxDelimitedRowBytes))
+        throw limitError(messages::delimitedRowBytesExceeded(_rows + 1, kMaxDelimitedRowBytes), "kMaxDelimitedRowBytes",
+                         kMaxDelimitedRowBytes, saturatedAmount(_row.size()));
     _parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
 }
 
 // The rows so far, this one counted, and the widest of them as wide as the sheet will be.
 void SheetRows::_checkRowLimits() const {
     if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
-        throw core::GeneralException(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows), {core::Reason::LimitExceeded});
+        throw limitError(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows), "kMaxDelimitedRows",
+                         limits::kMaxDelimitedRows, saturatedAmount(_rows));
     if (_rows * _parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells))
-        throw core::GeneralException(
-            messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells), {core::Reason::LimitExceeded});
+        throw limitError(messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells),
+                         "kMaxDelimitedCells", limits::kMaxDelimitedCells, saturatedAmount(_rows * _parts.width));
 }
 
 // A cell that ends where the one before it ends is empty.

@@ -15,6 +15,7 @@
 #include "pkg_spreadsheet/messages.hpp"
 #include "sheet/sheet_parts.hpp"
 #include "util/byte_scan.hpp"
+#include "util/limit_error.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
 
 namespace spreadsheet {
@@ -203,7 +204,9 @@ bool operator==(const StyleRows& rows, const StyleGrid& styles) { return sameRow
 
 void requireStorableCells(std::size_t cells) {
     constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
-    if (cells > kMaxStoredCells) throw core::GeneralException(messages::sheetCellsExceeded(cells, kMaxStoredCells), {core::Reason::LimitExceeded});
+    if (cells > kMaxStoredCells)
+        throw limitError(messages::sheetCellsExceeded(cells, kMaxStoredCells), "kMaxStoredCells", kMaxStoredCells,
+                         saturatedAmount(cells));
 }
 
 bool cellNeedsConversion(std::string_view text) { return needsConversion(text); }

@@ -10,6 +10,7 @@
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "sheet/sheet_parts.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
 
@@ -97,11 +98,10 @@ CellText TableConverter::_converted(std::string_view text) {
     const auto size = static_cast<std::int64_t>(text.size());
     if (text.size() > CellText::kInlineCapacity &&
         _convertedBytes + size * kMostGrowth > limits::kMaxConvertedTextBytes)
-        throw core::GeneralException(messages::limitExceeded(messages::kConvertedTextBytes,
-                                                             limits::kMaxConvertedTextBytes,
-                                                             "bytes, with a text of " + std::to_string(size) +
-                                                                 " bytes to convert"),
-                                     {core::Reason::LimitExceeded});
+        throw limitError(messages::limitExceeded(messages::kConvertedTextBytes, limits::kMaxConvertedTextBytes,
+                                                 "bytes, with a text of " + std::to_string(size) + " bytes to convert"),
+                         "kMaxConvertedTextBytes", limits::kMaxConvertedTextBytes,
+                         _convertedBytes + size * kMostGrowth);
     std::string converted;
     appendConvertedCell(converted, text);
     if (converted.size() > CellText::kInlineCapacity) _convertedBytes += static_cast<std::int64_t>(converted.size());

@@ -9,6 +9,7 @@
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "util/byte_scan.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet::xml {
 namespace {
@@ -94,10 +95,11 @@ void PullReader::_fail(std::string_view reason, const char* at) const {
 
 void PullReader::_checkTokenSize(const char* start, const char* end) const {
     if (static_cast<std::size_t>(end - start) > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
-        throw core::GeneralException(messages::limitExceeded(messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes,
-                                                             "bytes, on line " + std::to_string(_line(start)) +
-                                                                 (_part.empty() ? "" : " of '" + _part + "'")),
-                                     {core::Reason::LimitExceeded});
+        throw limitError(messages::limitExceeded(messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes,
+                                                 "bytes, on line " + std::to_string(_line(start)) +
+                                                     (_part.empty() ? "" : " of '" + _part + "'")),
+                         "kMaxXmlTokenBytes", limits::kMaxXmlTokenBytes, end - start, _part,
+                         static_cast<std::int64_t>(_line(start)));
 }
 
 bool PullReader::_refill() {
@@ -407,11 +409,12 @@ char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing)
             const std::string_view value = _decode(s, close);
             if (!declaration) {
                 if (_attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes))
-                    throw core::GeneralException(
-                        messages::limitExceeded(messages::kXmlAttributes, limits::kMaxXmlAttributes,
-                                                "on line " + std::to_string(_line(name)) +
-                                                    (_part.empty() ? "" : " of '" + _part + "'")),
-                        {core::Reason::LimitExceeded});
+                    throw limitError(messages::limitExceeded(messages::kXmlAttributes, limits::kMaxXmlAttributes,
+                                                             "on line " + std::to_string(_line(name)) +
+                                                                 (_part.empty() ? "" : " of '" + _part + "'")),
+                                     "kMaxXmlAttributes", limits::kMaxXmlAttributes,
+                                     static_cast<std::int64_t>(_attributes.size()) + 1, _part,
+                                     static_cast<std::int64_t>(_line(name)));
                 _attributes.emplace_back(std::string_view(name, static_cast<std::size_t>(nameEnd - name)), value);
             }
             s = close + 1;
@@ -449,10 +452,11 @@ PullReader::Token PullReader::_startElement(char* s) {
         _fail(messages::kXmlBadStartElement, s);
     }
     if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth))
-        throw core::GeneralException(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
-                                                             "levels, on line " + std::to_string(_line(name - 1)) +
-                                                                 (_part.empty() ? "" : " of '" + _part + "'")),
-                                     {core::Reason::LimitExceeded});
+        throw limitError(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
+                                                 "levels, on line " + std::to_string(_line(name - 1)) +
+                                                     (_part.empty() ? "" : " of '" + _part + "'")),
+                         "kMaxXmlDepth", limits::kMaxXmlDepth, static_cast<std::int64_t>(_stack.size()) + 1, _part,
+                         static_cast<std::int64_t>(_line(name - 1)));
     _p = s;
     if (_stack.empty()) {
         if (_seenRoot && _shape.empty()) _shape = messages::kNoRootElement;

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 #include "zip/read_ahead.hpp"
 
 namespace spreadsheet {
@@ -104,8 +105,9 @@ struct ZipArchive::Impl {
     void count(std::string_view path, std::size_t produced) {
         inflated += produced;
         if (inflated > maxInflatedBytes)
-            throw core::GeneralException(
-                messages::inflatedBytesExceeded(static_cast<std::int64_t>(maxInflatedBytes), path), {core::Reason::LimitExceeded});
+            throw limitError(messages::inflatedBytesExceeded(static_cast<std::int64_t>(maxInflatedBytes), path),
+                             "kMaxInflatedBytes", static_cast<std::int64_t>(maxInflatedBytes),
+                             saturatedAmount(inflated), std::string(path));
     }
 };
 
@@ -384,7 +386,8 @@ std::optional<std::string> ZipArchive::read(std::string_view path) const {
     const std::size_t limit = cap >= std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
     std::optional<std::string> out = readPrefix(path, static_cast<std::size_t>(limit));
     if (out && out->size() > cap)
-        throw core::GeneralException(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path), {core::Reason::LimitExceeded});
+        throw limitError(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path), "kMaxWholePartBytes",
+                         static_cast<std::int64_t>(cap), saturatedAmount(out->size()), std::string(path));
     if (out && out->capacity() > 2 * out->size() + kOutChunk) out->shrink_to_fit();
     return out;
 }

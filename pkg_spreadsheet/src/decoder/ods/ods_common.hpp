@@ -1,6 +1,5 @@
 #pragma once
-// What the ODS readers share: the attributes of the element being read, repeat counts, and the
-// errors of a sheet that grows beyond the limits.
+// What the ODS readers share: the attributes of the element being read and repeat counts.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -67,10 +66,6 @@ inline void failIfBad(std::optional<std::string>& bad) {
     const std::string text = *bad;
     bad.reset();
     core::parseInt(text);
-}
-
-[[noreturn]] inline void sheetTooLarge(const std::string& sheet, const std::string& what) {
-    throw core::GeneralException(messages::odsSheetTooLarge(sheet, what), {core::Reason::LimitExceeded});
 }
 
 }  // namespace spreadsheet::ods

@@ -5,18 +5,22 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
 namespace {
 
-[[noreturn]] void tooDeep(std::string_view what) {
-    throw core::GeneralException(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"), {core::Reason::LimitExceeded});
+// `what` nests one level deeper than `open` levels allow.
+core::GeneralException tooDeep(std::string_view what, std::size_t open) {
+    return limitError(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"), "kMaxOdsNesting",
+                      limits::kMaxOdsNesting, static_cast<std::int64_t>(open) + 1);
 }
 
 }  // namespace
 
 const std::string& OdsOpenTables::startTable(const ods::Attributes& attributes, std::size_t depth) {
-    if (_tables.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting)) tooDeep(messages::kOdsTableNesting);
+    if (_tables.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting))
+        throw tooDeep(messages::kOdsTableNesting, _tables.size());
     auto table = std::make_unique<OpenTable>(core::trim(attributes.required("table:name")));
     const std::string& name = table->rows.name;
     table->depth = depth;
@@ -30,7 +34,8 @@ const std::string& OdsOpenTables::startTable(const ods::Attributes& attributes, 
 
 void OdsOpenTables::startRow(const ods::Attributes& attributes, std::size_t depth) {
     if (_tables.empty()) return;
-    if (_rows.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting)) tooDeep(messages::kOdsRowNesting);
+    if (_rows.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting))
+        throw tooDeep(messages::kOdsRowNesting, _rows.size());
     auto row = std::make_shared<OdsRow>();
     row->depth = depth;
     row->serial = ++_rowSerial;
@@ -63,8 +68,11 @@ std::optional<OdsOpenTables::Finished> OdsOpenTables::endTable(std::size_t depth
     const SpreadsheetTable& table = *rows.table;
     const auto cells128 = static_cast<__int128>(table.maxRows) * table.maxCols;
     if (cells128 > limits::kMaxCells)
-        ods::sheetTooLarge(rows.name, messages::odsTableCells(table.maxRows, table.maxCols,
-                                                              static_cast<std::int64_t>(cells128), limits::kMaxCells));
+        throw limitError(messages::odsSheetTooLarge(rows.name,
+                                                    messages::odsTableCells(table.maxRows, table.maxCols,
+                                                                            static_cast<std::int64_t>(cells128),
+                                                                            limits::kMaxCells)),
+                         "kMaxCells", limits::kMaxCells, saturatedAmount(cells128));
     Finished finished{std::move(rows.table), rows.name, rows.cells, _latestTable[rows.name] == open->serial, {}};
     for (const OpenTable::Hosted& hosted : open->hosted)
         if (hosted.hostRow > rows.lastFilledRow && _latestTable[hosted.name] == hosted.table)

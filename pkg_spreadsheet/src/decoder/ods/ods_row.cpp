@@ -5,6 +5,7 @@
 
 #include "decoder/ods/ods_common.hpp"
 #include "pkg_spreadsheet/limits.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
 
@@ -34,7 +35,9 @@ void OdsRow::addCell(const CellValue& value, const std::optional<std::string>& r
 void OdsRow::_append(const std::string& sheet, const CellValue& value, std::int64_t repeat, const CellStyle* style) {
     const auto length = static_cast<std::int64_t>(values.size());
     if (repeat > limits::kMaxColumns - length)
-        ods::sheetTooLarge(sheet, messages::odsRepeatedCells(repeat, length, limits::kMaxColumns));
+        throw limitError(
+            messages::odsSheetTooLarge(sheet, messages::odsRepeatedCells(repeat, length, limits::kMaxColumns)),
+            "kMaxColumns", limits::kMaxColumns, saturatedAmount(static_cast<__int128>(length) + repeat));
     values.insert(values.end(), static_cast<std::size_t>(repeat), value);
     styles.insert(styles.end(), static_cast<std::size_t>(repeat), style);
 }

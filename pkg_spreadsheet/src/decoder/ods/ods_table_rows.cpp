@@ -5,6 +5,7 @@
 
 #include "decoder/ods/ods_common.hpp"
 #include "pkg_spreadsheet/limits.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
 
@@ -33,7 +34,9 @@ void OdsTableRows::_addEmptyRowsBefore() {
     if (emptyRows > 0) {
         const auto rowCount = static_cast<std::int64_t>(t.rows.size());
         if (emptyRows > limits::kMaxRows - rowCount)
-            ods::sheetTooLarge(name, messages::odsRepeatedRows(emptyRows, rowCount, limits::kMaxRows));
+            throw limitError(
+                messages::odsSheetTooLarge(name, messages::odsRepeatedRows(emptyRows, rowCount, limits::kMaxRows)),
+                "kMaxRows", limits::kMaxRows, rowCount + emptyRows);
         t.rows.resize(t.rows.size() + static_cast<std::size_t>(emptyRows));
         t.styles.resize(t.rows.size());
         emptyRows = 0;
@@ -53,11 +56,15 @@ void OdsTableRows::_addRow(const OdsRow& row, WorkbookBudget& budget) {
     }
     const auto rowCount = static_cast<std::int64_t>(t.rows.size());
     if (repeat > limits::kMaxRows - rowCount)
-        ods::sheetTooLarge(name, messages::odsRepeatedRows(repeat, rowCount, limits::kMaxRows));
+        throw limitError(
+            messages::odsSheetTooLarge(name, messages::odsRepeatedRows(repeat, rowCount, limits::kMaxRows)),
+            "kMaxRows", limits::kMaxRows, saturatedAmount(static_cast<__int128>(rowCount) + repeat));
     const auto width = static_cast<std::int64_t>(row.values.size());
     const __int128 cells128 = static_cast<__int128>(repeat) * width + cells;
     if (cells128 > limits::kMaxCells)
-        ods::sheetTooLarge(name, messages::odsRepeatedRowCells(width, repeat, cells, limits::kMaxCells));
+        throw limitError(
+            messages::odsSheetTooLarge(name, messages::odsRepeatedRowCells(width, repeat, cells, limits::kMaxCells)),
+            "kMaxCells", limits::kMaxCells, saturatedAmount(cells128));
     budget.addCells(repeat * width, "sheet \"" + name + "\"");
     cells = static_cast<std::int64_t>(cells128);
     for (std::int64_t i = 0; i < repeat; ++i) {

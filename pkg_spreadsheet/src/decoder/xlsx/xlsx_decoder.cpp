@@ -10,6 +10,7 @@
 #include "xml/pull_reader.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 
 namespace spreadsheet {
 namespace {
@@ -211,7 +212,7 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     const std::optional<std::string> form = _archive->storedForm(path);
     if (const std::string* source = _sharing.sheetWithSameWorksheet(path, form)) {
         const SpreadsheetTable& original = *_tables.find(*source);
-        _budget.addCells(original.maxRows * original.maxCols, path);  // before the copy takes its memory
+        _budget.addCells(original.maxRows * original.maxCols, path, path);  // before the copy takes its memory
         SpreadsheetTable copy = original;
         _tables.store(name) = std::move(copy);
         _sharing.copied(name, path);
@@ -226,9 +227,9 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
         countedCells = XlsxWorksheetReader(*_cells, _budget).read(*reader, path, table);
     }
     if (table.maxRows * table.maxCols > limits::kMaxCells)
-        throw core::GeneralException(
-            messages::worksheetTooLarge(path, table.maxRows, table.maxCols, limits::kMaxCells), {core::Reason::LimitExceeded});
-    _finishTable(table, countedCells, path);
+        throw limitError(messages::worksheetTooLarge(path, table.maxRows, table.maxCols, limits::kMaxCells),
+                         "kMaxCells", limits::kMaxCells, table.maxRows * table.maxCols, path);
+    _finishTable(table, countedCells, path, path);
     _sharing.read(name, path, form);
 }
 

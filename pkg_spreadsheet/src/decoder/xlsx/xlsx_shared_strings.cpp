@@ -7,6 +7,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 #include "xml/prefix_folding.hpp"
 
 namespace spreadsheet {
@@ -48,9 +49,11 @@ struct SharedStringsReading {
     void start(const xml::PullReader& reader, std::string_view name) {
         if (name == "si") {
             if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
-                throw core::GeneralException(messages::limitExceeded(
-                    messages::kSharedStringNesting, limits::kMaxSharedStringNesting, "levels in " + path), {core::Reason::LimitExceeded});
-            budget.addSharedString();
+                throw limitError(messages::limitExceeded(messages::kSharedStringNesting,
+                                                         limits::kMaxSharedStringNesting, "levels in " + path),
+                                 "kMaxSharedStringNesting", limits::kMaxSharedStringNesting,
+                                 static_cast<std::int64_t>(openSi.size()) + 1, path);
+            budget.addSharedString(path);
             openSi.push_back({reader.depth(), entries.size(), runs.size()});
             entries.emplace_back();
         } else if (name == "t" && !openSi.empty()) {
@@ -75,7 +78,7 @@ struct SharedStringsReading {
             const std::span<std::string> own = std::span(runs).subspan(si.firstRun);
             std::size_t size = 0;
             for (const std::string& run : own) size += run.size();
-            budget.addSharedStringBytes(static_cast<std::int64_t>(size));
+            budget.addSharedStringBytes(static_cast<std::int64_t>(size), path);
             entries[si.entry] = own.size() == 1 ? texts.keep(own.front())
                                                 : texts.keep(joined(
                                                       std::vector<std::string_view>(own.begin(), own.end())));

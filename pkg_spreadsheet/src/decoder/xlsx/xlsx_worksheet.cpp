@@ -8,6 +8,7 @@
 #include "pkg_core/numbers.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/limit_error.hpp"
 #include "xml/prefix_folding.hpp"
 
 namespace spreadsheet {
@@ -137,7 +138,8 @@ struct WorksheetReading {
     std::int64_t rowNumberOf(std::optional<std::string_view> r) const {
         const std::int64_t n = core::parseInt(required(r, "r", "row"));
         if (n > limits::kMaxRows)
-            throw core::GeneralException(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows), {core::Reason::LimitExceeded});
+            throw limitError(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows), "kMaxRows", limits::kMaxRows, n,
+                             path);
         return n;
     }
 
@@ -146,7 +148,8 @@ struct WorksheetReading {
         const std::int64_t n = rowNumberOf(r);
         // Rows are counted as they are appended, whatever their numbers say.
         if (static_cast<std::int64_t>(table.rows.size()) >= limits::kMaxRows)
-            throw core::GeneralException(messages::rowsExceedLimit(path, limits::kMaxRows, table.rows.size() + 1, n), {core::Reason::LimitExceeded});
+            throw limitError(messages::rowsExceedLimit(path, limits::kMaxRows, table.rows.size() + 1, n), "kMaxRows",
+                             limits::kMaxRows, static_cast<std::int64_t>(table.rows.size()) + 1, path);
         if (!isEmptyRow(values)) {
             while (static_cast<std::int64_t>(table.rows.size()) < n - 1) {
                 table.rows.emplace_back();
@@ -166,7 +169,8 @@ struct WorksheetReading {
         const std::string_view ref = required(c.r, "r", "c");
         const std::int64_t column = referenceColumn(ref);
         if (column > limits::kMaxColumns)
-            throw core::GeneralException(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns), {core::Reason::LimitExceeded});
+            throw limitError(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns), "kMaxColumns",
+                             limits::kMaxColumns, column, path);
         return column;
     }
 
@@ -175,7 +179,7 @@ struct WorksheetReading {
         const std::int64_t k = columnOf(c);
         if (k - 1 > static_cast<std::int64_t>(values.size())) {
             const auto gap = static_cast<std::size_t>(k - 1) - values.size();
-            budget.addCells(static_cast<std::int64_t>(gap), path);
+            budget.addCells(static_cast<std::int64_t>(gap), path, path);
             countedCells += static_cast<std::int64_t>(gap);
             values.resize(values.size() + gap);
             styles.resize(styles.size() + gap, nullptr);
@@ -185,9 +189,9 @@ struct WorksheetReading {
         if (!c.hasChildNodes || (c.hasFormula && !c.hasValueElement)) return k;
         // Cells are counted as they are appended, whatever their references say.
         if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
-            throw core::GeneralException(
-                messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r), {core::Reason::LimitExceeded});
-        budget.addCells(1, path);
+            throw limitError(messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r),
+                             "kMaxColumns", limits::kMaxColumns, static_cast<std::int64_t>(values.size()) + 1, path);
+        budget.addCells(1, path, path);
 
         values.push_back(cells.value(c));
         styles.push_back(cells.style(c));
