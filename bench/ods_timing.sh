@@ -9,7 +9,7 @@
 #   bench/ods_timing.sh BUILD_DIR [RUNS]     e.g. bench/ods_timing.sh build-ods 3
 #   ODS_ROWS="1000000" bench/ods_timing.sh build 1   the full-size workbook (no DOM: it would not fit)
 # Prints, per workbook and step, the best of RUNS by CPU time: wall seconds, CPU seconds
-# (user + system) and peak resident memory.
+# (user + system) and peak resident memory; then `briefing make` as a multiple of inflating.
 set -euo pipefail
 
 build=${1:?usage: ods_timing.sh BUILD_DIR [RUNS]}
@@ -61,5 +61,10 @@ for rows in ${ODS_ROWS:-10000 100000}; do
         read -r wall cpu rss <<<"${result[$step]}"
         printf '%-8s %-7s %8s %8s %10.1f\n' "$rows" "$step" "$wall" "$cpu" "$(echo "$rss / 1024" | bc -l)"
     done
+    if [[ -n ${result[make]:-} ]]; then
+        # The yardstick: `briefing make` as a multiple of inflating the same entry in pieces.
+        awk -v m="${result[make]}" -v i="${result[inflate]}" 'BEGIN { split(m, x, " "); split(i, y, " ");
+            printf "%-8s make / inflate: wall %.1fx, cpu %.1fx\n", "", x[1] / y[1], x[2] / y[2] }'
+    fi
     unset result
 done

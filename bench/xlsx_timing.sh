@@ -4,6 +4,7 @@
 #   lower bound    inflate the worksheet and shared strings, parse both into pugixml DOMs
 #   decode         the library's XLSX decoder alone (bytes to finished tables)
 #   briefing make  the whole command-line tool: decode, sheet, briefing file
+# and `briefing make` as a multiple of inflating (wall and CPU), the yardstick of its speed.
 # Workbooks are generated into DATA (default /tmp/xlsx_bench, never committed).
 #   bench/xlsx_timing.sh BUILD_DIR [ROWS...]      (default rows: 10000 100000 1000000)
 set -euo pipefail
@@ -28,6 +29,9 @@ measure() {  # label command...
     # CPU time (user + system) stays meaningful when other jobs share the machine.
     printf '  %-14s %10s wall  %7.2f s cpu  %8d MiB peak RSS\n' "$label" "$wall" \
         "$(awk "BEGIN { print $user + $sys }")" $((rss / 1024))
+    # Wall in seconds (from h:mm:ss or m:ss) and CPU, for the ratios below.
+    last_wall=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+    last_cpu=$(awk "BEGIN { print $user + $sys }")
 }
 
 for rows in "${sizes[@]}"; do
@@ -35,10 +39,14 @@ for rows in "${sizes[@]}"; do
     [ -f "$file" ] || python3 "$here/gen_xlsx.py" "$rows" "$file"
     echo "$rows rows ($(du -h "$file" | cut -f1) xlsx)"
     label="inflate" measure "$bench" inflate "$file"
+    inflate_wall=$last_wall inflate_cpu=$last_cpu
     label="lower bound" measure "$bench" dom "$file"
     label="decode" measure "$bench" decode "$file"
     if [ -n "$briefing" ]; then
         label="briefing make" HOME=$home measure "$briefing" make "$file"
+        # The yardstick: `briefing make` as a multiple of inflating the same entries in pieces.
+        awk -v mw="$last_wall" -v mc="$last_cpu" -v iw="$inflate_wall" -v ic="$inflate_cpu" \
+            'BEGIN { printf "  make / inflate: wall %.1fx, cpu %.1fx\n", mw / iw, mc / ic }'
     else
         echo "  briefing make: no briefing executable in $build/app"
     fi
