@@ -16,7 +16,7 @@ void checkTables(const spreadsheet::SpreadsheetDecoder& decoder) {
         for (std::size_t r = 0; r < rows; ++r) {
             if (table->rows[r].size() != cols || table->styles[r].size() != cols) __builtin_trap();
             for (const auto& value : table->rows[r])
-                if (const auto* text = std::get_if<spreadsheet::Text>(&value)) (void)text->str().size();
+                if (const auto* text = std::get_if<spreadsheet::KeptText>(&value)) (void)text->str().size();
         }
     }
 }

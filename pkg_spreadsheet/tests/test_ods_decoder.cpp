@@ -77,7 +77,7 @@ std::unique_ptr<OdsDecoder> decode(const std::string& contentXml) {
 std::string show(const CellValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return "-"; }
-        std::string operator()(spreadsheet::Text text) const { return "'" + std::string(text.str()) + "'"; }
+        std::string operator()(spreadsheet::KeptText text) const { return "'" + std::string(text.str()) + "'"; }
         std::string operator()(std::int64_t integer) const { return "i" + core::intText(integer); }
         std::string operator()(double number) const { return "d" + core::doubleText(number); }
         std::string operator()(bool flag) const { return flag ? "true" : "false"; }
@@ -423,11 +423,11 @@ TEST(OdsDecoder, RepeatedCellsShareOneText) {
         "S", row(textCell("same", " table:number-columns-repeated=\"300\""), " table:number-rows-repeated=\"200\""))));
     const SpreadsheetTable& table = only(*decoder);
     ASSERT_EQ(table.rows.size(), 200u);
-    const char* text = std::get<spreadsheet::Text>(table.rows[0][0]).record;
-    EXPECT_EQ(std::get<spreadsheet::Text>(table.rows[0][0]).str(), "same");
+    const char* text = std::get<spreadsheet::KeptText>(table.rows[0][0]).record;
+    EXPECT_EQ(std::get<spreadsheet::KeptText>(table.rows[0][0]).str(), "same");
     for (const auto& valueRow : table.rows) {
         ASSERT_EQ(valueRow.size(), 300u);
-        for (const CellValue& value : valueRow) ASSERT_EQ(std::get<spreadsheet::Text>(value).record, text);
+        for (const CellValue& value : valueRow) ASSERT_EQ(std::get<spreadsheet::KeptText>(value).record, text);
     }
 }
 

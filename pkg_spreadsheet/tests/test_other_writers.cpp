@@ -100,7 +100,7 @@ struct Writer {
 std::string valueText(const CellValue& value) {
     switch (value.index()) {
     case 0: return "-";
-    case 1: return std::string(std::get<spreadsheet::Text>(value).str());
+    case 1: return std::string(std::get<spreadsheet::KeptText>(value).str());
     case 2: return std::to_string(std::get<std::int64_t>(value));
     case 3: return std::to_string(std::get<double>(value));
     default: return std::get<bool>(value) ? "true" : "false";

@@ -107,14 +107,14 @@ CellValue onlyValue(const Workbook& workbook) {
         return {};
     }
     const CellValue& value = table.rows[0][0];
-    if (const auto* t = std::get_if<spreadsheet::Text>(&value)) return testsupport::keptText(t->str());
+    if (const auto* t = std::get_if<spreadsheet::KeptText>(&value)) return testsupport::keptText(t->str());
     return value;
 }
 
 std::string valueText(const CellValue& value) {
     switch (value.index()) {
     case 0: return "nothing";
-    case 1: return "text:" + std::string(std::get<spreadsheet::Text>(value).str());
+    case 1: return "text:" + std::string(std::get<spreadsheet::KeptText>(value).str());
     case 2: return "int:" + std::to_string(std::get<std::int64_t>(value));
     case 3: return "double:" + std::to_string(std::get<double>(value));
     default: return std::get<bool>(value) ? "bool:true" : "bool:false";
@@ -253,7 +253,7 @@ std::string describe(const SpreadsheetTable& table) {
         for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
             if (c) out += ",";
             const CellValue& v = table.rows[r][c];
-            out += v.index() == 0 ? "-" : v.index() == 1 ? std::string(std::get<spreadsheet::Text>(v).str()) : valueText(v);
+            out += v.index() == 0 ? "-" : v.index() == 1 ? std::string(std::get<spreadsheet::KeptText>(v).str()) : valueText(v);
             const auto* style = table.styles[r][c];
             out += style == nullptr ? "" : style == &CellStyle::defaultStyle() ? "" : "/" + style->background;
         }
@@ -509,7 +509,7 @@ TEST_P(SharedStrings, JoinEveryTextBelowEachEntry) {
     workbook.sharedStrings = GetParam().sst;
     const auto decoder = workbook.decode();
     std::vector<std::string> strings;
-    for (const spreadsheet::Text text : decoder->sharedStrings()) strings.emplace_back(text.str());
+    for (const spreadsheet::KeptText text : decoder->sharedStrings()) strings.emplace_back(text.str());
     EXPECT_EQ(strings, GetParam().expected);
 }
 
@@ -552,7 +552,7 @@ TEST(XlsxWorkbook, SheetsInOrderSameNameReplacesInPlace) {
                       {"xl/worksheets/three.xml", sheetWith(R"(<row r="1"><c r="A1" t="str"><v>three</v></c></row>)")}};
     const auto decoder = workbook.decode();
     std::vector<std::string> seen;
-    for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::string(std::get<spreadsheet::Text>(table->rows[0][0]).str()));
+    for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::string(std::get<spreadsheet::KeptText>(table->rows[0][0]).str()));
     EXPECT_EQ(seen, (std::vector<std::string>{"Een=three", "Twee=two"}));
 }
 
@@ -568,7 +568,7 @@ TEST(XlsxTexts, ARepeatedLongTextIsKeptOnce) {
     const auto decoder = workbook.decode();
     std::set<const char*> records;
     for (const auto& row : firstTable(*decoder).rows)
-        for (const CellValue& value : row) records.insert(std::get<spreadsheet::Text>(value).record);
+        for (const CellValue& value : row) records.insert(std::get<spreadsheet::KeptText>(value).record);
     EXPECT_EQ(records.size(), 1u);
 }
 

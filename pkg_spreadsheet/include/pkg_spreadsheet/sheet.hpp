@@ -271,7 +271,7 @@ private:
     std::vector<std::uint32_t> _styleRowStarts;  // as _rowStarts; empty: the default style everywhere
     std::shared_ptr<const std::vector<Style>> _styles;
     // Owners of the texts that cells refer to.
-    std::vector<std::shared_ptr<const void>> _texts;
+    std::vector<std::shared_ptr<const void>> _textOwners;
     // Built from the default indexers when first read: loading and writing a large file never
     // look a row up, and the row map is a good part of the sheet's memory.
     mutable Index _index;

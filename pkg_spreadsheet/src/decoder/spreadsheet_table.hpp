@@ -14,7 +14,7 @@
 namespace spreadsheet {
 
 // A decoded cell value: nothing, a text, an integer, a floating-point number or a boolean.
-using CellValue = std::variant<std::monostate, Text, std::int64_t, double, bool>;
+using CellValue = std::variant<std::monostate, KeptText, std::int64_t, double, bool>;
 // Tiny files may repeat or pad rows to tens of millions of cells; at this size they stay
 // within the memory the program promises (see the limits).
 static_assert(sizeof(CellValue) == 16 && std::is_trivially_copyable_v<CellValue>);

@@ -11,14 +11,14 @@
 
 namespace spreadsheet {
 
-Text TextStore::keep(std::string_view text) {
-    if (!_recent) _recent = std::make_unique<Text[]>(kRecentSlots);
-    Text& recent = _recent[std::hash<std::string_view>()(text) % kRecentSlots];
+KeptText TextStore::keep(std::string_view text) {
+    if (!_recent) _recent = std::make_unique<KeptText[]>(kRecentSlots);
+    KeptText& recent = _recent[std::hash<std::string_view>()(text) % kRecentSlots];
     if (recent.record == nullptr || recent.str() != text) recent = _append(text);
     return recent;
 }
 
-Text TextStore::_append(std::string_view text) {
+KeptText TextStore::_append(std::string_view text) {
     if (_keptBytes + static_cast<std::int64_t>(text.size()) > limits::kMaxDecodedTextBytes)
         throw limitError(messages::limitExceeded(messages::kDecodedTextBytes, limits::kMaxDecodedTextBytes,
                                                  "bytes, with " + std::to_string(text.size()) + " more"),
@@ -29,7 +29,7 @@ Text TextStore::_append(std::string_view text) {
     char* record = _bytes->allocate(sizeof size + text.size());
     std::memcpy(record, &size, sizeof size);
     if (size > 0) std::memcpy(record + sizeof size, text.data(), size);
-    return Text{record};
+    return KeptText{record};
 }
 
 }  // namespace spreadsheet

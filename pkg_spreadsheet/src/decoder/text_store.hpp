@@ -14,7 +14,7 @@ namespace spreadsheet {
 // stays with the decoder, so a cell is 16 bytes and trivially copyable: a row repeated thousands
 // of times or a row padded to thousands of columns costs little memory and copies at memcpy
 // speed. Equal addresses are one stored text, which the sheets convert once.
-struct Text {
+struct KeptText {
     const char* record;
 
     std::string_view str() const {
@@ -22,7 +22,7 @@ struct Text {
         std::memcpy(&size, record, sizeof size);
         return {record + sizeof size, size};
     }
-    bool operator==(const Text& other) const { return str() == other.str(); }
+    bool operator==(const KeptText& other) const { return str() == other.str(); }
 };
 
 // Owns the texts that cells point at, back to back in an arena's blocks: a text costs its bytes
@@ -34,16 +34,16 @@ public:
     // without shared strings repeats cell by cell, is kept about once per distinct text, and a
     // long text repeated by many cells is kept (and later converted) once. LimitExceeded when
     // the texts kept would pass limits::kMaxDecodedTextBytes; the check comes before the copy.
-    Text keep(std::string_view text);
+    KeptText keep(std::string_view text);
     // The bytes of every text kept, for sheets that show the texts where they lie.
     const std::shared_ptr<TextArena>& arena() const { return _bytes; }
 
 private:
     static constexpr std::size_t kRecentSlots = 4096;
 
-    Text _append(std::string_view text);
+    KeptText _append(std::string_view text);
 
-    std::unique_ptr<Text[]> _recent;  // short texts by hash, the latest of each slot; null entries
+    std::unique_ptr<KeptText[]> _recent;  // short texts by hash, the latest of each slot; null entries
 
     std::shared_ptr<TextArena> _bytes = std::make_shared<TextArena>();
     std::int64_t _keptBytes = 0;

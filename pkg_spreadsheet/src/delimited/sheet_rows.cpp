@@ -62,7 +62,7 @@ void SheetRows::endRow() {
 
 SheetParts SheetRows::takeParts() {
     SheetParts parts = std::move(_parts);
-    parts.texts.push_back(_arena);
+    parts.textOwners.push_back(_arena);
     return parts;
 }
 

@@ -124,7 +124,7 @@ SheetParts partsOf(const TextGrid& data, const StyleGrid& style) {
         parts.width = std::max(parts.width, row.size());
         parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
     }
-    parts.texts.push_back(std::move(arena));
+    parts.textOwners.push_back(std::move(arena));
     if (style.empty() || data.empty()) return parts;
     auto table = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
     std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
@@ -232,7 +232,7 @@ Sheet::Sheet(SheetParts&& parts)
       _styleIds(std::move(parts.styleIds)),
       _styleRowStarts(std::move(parts.styleRowStarts)),
       _styles(parts.styles ? std::move(parts.styles) : defaultStyleTable()),
-      _texts(std::move(parts.texts)) {
+      _textOwners(std::move(parts.textOwners)) {
     _doUpdate(parts.converted);
 }
 
@@ -324,7 +324,7 @@ void Sheet::_doConvertSpecialCharacters() {
         if (converted == cell.view()) continue;
         if (converted.size() > CellText::kInlineCapacity && arena == nullptr) {
             arena = std::make_shared<TextArena>();
-            _texts.push_back(arena);
+            _textOwners.push_back(arena);
         }
         cell = converted.size() <= CellText::kInlineCapacity ? CellText::held(converted)
                                                               : CellText::referring(arena->keep(converted));

@@ -25,7 +25,7 @@ struct SheetParts {
     // Distinct styles; position 0 holds the default style. Null: only the default.
     std::shared_ptr<const std::vector<Style>> styles;
     // Owners of the texts that cells refer to.
-    std::vector<std::shared_ptr<const void>> texts;
+    std::vector<std::shared_ptr<const void>> textOwners;
     // The cells already hold their converted text (done once per shared text while loading), and
     // rows end at their last non-empty cell.
     bool converted = false;

@@ -17,7 +17,7 @@ namespace spreadsheet {
 std::string cellText(const CellValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(Text text) const { return std::string(text.str()); }
+        std::string operator()(KeptText text) const { return std::string(text.str()); }
         std::string operator()(std::int64_t number) const { return core::intText(number); }
         std::string operator()(double number) const { return core::doubleText(number); }
         std::string operator()(bool flag) const { return flag ? "true" : "false"; }
@@ -61,7 +61,7 @@ std::size_t usedStyleEntries(const StyleEntryRow& entries, std::size_t colCount)
 }  // namespace
 
 CellText TableConverter::_cellOf(const CellValue& value) {
-    if (const Text* text = std::get_if<Text>(&value)) {
+    if (const KeptText* text = std::get_if<KeptText>(&value)) {
         const std::string_view source = text->str();
         // A short text is converted where it stands; a longer one once per decoded text, however
         // many cells show it (a shared string, a repeated cell).
@@ -73,7 +73,7 @@ CellText TableConverter::_cellOf(const CellValue& value) {
         const bool showWhereItLies = _decodedTexts != nullptr;
         if (showWhereItLies && source.size() <= kLookedAtPerCell && !cellNeedsConversion(source))
             return CellText::referring(source);
-        CellText& cell = _texts.slot(text->record, [&] {
+        CellText& cell = _cellByText.slot(text->record, [&] {
             if (showWhereItLies && !cellNeedsConversion(source)) return CellText::referring(source);
             return _converted(source);
         });
@@ -157,8 +157,8 @@ Sheet TableConverter::toSheet(SpreadsheetTable& table) {
     SheetParts parts;
     parts.converted = true;
     parts.width = rowCount == 0 ? 0 : colCount;
-    parts.texts.push_back(_arena);
-    if (_decodedTexts != nullptr) parts.texts.push_back(_decodedTexts);
+    parts.textOwners.push_back(_arena);
+    if (_decodedTexts != nullptr) parts.textOwners.push_back(_decodedTexts);
     SheetStyles styles;
     _reserveRoom(table, rowCount, colCount, parts);
     for (std::size_t i = 0; i < rowCount; ++i) {

@@ -70,7 +70,7 @@ private:
     std::shared_ptr<TextArena> _arena;
     std::shared_ptr<TextArena> _decodedTexts;
     static constexpr std::size_t kLookedAtPerCell = 256;
-    TextCells _texts;
+    TextCells _cellByText;
     const char* _lastText = nullptr;
     CellText _lastTextCell;
     CellValue _lastValue;

@@ -7,7 +7,7 @@
 namespace testsupport {
 
 // A text that stays valid until the test program ends.
-inline spreadsheet::Text keptText(std::string_view text) {
+inline spreadsheet::KeptText keptText(std::string_view text) {
     static spreadsheet::TextStore store;
     return store.keep(text);
 }

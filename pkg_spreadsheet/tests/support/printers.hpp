@@ -10,7 +10,7 @@
 
 namespace spreadsheet {
 
-inline void PrintTo(const Text& text, std::ostream* out) { *out << testing::PrintToString(text.str()); }
+inline void PrintTo(const KeptText& text, std::ostream* out) { *out << testing::PrintToString(text.str()); }
 inline void PrintTo(const Style& style, std::ostream* out) { *out << style.toString(); }
 
 }  // namespace spreadsheet

@@ -29,9 +29,9 @@ std::optional<CellValue> OdsCellValues::typedValue(const ods::Attributes& attrib
     return std::nullopt;
 }
 
-Text OdsCellValues::_dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view)) {
+KeptText OdsCellValues::_dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view)) {
     if (const auto found = known.find(raw); found != known.end()) return found->second;
-    const Text text = _texts.keep(convert(raw));
+    const KeptText text = _texts.keep(convert(raw));
     known.emplace(std::string(raw), text);
     return text;
 }

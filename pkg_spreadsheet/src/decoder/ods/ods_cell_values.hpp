@@ -32,8 +32,8 @@ public:
 
 private:
     // Dates and times repeat down a column: each distinct value is converted and kept once.
-    using Converted = std::unordered_map<std::string, Text, ods::NameHash, std::equal_to<>>;
-    Text _dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view));
+    using Converted = std::unordered_map<std::string, KeptText, ods::NameHash, std::equal_to<>>;
+    KeptText _dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view));
 
     TextStore& _texts;
     Converted _dates;

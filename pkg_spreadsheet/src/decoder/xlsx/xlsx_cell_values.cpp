@@ -61,7 +61,7 @@ std::string clockText(std::int64_t second) {
 
 }  // namespace
 
-XlsxCellValues::XlsxCellValues(const XlsxStyles& styles, const std::vector<Text>& sharedStrings, TextStore& texts)
+XlsxCellValues::XlsxCellValues(const XlsxStyles& styles, const std::vector<KeptText>& sharedStrings, TextStore& texts)
     : _styles(styles), _sharedStrings(sharedStrings), _texts(texts) {
     // How a numeric cell reads under each cell format, decided once rather than per cell.
     for (const std::int64_t f : _styles.numFormats) {
@@ -157,7 +157,7 @@ CellValue XlsxCellValues::_numberValue(const XlsxCell& c) {
     case NumberForm::Time: {
         const std::int64_t second = secondOfDay(x);
         if (_timeTexts.empty()) _timeTexts.resize(kSecondsPerDay);
-        Text& slot = _timeTexts[static_cast<std::size_t>(second)];
+        KeptText& slot = _timeTexts[static_cast<std::size_t>(second)];
         if (slot.record == nullptr) slot = _texts.keep(clockText(second));
         return slot;
     }
@@ -165,7 +165,7 @@ CellValue XlsxCellValues::_numberValue(const XlsxCell& c) {
     return std::monostate();
 }
 
-Text XlsxCellValues::_dateText(std::int64_t micros) {
+KeptText XlsxCellValues::_dateText(std::int64_t micros) {
     const auto [slot, added] = _dateTexts.try_emplace(micros);
     if (added) slot->second = _texts.keep(core::isoDateTimeText(micros, false));
     return slot->second;

@@ -30,7 +30,7 @@ struct XlsxCell {
 class XlsxCellValues {
 public:
     // The tables must outlive the rules; texts are kept in `texts`.
-    XlsxCellValues(const XlsxStyles& styles, const std::vector<Text>& sharedStrings, TextStore& texts);
+    XlsxCellValues(const XlsxStyles& styles, const std::vector<KeptText>& sharedStrings, TextStore& texts);
 
     // The value of a cell that holds one (a child node, and a value where it has a formula).
     CellValue value(const XlsxCell& c);
@@ -50,15 +50,15 @@ private:
 
     CellValue _numberValue(const XlsxCell& c);
     // The date text of a moment, kept once per distinct moment.
-    Text _dateText(std::int64_t micros);
+    KeptText _dateText(std::int64_t micros);
 
     const XlsxStyles& _styles;
-    const std::vector<Text>& _sharedStrings;
+    const std::vector<KeptText>& _sharedStrings;
     TextStore& _texts;
     std::vector<NumberForm> _numberForms;
     // Converted date texts by their moment in microseconds, time texts by their second of the day.
-    std::unordered_map<std::int64_t, Text> _dateTexts;
-    std::vector<Text> _timeTexts;  // kSecondsPerDay slots once a time was read
+    std::unordered_map<std::int64_t, KeptText> _dateTexts;
+    std::vector<KeptText> _timeTexts;  // kSecondsPerDay slots once a time was read
     static constexpr std::size_t kSecondsPerDay = 86'400;
 };
 

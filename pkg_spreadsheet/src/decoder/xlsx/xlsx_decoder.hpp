@@ -44,7 +44,7 @@ public:
     const std::vector<std::string>& colors() const { return _styles.colors; }
     const std::vector<std::string>& patternFillBackgrounds() const { return _styles.patternFillBackgrounds; }
     const std::vector<CellStyle>& cellStyles() const { return _styles.cellStyles; }
-    const std::vector<Text>& sharedStrings() const { return _sharedStrings; }
+    const std::vector<KeptText>& sharedStrings() const { return _sharedStrings; }
 
 private:
     void _parseRelations();
@@ -68,7 +68,7 @@ private:
     std::unordered_map<std::string, bool> _otherSheetIds;
 
     XlsxStyles _styles;
-    std::vector<Text> _sharedStrings;
+    std::vector<KeptText> _sharedStrings;
     std::unique_ptr<XlsxCellValues> _cells;  // once the tables it reads from are complete
     WorksheetSharing _sharing{*_archive};
 };

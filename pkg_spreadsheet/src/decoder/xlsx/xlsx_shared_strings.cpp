@@ -44,7 +44,7 @@ struct SharedStringsReading {
     std::vector<OpenSi> openSi;
     std::vector<OpenT> openT;
     std::vector<std::string> runs;  // one per "t" of the outermost open "si", in start-tag order
-    std::vector<Text> entries;
+    std::vector<KeptText> entries;
 
     void start(const xml::PullReader& reader, std::string_view name) {
         if (name == "si") {
@@ -89,7 +89,7 @@ struct SharedStringsReading {
 
 }  // namespace
 
-std::vector<Text> readXlsxSharedStrings(xml::PullReader& reader, const std::string& path, TextStore& texts,
+std::vector<KeptText> readXlsxSharedStrings(xml::PullReader& reader, const std::string& path, TextStore& texts,
                                         WorkbookBudget& budget) {
     SharedStringsReading reading{texts, budget, path, {}, {}, {}, {}};
     xml::PrefixFolding names = xlsx::spreadsheetNames();

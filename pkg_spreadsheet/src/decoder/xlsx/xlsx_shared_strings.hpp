@@ -13,7 +13,7 @@ namespace spreadsheet {
 // document order: rich-text runs and phonetic runs alike. An entry nested in another is part
 // of it as well; nesting is bounded, so no text is copied into more than a few entries.
 // Each entry and its bytes count against the workbook's budget; `path` names the part in errors.
-std::vector<Text> readXlsxSharedStrings(xml::PullReader& reader, const std::string& path, TextStore& texts,
+std::vector<KeptText> readXlsxSharedStrings(xml::PullReader& reader, const std::string& path, TextStore& texts,
                                         WorkbookBudget& budget);
 
 }  // namespace spreadsheet
