@@ -34,7 +34,7 @@ void ReadAhead::_produce() {
                     _spare.pop_back();
                 }
             }
-            // Not zero-filled on reuse: resize only grows a buffer the first time.
+            // A reused buffer mostly has this size already: then resizing writes nothing.
             piece.bytes.resize(_pieceBytes);
             std::size_t filled = 0;
             while (filled < _pieceBytes) {
