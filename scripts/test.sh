@@ -27,5 +27,5 @@ if [ "${SANITIZE:-1}" != 0 ]; then
   BUILD_DIR="$root/build-sanitize" "$root/scripts/sanitize.sh"
 fi
 if [ "${THREADS:-1}" != 0 ]; then
-  BUILD_DIR="$root/build-tsan" "$root/scripts/sanitize_threads.sh"
+  BUILD_DIR="$root/build-tsan" "$root/scripts/sanitize.sh" --threads
 fi
