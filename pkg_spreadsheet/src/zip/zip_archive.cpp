@@ -33,7 +33,10 @@ constexpr std::size_t kAheadPiece = 256 * 1024;
 constexpr std::size_t kPiecesAhead = 4;
 
 std::uint64_t defaultReadAheadFrom() {
-    return std::thread::hardware_concurrency() > 1 ? kReadAheadFrom : std::numeric_limits<std::uint64_t>::max();
+    // Asked once: the answer costs a system call and does not change while the program runs.
+    static const std::uint64_t from =
+        std::thread::hardware_concurrency() > 1 ? kReadAheadFrom : std::numeric_limits<std::uint64_t>::max();
+    return from;
 }
 
 struct ZipCloser {
