@@ -17,17 +17,21 @@
 
 namespace spreadsheet {
 
-SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive) : _archive(std::move(archive)) {}
+SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading)
+    : _archive(std::move(archive)) {
+    if (convertWhileReading) _converter = std::make_unique<TableConverter>(_texts.arena());
+}
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
-std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes, const ReadProgress& progress) {
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes, const ReadProgress& progress,
+                                                                    bool convertWhileReading) {
     const core::Reason compound = compoundFileReason(bytes);
     if (compound != core::Reason::NotAWorkbook)
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {compound});
     auto archive = std::make_unique<ZipArchive>(std::move(bytes));
     archive->setProgress(progress);
-    return decodeArchive(std::move(archive));
+    return decodeArchive(std::move(archive), convertWhileReading);
 }
 
 namespace {
@@ -59,7 +63,8 @@ bool manifestSaysOds(const ZipArchive& archive) {
 
 }  // namespace
 
-std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::unique_ptr<ZipArchive> archive) {
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::unique_ptr<ZipArchive> archive,
+                                                                      bool convertWhileReading) {
     // A "mimetype" entry decides on its own: an XLSX part beside a foreign media type is not tried.
     if (archive->has("mimetype")) {
         // Only its start is read: a media type longer than any known one decides nothing more.
@@ -67,14 +72,14 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::uniqu
         const std::string mimetype = archive->readPrefix("mimetype", kLongest + 1).value_or(std::string());
         if (mimetype.size() > kLongest) throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
         core::requireUtf8(mimetype);
-        if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive));
+        if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive), convertWhileReading);
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     }
-    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive));
+    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive), convertWhileReading);
     // Packages that other writers make: the workbook found through the package relationships
     // or under another letter case, an ODS package without "mimetype".
-    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive));
-    if (manifestSaysOds(*archive)) return std::make_unique<OdsDecoder>(std::move(archive));
+    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive), convertWhileReading);
+    if (manifestSaysOds(*archive)) return std::make_unique<OdsDecoder>(std::move(archive), convertWhileReading);
     throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
 }
 
@@ -112,6 +117,21 @@ void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t coun
     const auto after = static_cast<std::int64_t>(std::min<__int128>(cells, limits::kMaxCells + 1));
     _budget.replaceCells(countedCells, after, where, part);
     normalizeTable(table);
+    finishReadRows(table);
+}
+
+void SpreadsheetDecoder::_convertIfFirst(const std::string& name, SpreadsheetTable& table) {
+    if (_converter != nullptr && _tables.isFirst(name)) table.early = _converter->convertWhileReading();
+}
+
+void SpreadsheetDecoder::_forgetting(const std::string& name) {
+    // Only the first table is ever converted before the others: without it, nothing is.
+    if (_converter != nullptr && _tables.isFirst(name)) _converter->startOver();
+}
+
+TableConverter& SpreadsheetDecoder::converter() {
+    if (_converter == nullptr) _converter = std::make_unique<TableConverter>(_texts.arena());
+    return *_converter;
 }
 
 TableMap SpreadsheetDecoder::takeTables() {

@@ -14,6 +14,7 @@
 #include "decoder/workbook_budget.hpp"
 #include "zip/zip_archive.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
+#include "sheet/table_to_sheet.hpp"
 
 namespace spreadsheet {
 
@@ -31,7 +32,10 @@ public:
     // Opens the package and decodes it. UnsupportedError("Spreadsheet format unsupported")
     // for anything that is neither ODS nor XLSX; decoder errors pass through.
     // `progress` hears of the compressed bytes taken from the entries, of all the bytes.
-    static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes, const ReadProgress& progress = {});
+    // With `convertWhileReading`, the first table is converted into its sheet as it is read, by
+    // converter(), and its rows are freed: tables() then holds it without rows.
+    static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes, const ReadProgress& progress = {},
+                                                           bool convertWhileReading = false);
 
     // Sheet name -> table, in the order the decoder met the sheets.
     const TableMap& tables() const { return _tables; }
@@ -42,10 +46,14 @@ public:
 
     // decodeBytes for a package already open (with its own limits, in tests). Kind detection:
     // "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
-    static std::unique_ptr<SpreadsheetDecoder> decodeArchive(std::unique_ptr<ZipArchive> archive);
+    static std::unique_ptr<SpreadsheetDecoder> decodeArchive(std::unique_ptr<ZipArchive> archive,
+                                                             bool convertWhileReading = false);
+
+    // The converter of this workbook's tables into sheets, which must convert them all, in order.
+    TableConverter& converter();
 
 protected:
-    explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
+    SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading);
 
     // streamPart of this package.
     std::unique_ptr<xml::PullReader> _streamPart(const std::string& path, std::int64_t maxBytes = 0) const {
@@ -59,12 +67,18 @@ protected:
     // the workbook part it was read from, when it has one of its own.
     void _finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where,
                       std::string_view part = {});
+    // `table` (stored under `name` or about to replace it) is converted while read when the name
+    // holds the first place among the tables.
+    void _convertIfFirst(const std::string& name, SpreadsheetTable& table);
+    // The table under `name` is about to be replaced by one read already, or removed.
+    void _forgetting(const std::string& name);
 
     std::unique_ptr<ZipArchive> _archive;
     TableMap _tables;
     // The texts of the tables' cells, shared strings included.
     TextStore _texts;
     WorkbookBudget _budget;
+    std::unique_ptr<TableConverter> _converter;
 };
 
 // Media types by package kind; only "ods" takes part in detection.

@@ -27,14 +27,14 @@ void normalizeTable(SpreadsheetTable& table) {
     // should a decoder ever have appended fewer style rows than value rows.
     // A row grown by resize alone would double its capacity: reserving first keeps it exact.
     table.rows.resize(rowCount);
-    for (ValueRow& row : table.rows) {
-        row.reserve(colCount);
-        row.resize(colCount);
+    for (std::size_t i = table.convertedRows; i < rowCount; ++i) {
+        table.rows[i].reserve(colCount);
+        table.rows[i].resize(colCount);
     }
     table.styles.resize(rowCount);
-    for (StyleEntryRow& row : table.styles) {
-        row.reserve(colCount);
-        row.resize(colCount, nullptr);
+    for (std::size_t i = table.convertedRows; i < rowCount; ++i) {
+        table.styles[i].reserve(colCount);
+        table.styles[i].resize(colCount, nullptr);
     }
 }
 

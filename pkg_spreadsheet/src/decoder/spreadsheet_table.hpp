@@ -21,6 +21,8 @@ static_assert(sizeof(CellValue) == 16 && std::is_trivially_copyable_v<CellValue>
 // A style entry: a CellStyle owned by the decoder (or the shared default), or nothing (nullptr).
 using StyleEntry = const CellStyle*;
 
+struct EarlySheet;  // sheet/table_to_sheet.hpp
+
 using ValueRow = std::vector<CellValue>;
 using StyleEntryRow = std::vector<StyleEntry>;
 
@@ -30,6 +32,10 @@ struct SpreadsheetTable {
     std::vector<StyleEntryRow> styles;
     std::int64_t maxRows = 0;  // rows up to and including the last row that holds a value
     std::int64_t maxCols = 0;  // largest row length reached just after a value was appended
+    // Set on a table converted into its sheet while it is read: rows before convertedRows are in
+    // that sheet already and were freed.
+    std::shared_ptr<EarlySheet> early;
+    std::size_t convertedRows = 0;
 };
 
 // A row of nothing entries only, or none.
@@ -38,7 +44,7 @@ bool isEmptyRow(const ValueRow& row);
 void countFilledRow(SpreadsheetTable& table, const ValueRow& row);
 // Right after `value` (and its repeats) was appended to `row`.
 void countFilledColumn(SpreadsheetTable& table, const ValueRow& row, const CellValue& value);
-// Cuts and squares the table to maxRows x maxCols.
+// Cuts and squares the table to maxRows x maxCols; rows converted already stay freed.
 void normalizeTable(SpreadsheetTable& table);
 
 // Sheet name -> table, in first-insertion order; storing a name again replaces the table and
@@ -56,6 +62,7 @@ public:
     void erase(const std::string& name) { _tables.erase(name); }
     std::size_t size() const { return _tables.size(); }
     bool empty() const { return _tables.empty(); }
+    bool isFirst(const std::string& name) const { return !_tables.empty() && _tables.begin()->first == name; }
     auto begin() const { return _tables.begin(); }
     auto end() const { return _tables.end(); }
     // Moves the entries out in order, leaving the map empty.

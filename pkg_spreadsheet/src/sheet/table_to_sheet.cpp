@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 #include "sheet/cell_conversion.hpp"
 #include "pkg_core/errors.hpp"
@@ -152,6 +153,14 @@ TableConverter::TableConverter(std::shared_ptr<TextArena> decodedTexts)
     : _arena(std::make_shared<TextArena>()), _decodedTexts(std::move(decodedTexts)) {}
 
 Sheet TableConverter::toSheet(SpreadsheetTable& table) {
+    if (std::shared_ptr<EarlySheet> early = std::move(table.early)) {
+        if (early->error) std::rethrow_exception(early->error);
+        if (!early->finished) throw std::logic_error("a sheet converted while its table was read was left unfinished");
+        if (!early->sheet) early->sheet = _numberedStyles(*early);
+        // A copy of the table (one worksheet shown as two sheets) shares the sheet.
+        if (early.use_count() == 1) return std::move(*early->sheet);
+        return *early->sheet;
+    }
     const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
     const auto colCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
     SheetParts parts;
@@ -227,6 +236,133 @@ void TableConverter::_appendStyles(const StyleEntryRow& entries, std::size_t col
 }
 
 Sheet tableToSheet(SpreadsheetTable& table) { return TableConverter().toSheet(table); }
+
+std::shared_ptr<EarlySheet> TableConverter::convertWhileReading() {
+    startOver();
+    auto early = std::make_shared<EarlySheet>();
+    early->converter = this;
+    SheetParts& parts = early->parts;
+    parts.converted = true;
+    parts.textOwners.push_back(_arena);
+    if (_decodedTexts != nullptr) parts.textOwners.push_back(_decodedTexts);
+    parts.rowStarts.push_back(0);
+    parts.styleRowStarts.push_back(0);
+    _early = early;
+    return early;
+}
+
+void TableConverter::startOver() {
+    if (const std::shared_ptr<EarlySheet> early = _early.lock()) early->converter = nullptr;
+    _early.reset();
+    // A sheet finished before keeps the texts it shows: it owns the arena too.
+    _arena = std::make_shared<TextArena>();
+    _cellByText = TextCells();
+    _lastText = nullptr;
+    _lastTextCell = {};
+    _lastValue = {};
+    _hasLastValue = false;
+    _lastValueCell = {};
+    _convertedBytes = 0;
+}
+
+void TableConverter::_convertRows(SpreadsheetTable& table, EarlySheet& early, std::size_t end) {
+    SheetParts& parts = early.parts;
+    try {
+        for (; table.convertedRows < end; ++table.convertedRows) {
+            const std::size_t i = table.convertedRows;
+            // Values never reach past the table's width, so a row's own length serves for it.
+            if (i < table.rows.size()) {
+                ValueRow& values = table.rows[i];
+                requireStorableCells(parts.cells.size() + values.size());
+                _appendCells(values, values.size(), parts);
+                ValueRow().swap(values);
+            }
+            parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
+            if (i < table.styles.size()) {
+                StyleEntryRow& entries = table.styles[i];
+                const std::size_t n = usedStyleEntries(entries, entries.size());
+                std::size_t used = parts.styleIds.size();
+                for (std::size_t j = 0; j < n; ++j) {
+                    std::uint32_t number = 0;
+                    if (!isDefaultEntry(entries[j])) {
+                        const auto [at, added] = early.entryNumbers.try_emplace(
+                            entries[j], static_cast<std::uint32_t>(early.entries.size()));
+                        if (added) early.entries.push_back(entries[j]);
+                        number = at->second;
+                    }
+                    parts.styleIds.push_back(number);
+                    if (number != 0) used = parts.styleIds.size();
+                }
+                parts.styleIds.resize(used);
+                StyleEntryRow().swap(entries);
+            }
+            parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
+        }
+    } catch (...) {
+        early.error = std::current_exception();
+        early.converter = nullptr;
+    }
+}
+
+void convertReadRows(SpreadsheetTable& table) {
+    EarlySheet* early = table.early.get();
+    if (early == nullptr || early->converter == nullptr) return;
+    early->converter->_convertRows(table, *early, table.rows.size());
+}
+
+void finishReadRows(SpreadsheetTable& table) {
+    EarlySheet* early = table.early.get();
+    if (early == nullptr || early->converter == nullptr) return;
+    const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
+    early->converter->_convertRows(table, *early, rowCount);
+    if (early->converter == nullptr) return;  // failed: toSheet throws
+    // Rows past the last one with a value were converted as they came: they hold styles at most.
+    SheetParts& parts = early->parts;
+    if (rowCount == 0) {
+        parts.cells.clear();
+        parts.rowStarts.clear();
+        parts.styleIds.clear();
+        parts.styleRowStarts.clear();
+    } else if (parts.rowStarts.size() > rowCount + 1) {
+        parts.rowStarts.resize(rowCount + 1);
+        parts.cells.resize(parts.rowStarts.back());
+        parts.styleRowStarts.resize(rowCount + 1);
+        parts.styleIds.resize(parts.styleRowStarts.back());
+    }
+    early->width = rowCount == 0 ? 0 : static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
+    early->finished = true;
+    early->converter = nullptr;
+    table.rows = {};
+    table.styles = {};
+}
+
+// The sheet of a table converted while read: each row's styles cut to the table's width and
+// numbered in the order the sheet shows them, as toSheet numbers them.
+Sheet TableConverter::_numberedStyles(EarlySheet& early) {
+    SheetParts& parts = early.parts;
+    SheetStyles styles;
+    if (!parts.styleRowStarts.empty()) {
+        std::size_t out = 0;
+        for (std::size_t r = 0; r + 1 < parts.styleRowStarts.size(); ++r) {
+            const std::size_t begin = parts.styleRowStarts[r];
+            const std::size_t end = std::min<std::size_t>(parts.styleRowStarts[r + 1], begin + early.width);
+            parts.styleRowStarts[r] = static_cast<std::uint32_t>(out);
+            std::size_t used = out;
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::uint32_t number = styles.numberOf(early.entries[parts.styleIds[i]]);
+                parts.styleIds[out++] = number;
+                if (number != 0) used = out;
+            }
+            out = used;
+        }
+        parts.styleRowStarts.back() = static_cast<std::uint32_t>(out);
+        parts.styleIds.resize(out);
+    }
+    if (parts.styleIds.empty()) parts.styleRowStarts = {};
+    parts.styles = std::move(styles.table);
+    parts.width = early.width;
+    return Sheet(std::move(parts));
+}
 
 
 }  // namespace spreadsheet

@@ -1,7 +1,9 @@
 #pragma once
 // The hand-over from decoded workbook tables to sheets.
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,12 +30,30 @@ Style cellStyle(StyleEntry entry);
 // are no decoded bytes to keep, is converted and copied once, however many cells or sheets show
 // it. Each sheet keeps a small table of its distinct styles. A table is left empty, each row
 // freed once converted. The decoder may go once its tables are converted.
+//
+// The workbook's first table may instead be converted while it is read (convertWhileReading):
+// each row as it is appended, freed at once, so that the decoded rows and the sheet never peak
+// together. Its conversion is the same as converting it afterwards: it comes first either way,
+// and it is done once the table is (finishReadRows). Styles are numbered only in toSheet, when
+// every style the workbook defines is known.
 class TableConverter {
 public:
     explicit TableConverter(std::shared_ptr<TextArena> decodedTexts = nullptr);
+    // Converts a table (or hands over the sheet converted while it was read). An error met while
+    // converting it early is thrown here, where converting it afterwards would have thrown it.
     Sheet toSheet(SpreadsheetTable& table);
 
+    // The sheet of a table to be converted as it is read, to be set as its `early`. Only while
+    // no other table has been converted: the converter starts over, and a sheet begun before is
+    // abandoned (its table was replaced).
+    std::shared_ptr<EarlySheet> convertWhileReading();
+    // Forgets every conversion so far, as when the table converted while read is replaced.
+    void startOver();
+
 private:
+    friend void convertReadRows(SpreadsheetTable& table);
+    friend void finishReadRows(SpreadsheetTable& table);
+
     // One sheet's distinct styles, numbered as they are first met; 0 is the default style.
     struct SheetStyles {
         std::shared_ptr<std::vector<Style>> table = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
@@ -42,6 +62,9 @@ private:
 
         std::uint32_t numberOf(StyleEntry entry);
     };
+
+    void _convertRows(SpreadsheetTable& table, EarlySheet& early, std::size_t end);
+    static Sheet _numberedStyles(EarlySheet& early);
 
     // The steps of toSheet.
     static void _reserveRoom(const SpreadsheetTable& table, std::size_t rowCount, std::size_t colCount,
@@ -77,7 +100,27 @@ private:
     bool _hasLastValue = false;
     CellText _lastValueCell;
     std::int64_t _convertedBytes = 0;  // of converted texts kept, against their limit
+    std::weak_ptr<EarlySheet> _early;  // the sheet being converted while read, if any
 };
+
+// A table's sheet as it is converted while the table is read. Cells are final; a row's styles
+// are numbered among the entries met so far (0 the default) and cut to the table's width later.
+struct EarlySheet {
+    TableConverter* converter = nullptr;  // null once finished, failed or abandoned
+    SheetParts parts;
+    std::vector<StyleEntry> entries{nullptr};
+    std::unordered_map<StyleEntry, std::uint32_t> entryNumbers;
+    std::size_t width = 0;  // the table's, once finished
+    bool finished = false;
+    std::exception_ptr error;  // met while converting, thrown by toSheet
+    std::optional<Sheet> sheet;  // built by the first toSheet
+};
+
+// For a table converted while read: converts the rows appended since the last call and frees
+// them. An error is kept for toSheet, and conversion stops.
+void convertReadRows(SpreadsheetTable& table);
+// Once the table is normalised: converts its last rows and cuts the sheet to its size.
+void finishReadRows(SpreadsheetTable& table);
 
 // The sheet of one normalised table, converted on its own.
 Sheet tableToSheet(SpreadsheetTable& table);

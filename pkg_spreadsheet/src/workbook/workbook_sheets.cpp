@@ -20,13 +20,15 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store, const 
             bytes.size() < kLookedAtWhole ? compoundFileReason(bytes) : core::Reason::NotAWorkbook;
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
     }
-    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), progress);
-    // Each table is freed as soon as its sheet exists, to keep the peak low. The decoder itself
-    // must outlive the conversion: the tables' style entries point into it. Its text bytes go
-    // on with the sheets, which show unconverted long texts where they lie. One converter for
-    // the workbook, so that a text shown on several sheets is converted once.
+    // The first sheet, usually the only large one, is converted while it is read, each row freed
+    // at once. Each other table is freed as soon as its sheet exists, to keep the peak low.
+    std::unique_ptr<SpreadsheetDecoder> decoder =
+        SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), progress, true);
+    // The decoder itself must outlive the conversion: the tables' style entries point into it.
+    // Its text bytes go on with the sheets, which show unconverted long texts where they lie.
+    // One converter for the workbook, so that a text shown on several sheets is converted once.
     std::vector<TableMap::Entry> tables = decoder->takeTables().releaseEntries();
-    TableConverter converter(decoder->textBytes());
+    TableConverter& converter = decoder->converter();
     for (auto& [name, table] : tables) {
         Sheet sheet = converter.toSheet(*table);
         table.reset();

@@ -75,7 +75,9 @@ struct OdsDecoder::Reading {
         } else if (name == kCellProperties) {
             decoder._styles.cellProperties(attributes);
         } else if (name == kTable) {
-            decoder._tables.store(tables.startTable(attributes, depth));  // its place is where it begins
+            const std::string& sheetName = tables.startTable(attributes, depth);
+            decoder._tables.store(sheetName);  // its place is where it begins
+            decoder._convertIfFirst(sheetName, tables.newestTable());
         } else if (name == kRow) {
             tables.startRow(attributes, depth);
         } else if (name == kCell || name == kCoveredCell) {
@@ -127,11 +129,15 @@ struct OdsDecoder::Reading {
         SpreadsheetTable& table = *finished.table;
         decoder._finishTable(table, finished.countedCells, "sheet \"" + finished.name + "\"");
         if (finished.listed) decoder._tables.store(finished.name) = std::move(table);
-        for (const std::string& name : finished.unlisted) decoder._tables.erase(name);
+        for (const std::string& name : finished.unlisted) {
+            decoder._forgetting(name);
+            decoder._tables.erase(name);
+        }
     }
 };
 
-OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
+OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading)
+    : SpreadsheetDecoder(std::move(archive), convertWhileReading) {
     const auto reader = _streamPart("content.xml");
     if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
     Reading reading(*this, *reader);

@@ -28,6 +28,8 @@ public:
     // without it). A sheet's place among the sheets is where it begins. LimitExceeded beyond
     // limits::kMaxOdsNesting open tables.
     const std::string& startTable(const ods::Attributes& attributes, std::size_t depth);
+    // The table begun last, while it is open.
+    SpreadsheetTable& newestTable() { return *_tables.back()->rows.table; }
     // A row begins at `depth`; outside every table it is not read. LimitExceeded beyond
     // limits::kMaxOdsNesting open rows.
     void startRow(const ods::Attributes& attributes, std::size_t depth);

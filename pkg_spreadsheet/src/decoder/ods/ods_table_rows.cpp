@@ -5,6 +5,7 @@
 
 #include "decoder/ods/ods_common.hpp"
 #include "pkg_spreadsheet/limits.hpp"
+#include "sheet/table_to_sheet.hpp"
 #include "util/limit_error.hpp"
 
 namespace spreadsheet {
@@ -18,6 +19,7 @@ void OdsTableRows::drain(WorkbookBudget& budget) {
         else
             _addRow(*row, budget);
     }
+    convertReadRows(*table);
 }
 
 void OdsTableRows::_addEmptyRow(const std::optional<std::string>& repeat) {

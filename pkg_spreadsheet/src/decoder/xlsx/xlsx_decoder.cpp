@@ -127,7 +127,8 @@ std::string XlsxDecoder::_targetPath(std::string_view target) const {
     return resolvePartName(_workbookFolder, target);
 }
 
-XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive) : SpreadsheetDecoder(std::move(archive)) {
+XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading)
+    : SpreadsheetDecoder(std::move(archive), convertWhileReading) {
     if (std::optional<std::string> workbook = workbookPart(*_archive)) {
         // Its entry may be written with backslashes; as a part name it has slashes.
         _workbookPath = resolvePartName("", *workbook);
@@ -202,6 +203,7 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
             // A chart, dialog or macro sheet holds no cells: an empty sheet in its place.
             _sharing.replaced(name);
             SpreadsheetTable& table = _tables.store(name);
+            _convertIfFirst(name, table);
             _finishTable(table, 0, name);
             return;
         }
@@ -214,12 +216,14 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
         const SpreadsheetTable& original = *_tables.find(*source);
         _budget.addCells(original.maxRows * original.maxCols, path, path);  // before the copy takes its memory
         SpreadsheetTable copy = original;
+        _forgetting(name);
         _tables.store(name) = std::move(copy);
         _sharing.copied(name, path);
         return;
     }
     _sharing.replaced(name);
     SpreadsheetTable& table = _tables.store(name);
+    _convertIfFirst(name, table);
     std::int64_t countedCells = 0;
     {
         const auto reader = _streamPart(path);

@@ -8,6 +8,7 @@
 #include "pkg_core/numbers.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "sheet/table_to_sheet.hpp"
 #include "util/limit_error.hpp"
 #include "xml/prefix_folding.hpp"
 
@@ -162,6 +163,7 @@ struct WorksheetReading {
             table.styles.emplace_back();
         }
         countFilledRow(table, table.rows.back());
+        convertReadRows(table);
         return n;
     }
 
