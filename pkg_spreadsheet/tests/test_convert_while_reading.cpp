@@ -174,6 +174,33 @@ TEST(ConvertWhileReading, GivesTheSheetsOfConvertingAfterwards) {
     }
 }
 
+// Thousands of rows go to the converting thread in batches (on a machine of more than one
+// core), while the decoder keeps appending texts and rows.
+TEST(ConvertWhileReading, ManyRowsGiveTheSheetsOfConvertingAfterwards) {
+    std::string rows;
+    for (int r = 1; r <= 3000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + longText('a' + r % 7) + n +
+                "</t></is></c><c r=\"B" + n + "\"" + (r % 3 == 0 ? " s=\"1\"" : "") + "><v>" + n + ".5</v></c>" +
+                (r % 5 == 0 ? "<c r=\"D" + n + "\" t=\"inlineStr\"><is><t>far</t></is></c>" : "") + "</row>";
+    }
+    rows += "<row r=\"4000\"/>";
+    const std::string red = " table:style-name=\"red\"";
+    std::string odsRows;
+    for (int r = 1; r <= 700; ++r)
+        odsRows += odsRow(odsText(longText('o') + std::to_string(r), r % 2 == 0 ? red : "") +
+                              "<table:table-cell table:number-columns-repeated=\"2\"/>" + odsText(std::to_string(r)),
+                          r % 50 == 0 ? " table:number-rows-repeated=\"3\"" : "");
+    for (const std::string& bytes :
+         {xlsx({{"A", 1}, {"B", 1}, {"C", 2}}, {rows, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"}),
+          ods(odsTable("A", odsRows) + odsTable("B", odsRow(odsText(longText('o') + "1"))))}) {
+        const Outcome afterwards = convert(bytes, false);
+        ASSERT_TRUE(afterwards.error.empty()) << afterwards.error;
+        ASSERT_GT(afterwards.sheets.front().texts.size(), 700u);
+        EXPECT_EQ(convert(bytes, true), afterwards);
+    }
+}
+
 TEST(ConvertWhileReading, FreesTheFirstTablesRowsAsTheyAreRead) {
     std::string rows;
     for (int r = 1; r <= 50; ++r)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 #include "sheet/cell_conversion.hpp"
 #include "pkg_core/errors.hpp"
@@ -251,8 +252,16 @@ std::shared_ptr<EarlySheet> TableConverter::convertWhileReading() {
     return early;
 }
 
+TableConverter::~TableConverter() {
+    if (const std::shared_ptr<EarlySheet> early = _early.lock()) early->thread.reset();
+}
+
 void TableConverter::startOver() {
-    if (const std::shared_ptr<EarlySheet> early = _early.lock()) early->converter = nullptr;
+    if (const std::shared_ptr<EarlySheet> early = _early.lock()) {
+        early->thread.reset();
+        early->handed.clear();
+        early->converter = nullptr;
+    }
     _early.reset();
     // A sheet finished before keeps the texts it shows: it owns the arena too.
     _arena = std::make_shared<TextArena>();
@@ -265,57 +274,107 @@ void TableConverter::startOver() {
     _convertedBytes = 0;
 }
 
-void TableConverter::_convertRows(SpreadsheetTable& table, EarlySheet& early, std::size_t end) {
+void TableConverter::_convertRow(EarlySheet& early, const ValueRow& values, const StyleEntryRow& entries) {
     SheetParts& parts = early.parts;
-    try {
-        for (; table.convertedRows < end; ++table.convertedRows) {
-            const std::size_t i = table.convertedRows;
-            // Values never reach past the table's width, so a row's own length serves for it.
-            if (i < table.rows.size()) {
-                ValueRow& values = table.rows[i];
-                requireStorableCells(parts.cells.size() + values.size());
-                _appendCells(values, values.size(), parts);
-                ValueRow().swap(values);
-            }
-            parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
-            if (i < table.styles.size()) {
-                StyleEntryRow& entries = table.styles[i];
-                const std::size_t n = usedStyleEntries(entries, entries.size());
-                std::size_t used = parts.styleIds.size();
-                for (std::size_t j = 0; j < n; ++j) {
-                    std::uint32_t number = 0;
-                    if (!isDefaultEntry(entries[j])) {
-                        const auto [at, added] = early.entryNumbers.try_emplace(
-                            entries[j], static_cast<std::uint32_t>(early.entries.size()));
-                        if (added) early.entries.push_back(entries[j]);
-                        number = at->second;
-                    }
-                    parts.styleIds.push_back(number);
-                    if (number != 0) used = parts.styleIds.size();
-                }
-                parts.styleIds.resize(used);
-                StyleEntryRow().swap(entries);
-            }
-            parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
+    // Values never reach past the table's width, so a row's own length serves for it.
+    requireStorableCells(parts.cells.size() + values.size());
+    _appendCells(values, values.size(), parts);
+    parts.rowStarts.push_back(static_cast<std::uint32_t>(parts.cells.size()));
+    const std::size_t n = usedStyleEntries(entries, entries.size());
+    std::size_t used = parts.styleIds.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        std::uint32_t number = 0;
+        if (!isDefaultEntry(entries[j])) {
+            const auto [at, added] =
+                early.entryNumbers.try_emplace(entries[j], static_cast<std::uint32_t>(early.entries.size()));
+            if (added) early.entries.push_back(entries[j]);
+            number = at->second;
         }
-    } catch (...) {
-        early.error = std::current_exception();
-        early.converter = nullptr;
+        parts.styleIds.push_back(number);
+        if (number != 0) used = parts.styleIds.size();
+    }
+    parts.styleIds.resize(used);
+    parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
+}
+
+namespace {
+
+// Rows handed over at once: enough that handing them over costs little beside converting them,
+// few enough that a table of a few hundred rows is converted without a thread.
+constexpr std::size_t kBatchRows = 512;
+constexpr std::size_t kBatchesAhead = 4;
+
+std::unique_ptr<RowBatch> takeRows(SpreadsheetTable& table, std::size_t end) {
+    auto batch = std::make_unique<RowBatch>();
+    const std::size_t begin = table.convertedRows;
+    batch->values.reserve(end - begin);
+    batch->styles.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        batch->values.push_back(i < table.rows.size() ? std::move(table.rows[i]) : ValueRow());
+        batch->styles.push_back(i < table.styles.size() ? std::move(table.styles[i]) : StyleEntryRow());
+    }
+    table.convertedRows = end;
+    return batch;
+}
+
+}  // namespace
+
+void TableConverter::_handOver(SpreadsheetTable& table, EarlySheet& early, std::size_t end) {
+    if (end <= table.convertedRows) return;
+    // A thread is started for a full batch only: a small table is converted where it is read.
+    if (early.thread == nullptr && !early.oneThread && end - table.convertedRows >= kBatchRows) {
+        early.oneThread = !JobThread::worthwhile();
+        if (!early.oneThread) {
+            try {
+                early.thread = std::make_unique<JobThread>(kBatchesAhead);
+            } catch (const std::system_error&) {
+                early.oneThread = true;
+            }
+        }
+    }
+    while (!early.handed.empty() && early.handed.front()->converted.load(std::memory_order_acquire))
+        early.handed.pop_front();
+    std::unique_ptr<RowBatch> taken = takeRows(table, end);
+    RowBatch* batch = taken.get();
+    auto convert = [this, &early, batch] {
+        try {
+            for (std::size_t i = 0; i < batch->values.size() && !early.error; ++i)
+                _convertRow(early, batch->values[i], batch->styles[i]);
+        } catch (...) {
+            early.error = std::current_exception();
+        }
+        batch->converted.store(true, std::memory_order_release);
+    };
+    if (early.thread != nullptr) {
+        early.handed.push_back(std::move(taken));
+        early.thread->hand(std::move(convert));
+    } else {
+        convert();
+        if (early.error) early.converter = nullptr;
     }
 }
 
 void convertReadRows(SpreadsheetTable& table) {
     EarlySheet* early = table.early.get();
     if (early == nullptr || early->converter == nullptr) return;
-    early->converter->_convertRows(table, *early, table.rows.size());
+    if (table.rows.size() - table.convertedRows < kBatchRows) return;
+    early->converter->_handOver(table, *early, table.rows.size());
 }
 
 void finishReadRows(SpreadsheetTable& table) {
     EarlySheet* early = table.early.get();
     if (early == nullptr || early->converter == nullptr) return;
     const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(table.maxRows, 0));
-    early->converter->_convertRows(table, *early, rowCount);
-    if (early->converter == nullptr) return;  // failed: toSheet throws
+    early->converter->_handOver(table, *early, rowCount);
+    if (early->thread != nullptr) {
+        early->thread->finish();
+        early->thread.reset();
+        early->handed.clear();
+    }
+    table.rows = {};
+    table.styles = {};
+    early->converter = nullptr;
+    if (early->error) return;  // toSheet throws it
     // Rows past the last one with a value were converted as they came: they hold styles at most.
     SheetParts& parts = early->parts;
     if (rowCount == 0) {
@@ -331,9 +390,6 @@ void finishReadRows(SpreadsheetTable& table) {
     }
     early->width = rowCount == 0 ? 0 : static_cast<std::size_t>(std::max<std::int64_t>(table.maxCols, 0));
     early->finished = true;
-    early->converter = nullptr;
-    table.rows = {};
-    table.styles = {};
 }
 
 // The sheet of a table converted while read: each row's styles cut to the table's width and

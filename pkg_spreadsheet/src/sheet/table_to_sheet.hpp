@@ -1,6 +1,8 @@
 #pragma once
 // The hand-over from decoded workbook tables to sheets.
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "decoder/spreadsheet_table.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 #include "sheet/sheet_parts.hpp"
+#include "util/job_thread.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
 
 namespace spreadsheet {
@@ -32,13 +35,20 @@ Style cellStyle(StyleEntry entry);
 // freed once converted. The decoder may go once its tables are converted.
 //
 // The workbook's first table may instead be converted while it is read (convertWhileReading):
-// each row as it is appended, freed at once, so that the decoded rows and the sheet never peak
-// together. Its conversion is the same as converting it afterwards: it comes first either way,
-// and it is done once the table is (finishReadRows). Styles are numbered only in toSheet, when
-// every style the workbook defines is known.
+// its rows in batches as they are appended, each freed once converted, so that the decoded rows
+// and the sheet never peak together. On a machine of more than one core the batches are
+// converted on a thread of their own while the decoder reads on. The conversion is the same as
+// converting the table afterwards: it comes first either way, and it is done once the table is
+// (finishReadRows). Styles are numbered only in toSheet, when every style the workbook defines
+// is known.
 class TableConverter {
 public:
     explicit TableConverter(std::shared_ptr<TextArena> decodedTexts = nullptr);
+    // Stops the thread converting a sheet while it is read, if there is one.
+    ~TableConverter();
+    TableConverter(const TableConverter&) = delete;
+    TableConverter& operator=(const TableConverter&) = delete;
+
     // Converts a table (or hands over the sheet converted while it was read). An error met while
     // converting it early is thrown here, where converting it afterwards would have thrown it.
     Sheet toSheet(SpreadsheetTable& table);
@@ -63,7 +73,9 @@ private:
         std::uint32_t numberOf(StyleEntry entry);
     };
 
-    void _convertRows(SpreadsheetTable& table, EarlySheet& early, std::size_t end);
+    // Rows [table.convertedRows, end) into the early sheet: on its thread when it has one.
+    void _handOver(SpreadsheetTable& table, EarlySheet& early, std::size_t end);
+    void _convertRow(EarlySheet& early, const ValueRow& values, const StyleEntryRow& entries);
     static Sheet _numberedStyles(EarlySheet& early);
 
     // The steps of toSheet.
@@ -105,6 +117,14 @@ private:
 
 // A table's sheet as it is converted while the table is read. Cells are final; a row's styles
 // are numbered among the entries met so far (0 the default) and cut to the table's width later.
+// A table's rows taken out of it, to be converted elsewhere; `converted` is set once they are.
+struct RowBatch {
+    std::vector<ValueRow> values;
+    std::vector<StyleEntryRow> styles;
+    std::atomic<bool> converted = false;
+};
+
+// While a thread converts, everything but `converter`, `handed` and `thread` is that thread's.
 struct EarlySheet {
     TableConverter* converter = nullptr;  // null once finished, failed or abandoned
     SheetParts parts;
@@ -114,6 +134,11 @@ struct EarlySheet {
     bool finished = false;
     std::exception_ptr error;  // met while converting, thrown by toSheet
     std::optional<Sheet> sheet;  // built by the first toSheet
+    bool oneThread = false;  // no second thread: none pays, or none could be started
+    // Batches of rows handed to the thread, freed by the decoder's thread once converted: freeing
+    // them where they were allocated keeps the two threads from contending for the allocator.
+    std::deque<std::unique_ptr<RowBatch>> handed;
+    std::unique_ptr<JobThread> thread;  // last: stopped before what it converts into goes
 };
 
 // For a table converted while read: converts the rows appended since the last call and frees
