@@ -29,10 +29,6 @@ void checkTables(const spreadsheet::SpreadsheetDecoder& decoder) {
     }
 }
 
-}  // namespace fuzzsupport
-
-namespace fuzzsupport {
-
 namespace {
 
 struct Converted {
@@ -75,8 +71,6 @@ bool sameSheet(const spreadsheet::Sheet& a, const spreadsheet::Sheet& b) {
     return true;
 }
 
-}  // namespace
-
 std::int64_t tableCells(const spreadsheet::SpreadsheetDecoder& decoder) {
     std::int64_t cells = 0;
     for (const auto& [name, table] : decoder.tables()) cells += table->maxRows * table->maxCols;
@@ -92,6 +86,26 @@ void checkConvertWhileReading(const std::string& package) {
     for (std::size_t i = 0; i < early.sheets.size(); ++i)
         if (early.sheets[i].first != late.sheets[i].first || !sameSheet(early.sheets[i].second, late.sheets[i].second))
             __builtin_trap();
+}
+
+}  // namespace
+
+void checkPackage(const std::string& package) {
+    // Converting the sheets both ways is compared on workbooks of ordinary size: the seeds that
+    // expand to tens of millions of cells, or fail at a limit after that, would take minutes
+    // under the sanitizers.
+    bool ordinarySize = false;
+    try {
+        // Every entry inflated on a second thread, as large ones are: small inputs reach that path too.
+        auto archive = std::make_unique<spreadsheet::ZipArchive>(package);
+        archive->setReadAheadFrom(0);
+        const auto decoder = spreadsheet::SpreadsheetDecoder::decodeArchive(std::move(archive));
+        checkTables(*decoder);
+        ordinarySize = tableCells(*decoder) <= 1'000'000;
+    } catch (const core::Error& error) {
+        ordinarySize = error.reason() != core::Reason::LimitExceeded;
+    }
+    if (ordinarySize) checkConvertWhileReading(package);
 }
 
 }  // namespace fuzzsupport

@@ -3,22 +3,18 @@
 // worksheet, shared strings, second worksheet. Missing parts are left out of the package.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "decoder/spreadsheet_decoder.hpp"
 #include "fuzz_support.hpp"
-#include "pkg_core/errors.hpp"
 #include "support/zip_builder.hpp"
-#include "zip/zip_archive.hpp"
 
 namespace fuzzsupport {
-void checkTables(const spreadsheet::SpreadsheetDecoder& decoder);
-void checkConvertWhileReading(const std::string& package);
-std::int64_t tableCells(const spreadsheet::SpreadsheetDecoder& decoder);
+// Decodes a package (every entry inflated on a second thread) and checks its tables, then
+// compares the sheets of converting the first one while it is read with converting afterwards.
+void checkPackage(const std::string& package);
 }
 
 namespace {
@@ -39,20 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<testsupport::ZipEntry> entries{{"[Content_Types].xml", std::string(kContentTypes), true}};
     for (std::size_t i = 0; i < parts.size(); ++i) entries.push_back({kPartPaths[i], std::string(parts[i]), true});
     const std::string package = testsupport::buildZip(entries);
-    // Converting the sheets both ways is compared on workbooks of ordinary size: the seeds that
-    // expand to tens of millions of cells, or fail at a limit after that, would take minutes
-    // under the sanitizers.
-    bool ordinarySize = false;
-    try {
-        // Every entry inflated on a second thread, as large ones are: small inputs reach that path too.
-        auto archive = std::make_unique<spreadsheet::ZipArchive>(package);
-        archive->setReadAheadFrom(0);
-        auto decoder = spreadsheet::SpreadsheetDecoder::decodeArchive(std::move(archive));
-        fuzzsupport::checkTables(*decoder);
-        ordinarySize = fuzzsupport::tableCells(*decoder) <= 1'000'000;
-    } catch (const core::Error& error) {
-        ordinarySize = error.reason() != core::Reason::LimitExceeded;
-    }
-    if (ordinarySize) fuzzsupport::checkConvertWhileReading(package);
+    fuzzsupport::checkPackage(package);
     return 0;
 }
