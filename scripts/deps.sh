@@ -13,7 +13,7 @@ fi
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev libpugixml-dev libzip-dev zlib1g-dev libspdlog-dev
   libfmt-dev libfast-float-dev nlohmann-json3-dev libcli11-dev nodejs xvfb xauth qt6-translations-l10n
-  clang libc++-dev libc++abi-dev)
+  clang libc++-dev libc++abi-dev ccache)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(libclang-rt-dev)
 fi
