@@ -79,7 +79,8 @@ int make(const std::vector<std::string>& files, const std::string& outFolder) {
     std::cout << details.message << '\n';
     std::cout.flush();
     printRunDetails(details);
-    return details.message == briefing::kBriefingsCreated ? kExitCreated : kExitColumnCount;
+    if (details.brokeColumnRule()) return kExitColumnCount;
+    return kExitCreated;
 }
 
 // Writes the dump's JSON to stdout as it goes, in large chunks: a sheet's text can be far larger
@@ -263,14 +264,14 @@ int runCommand(const Commands& commands) {
         if (commands.makeCommand->parsed()) exitNow(make(commands.makeFiles, commands.makeOutFolder));
         exitNow(dump(commands.dumpFile));
     } catch (const core::Error& e) {
-        return reportError(e.kind(), e.message());
+        return reportError(e.kindName(), e.message());
     } catch (const std::filesystem::filesystem_error& e) {
-        return reportError("FileSystem", e.what());
+        return reportError(core::kindName(core::ErrorKind::FileSystem), e.what());
     } catch (const std::bad_alloc&) {
-        return reportError("Exception", "out of memory");
+        return reportError(core::kindName(core::ErrorKind::General), "out of memory");
     } catch (const std::exception& e) {
         // Not one of the library's kinds; still one line and the error status.
-        return reportError("Exception", e.what());
+        return reportError(core::kindName(core::ErrorKind::General), e.what());
     }
 }
 

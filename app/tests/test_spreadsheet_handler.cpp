@@ -181,7 +181,7 @@ TEST_P(NameCollisionTest, RefusesRunBeforeWritingAnything) {
         for (const std::string& name : c.colliding) expected.push_back(folder + "/" + name);
         EXPECT_EQ(e.files(), expected);
         EXPECT_EQ(e.briefingName(), c.briefingName);
-        EXPECT_EQ(e.kind(), "Exception");
+        EXPECT_EQ(e.kind(), core::ErrorKind::General);
         for (const std::string& path : expected) EXPECT_NE(e.message().find(path), std::string::npos) << e.message();
     }
     EXPECT_EQ(listFolder(folder), before);

@@ -1115,42 +1115,43 @@ private slots:
     void causeByReason_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("reason");
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("cause");
         using R = core::Reason;
         using C = FailureCause;
-        const auto row = [](const char* name, const char* file, R reason, const char* kind, const char* message, C cause) {
-            QTest::newRow(name) << file << int(reason) << kind << message << int(cause);
+        using K = core::ErrorKind;
+        const auto row = [](const char* name, const char* file, R reason, K kind, const char* message, C cause) {
+            QTest::newRow(name) << file << int(reason) << int(kind) << message << int(cause);
         };
-        row("invalid row", "/d/a.csv", R::InvalidRow, "Exception", "Invalid row!", C::InvalidRow);
-        row("incomplete last row", "/d/a.csv", R::IncompleteLastRow, "Exception", "x", C::UnclosedQuote);
-        row("unhandled format", "/d/a.txt", R::UnhandledFormat, "Exception", "x", C::NotASpreadsheet);
-        row("unhandled .xls", "/d/a.XLS", R::UnhandledFormat, "Exception", "x", C::LegacyExcel);
-        row("not a workbook", "/d/a.xlsx", R::NotAWorkbook, "Unsupported", "x", C::NotASpreadsheet);
-        row("encrypted", "/d/a.xlsx", R::EncryptedWorkbook, "Unsupported", "x", C::EncryptedWorkbook);
-        row("old Excel inside", "/d/a.xlsx", R::LegacyExcelWorkbook, "Unsupported", "x", C::LegacyExcel);
-        row("not found", "/d/a.csv", R::FileNotFound, "FileSystem", "x", C::FileGone);
-        row("unreadable", "/nowhere/a.csv", R::FileUnreadable, "FileSystem", "x", C::FileUnreadable);
-        row("cannot write", "/d/a.csv", R::CannotWrite, "FileSystem", "x", C::FolderNotWritable);
-        row("limit in workbook", "/d/a.ods", R::LimitExceeded, "Exception", "x", C::DamagedWorkbook);
-        row("limit in text", "/d/a.csv", R::LimitExceeded, "Exception", "x", C::Other);
-        row("no reason: unsupported", "/d/a.xlsx", R::Unspecified, "Unsupported", "x", C::NotASpreadsheet);
-        row("no reason: gone", "/nowhere/a.csv", R::Unspecified, "FileSystem", "x", C::FileGone);
+        row("invalid row", "/d/a.csv", R::InvalidRow, K::General, "Invalid row!", C::InvalidRow);
+        row("incomplete last row", "/d/a.csv", R::IncompleteLastRow, K::General, "x", C::UnclosedQuote);
+        row("unhandled format", "/d/a.txt", R::UnhandledFormat, K::General, "x", C::NotASpreadsheet);
+        row("unhandled .xls", "/d/a.XLS", R::UnhandledFormat, K::General, "x", C::LegacyExcel);
+        row("not a workbook", "/d/a.xlsx", R::NotAWorkbook, K::Unsupported, "x", C::NotASpreadsheet);
+        row("encrypted", "/d/a.xlsx", R::EncryptedWorkbook, K::Unsupported, "x", C::EncryptedWorkbook);
+        row("old Excel inside", "/d/a.xlsx", R::LegacyExcelWorkbook, K::Unsupported, "x", C::LegacyExcel);
+        row("not found", "/d/a.csv", R::FileNotFound, K::FileSystem, "x", C::FileGone);
+        row("unreadable", "/nowhere/a.csv", R::FileUnreadable, K::FileSystem, "x", C::FileUnreadable);
+        row("cannot write", "/d/a.csv", R::CannotWrite, K::FileSystem, "x", C::FolderNotWritable);
+        row("limit in workbook", "/d/a.ods", R::LimitExceeded, K::General, "x", C::DamagedWorkbook);
+        row("limit in text", "/d/a.csv", R::LimitExceeded, K::General, "x", C::Other);
+        row("no reason: unsupported", "/d/a.xlsx", R::Unspecified, K::Unsupported, "x", C::NotASpreadsheet);
+        row("no reason: gone", "/nowhere/a.csv", R::Unspecified, K::FileSystem, "x", C::FileGone);
         // The wording never decides: without a reason, a message like the row parser's is no cause.
-        row("no reason: wording", "/d/a.csv", R::Unspecified, "Exception", "Invalid row!", C::Other);
-        row("no reason: workbook", "/d/a.xlsm", R::Unspecified, "State", "No element", C::DamagedWorkbook);
-        row("no reason: other", "/d/a.csv", R::Unspecified, "Range", "x", C::Other);
+        row("no reason: wording", "/d/a.csv", R::Unspecified, K::General, "Invalid row!", C::Other);
+        row("no reason: workbook", "/d/a.xlsm", R::Unspecified, K::State, "No element", C::DamagedWorkbook);
+        row("no reason: other", "/d/a.csv", R::Unspecified, K::Range, "x", C::Other);
     }
 
     void causeByReason() {
         QFETCH(QString, file);
         QFETCH(int, reason);
-        QFETCH(QString, kind);
+        QFETCH(int, kind);
         QFETCH(QString, message);
         QFETCH(int, cause);
-        QCOMPARE(int(failureCause(file, core::Reason(reason), kind, false)), cause);
-        QCOMPARE(int(failureCause(file, core::Reason(reason), kind, true)), int(FailureCause::StandardFoldersMissing));
+        QCOMPARE(int(failureCause(file, core::Reason(reason), core::ErrorKind(kind), false)), cause);
+        QCOMPARE(int(failureCause(file, core::Reason(reason), core::ErrorKind(kind), true)), int(FailureCause::StandardFoldersMissing));
     }
 
     // The reason and line an error carries cross from the worker's thread into the warning.

@@ -10,28 +10,30 @@
 namespace {
 
 struct KindCase {
-    const char* kind;
+    core::ErrorKind kind;
+    const char* name;
     std::function<void()> raise;  // throws the kind with the message "m"
     std::string textForm;
 };
 
 TEST(Errors, EachKindHasItsNameMessageAndTextForm) {
     const KindCase cases[] = {
-        {"Exception", [] { throw core::GeneralException("m"); }, "m"},
-        {"Unsupported", [] { throw core::UnsupportedError("m"); }, "Unsupported operation: m"},
-        {"Format", [] { throw core::FormatError("m"); }, "m"},
-        {"Range", [] { throw core::RangeError("m"); }, "m"},
-        {"State", [] { throw core::StateError("m"); }, "m"},
-        {"MissingValue", [] { throw core::MissingValueError("m"); }, "m"},
-        {"FileSystem", [] { throw core::FileSystemError("m"); }, "m"},
+        {core::ErrorKind::General, "Exception", [] { throw core::GeneralException("m"); }, "m"},
+        {core::ErrorKind::Unsupported, "Unsupported", [] { throw core::UnsupportedError("m"); }, "Unsupported operation: m"},
+        {core::ErrorKind::Format, "Format", [] { throw core::FormatError("m"); }, "m"},
+        {core::ErrorKind::Range, "Range", [] { throw core::RangeError("m"); }, "m"},
+        {core::ErrorKind::State, "State", [] { throw core::StateError("m"); }, "m"},
+        {core::ErrorKind::MissingValue, "MissingValue", [] { throw core::MissingValueError("m"); }, "m"},
+        {core::ErrorKind::FileSystem, "FileSystem", [] { throw core::FileSystemError("m"); }, "m"},
     };
     for (const KindCase& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.name);
         try {
             c.raise();
             ADD_FAILURE() << "no error";
         } catch (const core::Error& error) {
             EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_STREQ(error.kindName(), c.name);
             EXPECT_EQ(error.message(), "m");
             EXPECT_EQ(std::string(error.what()), c.textForm);
         }

@@ -1,6 +1,5 @@
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
-#include <algorithm>
 #include <string_view>
 
 #include "delimited/delimited_sheet.hpp"
@@ -16,6 +15,21 @@ namespace {
 
 constexpr std::string_view kSheetName = "Sheet1";
 
+// Every extension the library reads, and whether a workbook decoder or the row parser reads it.
+struct SupportedFormat {
+    std::string_view extension;
+    bool workbook;
+};
+constexpr SupportedFormat kFormats[] = {
+    {"xlsx", true}, {"xlsm", true}, {"ods", true}, {"csv", false}, {"tsv", false},
+};
+
+const SupportedFormat* findFormat(std::string_view lowerExtension) {
+    for (const SupportedFormat& format : kFormats)
+        if (format.extension == lowerExtension) return &format;
+    return nullptr;
+}
+
 std::string lowerExtension(const std::string& file) {
     return core::toLowerCase(core::FileExtension::getExtension(file));
 }
@@ -24,18 +38,27 @@ std::string lowerExtension(const std::string& file) {
 
 Spreadsheet::Spreadsheet(std::string file) : _file(std::move(file)) {
     const std::string extension = lowerExtension(_file);
-    const std::vector<std::string> supported = getSupportedFileExtensions();
-    if (std::find(supported.begin(), supported.end(), extension) == supported.end())
+    if (!findFormat(extension))
         throw core::GeneralException(messages::unhandledFormat(extension), {core::Reason::UnhandledFormat});
 }
 
-std::vector<std::string> Spreadsheet::getSupportedFileExtensions() { return {"xlsx", "xlsm", "ods", "csv", "tsv"}; }
+std::vector<std::string> Spreadsheet::getSupportedFileExtensions() {
+    std::vector<std::string> extensions;
+    for (const SupportedFormat& format : kFormats) extensions.emplace_back(format.extension);
+    return extensions;
+}
+
+bool Spreadsheet::isWorkbookExtension(std::string_view lowerExtension) {
+    const SupportedFormat* format = findFormat(lowerExtension);
+    return format && format->workbook;
+}
 
 Spreadsheet& Spreadsheet::readSync(const ReadProgress& progress) {
-    const std::string extension = lowerExtension(_file);
-    if (extension == "xlsx" || extension == "xlsm" || extension == "ods")
+    const SupportedFormat* format = findFormat(lowerExtension(_file));
+    if (!format) return *this;  // refused when constructed
+    if (format->workbook)
         _parseWithSpreadsheetDecoder(_file, progress);
-    else if (extension == "csv" || extension == "tsv")
+    else
         _parseWithCSV(_file, progress);
     return *this;
 }

@@ -72,7 +72,7 @@ Failure generalError(const std::function<void()>& run) {
         return {error.message(), error.reason(), error.limit(), error.limitValue(), error.amount(), error.part(),
                 error.line()};
     } catch (const core::Error& error) {
-        ADD_FAILURE() << "other error: " << error.kind() << ": " << error.message();
+        ADD_FAILURE() << "other error: " << error.kindName() << ": " << error.message();
     }
     return {};
 }

@@ -31,6 +31,7 @@ struct RunDetails {
     std::string columnRuleFile;
     std::size_t columnCount = 0;
     std::vector<std::string> notWritten;
+    bool brokeColumnRule() const { return !columnRuleFile.empty(); }
     // A stop request ended the run between files; notDone are the chosen files not started.
     bool stopped = false;
     std::vector<std::string> notDone;

@@ -70,19 +70,19 @@ void BriefingWorker::run(const QStringList& files, const QString& outFolder) {
         // The reason and line cross the thread as plain values in the failure.
         fail(_failure(current, e.kind(), e.message(), e.reason(), e.line()));
     } catch (const std::filesystem::filesystem_error& e) {
-        fail(_failure(current, "FileSystem", e.what()));
+        fail(_failure(current, core::ErrorKind::FileSystem, e.what()));
     } catch (const std::bad_alloc&) {
-        fail(_failure(current, "Exception", "out of memory"));
+        fail(_failure(current, core::ErrorKind::General, "out of memory"));
     } catch (const std::exception& e) {
-        fail(_failure(current, "Exception", e.what()));
+        fail(_failure(current, core::ErrorKind::General, e.what()));
     }
 }
 
-RunFailure BriefingWorker::_failure(const QString& file, const std::string& kind, const std::string& message,
+RunFailure BriefingWorker::_failure(const QString& file, core::ErrorKind kind, const std::string& message,
                                     core::Reason reason, std::int64_t line) const {
     RunFailure failure;
     failure.file = file;
-    failure.kind = QString::fromStdString(kind);
+    failure.kind = kind;
     failure.message = QString::fromStdString(message);
     failure.reason = reason;
     failure.cause = failureCause(failure.file, reason, failure.kind, standardFoldersMissing());

@@ -47,7 +47,7 @@ signals:
     void failed(const RunFailure& failure);
 
 private:
-    RunFailure _failure(const QString& file, const std::string& kind, const std::string& message,
+    RunFailure _failure(const QString& file, core::ErrorKind kind, const std::string& message,
                         core::Reason reason = core::Reason::Unspecified, std::int64_t line = 0) const;
 
     BriefingGenerator _generator;

@@ -6,15 +6,15 @@
 
 #include <string>
 
+#include "pkg_spreadsheet/spreadsheet.hpp"
+
 
 namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 bool isWorkbook(const QString& file) {
-    const QString extension = QFileInfo(file).suffix().toLower();
-    return extension == QLatin1String("xlsx") || extension == QLatin1String("xlsm") ||
-           extension == QLatin1String("ods");
+    return spreadsheet::Spreadsheet::isWorkbookExtension(QFileInfo(file).suffix().toLower().toStdString());
 }
 
 // .xls: the old binary Excel format, which no loader here takes.
@@ -24,7 +24,7 @@ QString tr(const char* text) { return QCoreApplication::translate("RunFailure", 
 
 }  // namespace
 
-FailureCause failureCause(const QString& file, core::Reason reason, const QString& kind, bool standardFoldersMissing) {
+FailureCause failureCause(const QString& file, core::Reason reason, core::ErrorKind kind, bool standardFoldersMissing) {
     // The folders first: without them no file can be read, whatever the error says.
     if (standardFoldersMissing) return FailureCause::StandardFoldersMissing;
     switch (reason) {
@@ -44,8 +44,8 @@ FailureCause failureCause(const QString& file, core::Reason reason, const QStrin
     }
     // Errors without a reason (a format or index error of a decoder, a folder that cannot be
     // made), told apart by their kind; never by their wording.
-    if (kind == QLatin1String("Unsupported")) return FailureCause::NotASpreadsheet;
-    if (kind == QLatin1String("FileSystem"))
+    if (kind == core::ErrorKind::Unsupported) return FailureCause::NotASpreadsheet;
+    if (kind == core::ErrorKind::FileSystem)
         return QFileInfo::exists(file) ? FailureCause::FileUnreadable : FailureCause::FileGone;
     if (isWorkbook(file)) return FailureCause::DamagedWorkbook;
     return FailureCause::Other;
@@ -66,7 +66,7 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
     const QString file = QFileInfo(failure.file).fileName();
     switch (failure.cause) {
     case FailureCause::NotASpreadsheet:
-        if (failure.kind == QLatin1String("Unsupported") || failure.reason == core::Reason::NotAWorkbook)
+        if (failure.kind == core::ErrorKind::Unsupported || failure.reason == core::Reason::NotAWorkbook)
             return tr("%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. "
                       "Bewaar het bestand opnieuw als xlsx of ods.").arg(file);
         return tr("%1 is geen spreadsheet: alleen xlsx-, xlsm-, ods-, csv- en tsv-bestanden kunnen gelezen worden.")
@@ -128,7 +128,7 @@ QString writtenSentence(const RunFailure& failure) {
         .arg(names.join(QStringLiteral(", ")));
 }
 
-QString technicalText(const RunFailure& failure) { return failure.kind + QStringLiteral(": ") + failure.message; }
+QString technicalText(const RunFailure& failure) { return QLatin1String(core::kindName(failure.kind)) + QStringLiteral(": ") + failure.message; }
 
 QString detailsText(const RunFailure& failure, const QString& folder) {
     QStringList lines{technicalText(failure), QString()};

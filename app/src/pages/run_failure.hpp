@@ -24,7 +24,7 @@ enum class FailureCause {
 
 struct RunFailure {
     QString file;     // the chosen file in hand (the first chosen one before any started)
-    QString kind;     // the error kind's short name: Exception, Unsupported, Format, ...
+    core::ErrorKind kind = core::ErrorKind::General;
     QString message;  // the error's message as the library words it
     FailureCause cause = FailureCause::Other;
     core::Reason reason = core::Reason::Unspecified;  // as the error gave it
@@ -39,7 +39,7 @@ struct RunFailure {
 // Picks the cause of an error of the given reason and kind, raised while the file was in hand:
 // by the reason where the error gives one, else by its kind.
 // standardFoldersMissing tells whether the standard-folder registry fails to come up.
-FailureCause failureCause(const QString& file, core::Reason reason, const QString& kind,
+FailureCause failureCause(const QString& file, core::Reason reason, core::ErrorKind kind,
                           bool standardFoldersMissing);
 
 // True for a cause that lies in the file itself, so that taking it out of the list lets the

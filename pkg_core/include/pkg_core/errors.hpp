@@ -1,12 +1,29 @@
 #pragma once
 // The error kinds of the whole system. Every failure is thrown as one of these; the
-// command-line tool prints kind() and message(), callers and tests compare by type.
+// command-line tool prints kindName() and message(), callers decide by kind() and reason().
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 namespace core {
+
+// One per error class below; kindName() is how the command-line tool and the window's details
+// print it.
+enum class ErrorKind { General, Unsupported, Format, Range, State, MissingValue, FileSystem };
+
+constexpr const char* kindName(ErrorKind kind) noexcept {
+    switch (kind) {
+    case ErrorKind::General: return "Exception";
+    case ErrorKind::Unsupported: return "Unsupported";
+    case ErrorKind::Format: return "Format";
+    case ErrorKind::Range: return "Range";
+    case ErrorKind::State: return "State";
+    case ErrorKind::MissingValue: return "MissingValue";
+    case ErrorKind::FileSystem: return "FileSystem";
+    }
+    return "Exception";
+}
 
 // Why an error was raised, for callers that act on it (the window picks its advice by this,
 // never by the message text). Most errors need no more than their kind: Unspecified.
@@ -43,11 +60,12 @@ struct ErrorDetail {
 
 class Error : public std::runtime_error {
 public:
-    Error(std::string kind, std::string message, const std::string& textForm, ErrorDetail detail = {})
-        : std::runtime_error(textForm), _kind(std::move(kind)), _message(std::move(message)), _detail(std::move(detail)) {}
+    Error(ErrorKind kind, std::string message, const std::string& textForm, ErrorDetail detail = {})
+        : std::runtime_error(textForm), _kind(kind), _message(std::move(message)), _detail(std::move(detail)) {}
 
+    ErrorKind kind() const noexcept { return _kind; }
     // Short name of the kind: Exception, Unsupported, Format, Range, State, MissingValue, FileSystem.
-    const std::string& kind() const noexcept { return _kind; }
+    const char* kindName() const noexcept { return core::kindName(_kind); }
     // The message as the library words it, without any prefix.
     const std::string& message() const noexcept { return _message; }
     Reason reason() const noexcept { return _detail.reason; }
@@ -58,7 +76,7 @@ public:
     std::int64_t amount() const noexcept { return _detail.amount; }
 
 private:
-    std::string _kind;
+    ErrorKind _kind;
     std::string _message;
     ErrorDetail _detail;
 };
@@ -67,46 +85,46 @@ private:
 class GeneralException : public Error {
 public:
     explicit GeneralException(const std::string& message, ErrorDetail detail = {})
-        : Error("Exception", message, message, std::move(detail)) {}
+        : Error(ErrorKind::General, message, message, std::move(detail)) {}
 };
 
 // A package of no supported kind; its text form carries the usual prefix.
 class UnsupportedError : public Error {
 public:
     explicit UnsupportedError(const std::string& message, ErrorDetail detail = {Reason::NotAWorkbook})
-        : Error("Unsupported", message, "Unsupported operation: " + message, std::move(detail)) {}
+        : Error(ErrorKind::Unsupported, message, "Unsupported operation: " + message, std::move(detail)) {}
 };
 
 // A text that must be an integer, a number, UTF-8 or a date and is not.
 class FormatError : public Error {
 public:
     explicit FormatError(const std::string& message, ErrorDetail detail = {})
-        : Error("Format", message, message, std::move(detail)) {}
+        : Error(ErrorKind::Format, message, message, std::move(detail)) {}
 };
 
 // An index outside a list.
 class RangeError : public Error {
 public:
-    explicit RangeError(const std::string& message) : Error("Range", message, message) {}
+    explicit RangeError(const std::string& message) : Error(ErrorKind::Range, message, message) {}
 };
 
 // A required XML element that is absent.
 class StateError : public Error {
 public:
-    explicit StateError(const std::string& message = "No element") : Error("State", message, message) {}
+    explicit StateError(const std::string& message = "No element") : Error(ErrorKind::State, message, message) {}
 };
 
 // A required XML attribute that is absent.
 class MissingValueError : public Error {
 public:
-    explicit MissingValueError(const std::string& message) : Error("MissingValue", message, message) {}
+    explicit MissingValueError(const std::string& message) : Error(ErrorKind::MissingValue, message, message) {}
 };
 
 // Reading, writing or creating a file or folder failed; the message names the path and the reason.
 class FileSystemError : public Error {
 public:
     explicit FileSystemError(const std::string& message, ErrorDetail detail = {})
-        : Error("FileSystem", message, message, std::move(detail)) {}
+        : Error(ErrorKind::FileSystem, message, message, std::move(detail)) {}
 };
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 // Entry point of the library: a file accepted by its extension, read whole into named sheets.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
 
     // "xlsx", "xlsm", "ods", "csv", "tsv".
     static std::vector<std::string> getSupportedFileExtensions();
+    // True for the extensions a workbook decoder reads (xlsx, xlsm, ods), given in lower case.
+    static bool isWorkbookExtension(std::string_view lowerExtension);
 
     // Reads and parses the whole file; returns this spreadsheet. `progress`, when given, hears
     // how far the reading has come.
