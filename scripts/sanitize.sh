@@ -6,8 +6,9 @@
 #     command-line tool, the Qt window and every test: the whole suite, the window tests
 #     (offscreen) and the fuzz targets' seed replays included. BUILD_DIR defaults to build-sanitize.
 #   scripts/sanitize.sh --threads [extra ctest arguments]
-#     ThreadSanitizer over the libraries, the tool and their tests (no window): workbook entries
-#     are inflated on a second thread, and a data race anywhere in our code fails the run. libzip
+#     ThreadSanitizer over the libraries, the tool and the tests that run them on two threads (no
+#     window; BRIEFING_THREAD_TESTS_ONLY): workbook entries are inflated on a second thread and
+#     sheets converted on another while read, and a data race anywhere in our code fails the run. libzip
 #     and zlib are not instrumented; calls into them are serialised by the archive's lock.
 #     BUILD_DIR defaults to build-tsan.
 # Environment: BUILD_DIR, JOBS (default: nproc).
@@ -21,11 +22,11 @@ fi
 if [ "$threads" = 1 ]; then
   name="sanitize threads"
   build="${BUILD_DIR:-$root/build-tsan}"
-  options=(-DBRIEFING_SANITIZE_THREAD=ON -DBRIEFING_BUILD_APP=OFF)
+  options=(-DBRIEFING_SANITIZE_THREAD=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_THREAD_TESTS_ONLY=ON)
 else
   name="sanitize"
   build="${BUILD_DIR:-$root/build-sanitize}"
-  options=(-DBRIEFING_SANITIZE=ON -DBRIEFING_BUILD_APP=ON)
+  options=(-DBRIEFING_SANITIZE=ON -DBRIEFING_BUILD_APP=ON -DBRIEFING_THREAD_TESTS_ONLY=OFF)
 fi
 jobs="${JOBS:-$(nproc)}"
 start=$(date +%s)
