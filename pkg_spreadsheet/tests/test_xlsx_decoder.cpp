@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"InlineRunsJoined", {}, "", " t=\"inlineStr\"><is><r><t>Year</t></r><r><rPr><b/></rPr><t> (range: 3 yrs)</t></r></is>", text("Year (range: 3 yrs)")},
         ValueCase{"InlinePhoneticJoinedAsShared", {}, "", " t=\"inlineStr\"><is><t>a</t><rPh sb=\"0\" eb=\"1\"><t>b</t></rPh></is>", text("ab")},
         ValueCase{"InlineWithVOnly", {}, "", " t=\"inlineStr\"><v>from v</v>", text("from v")},
-        ValueCase{"InlineRunsBeforeV", {}, "", " t=\"inlineStr\"><v>v</v><is><t>is</t></is>", text("is")},
+        ValueCase{"InlineRunsAfterV", {}, "", " t=\"inlineStr\"><v>v</v><is><t>is</t></is>", text("is")},
+        ValueCase{"InlineRunsBeforeV", {}, "", " t=\"inlineStr\"><is><t>i</t><t>s</t></is><v>v</v>", text("is")},
         ValueCase{"InlineEmptyRun", {}, "", " t=\"inlineStr\"><is><t/></is>", text("")},
         // Raw CR LF and CR are LF before parsing (XML 1.0); referenced ones meet the CR LF rule.
         ValueCase{"ValueLineEnds", {}, "", " t=\"str\"><v>a\r\nb\rc&#13;&#10;d&#13;e</v>", text("a\nb\nc\nd\re")},

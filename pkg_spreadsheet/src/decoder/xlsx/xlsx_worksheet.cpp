@@ -144,7 +144,7 @@ struct WorksheetReading {
                 }
                 lastColumn = parseCell(cell);
             } else if (depth + 1 == captureDepth) {
-                cell.value = capture->view();
+                if (capture == &value) cell.value = value.view();
                 captureDepth = 0;
             }
         } else if (inRow && depth == 2) {
