@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/ods/ods_date_time.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "decoder/xlsx/xlsx_cell_values.hpp"
 #include "decoder/xlsx/xlsx_format_code.hpp"
@@ -191,6 +192,20 @@ TEST(SerialConversions, RoundToTheNearestMillisecond) {
     // Day 0 of the 1904 system; times do not depend on it.
     EXPECT_EQ(XlsxCellValues::dateText("0", DateSystem::From1904), "1904-01-01T00:00:00.000");
     EXPECT_EQ(XlsxCellValues::dateText("43586.59375", DateSystem::From1904), "2023-05-02T14:15:00.000");
+}
+
+// A date-time with a fraction of a second reads as the same moment written as ODS does.
+TEST(SerialConversions, FractionsOfASecondAsOdsWritesThem) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"45048.5937528935", "2023-05-02T14:15:00.25"},
+        {"45048.59375289352", "2023-05-02T14:15:00.250"},
+        {"45048.5937557870", "2023-05-02T14:15:00.5"},
+        {"45048.99999998843", "2023-05-02T23:59:59.999"},
+    };
+    for (const auto& [serial, odsValue] : cases) {
+        SCOPED_TRACE(serial);
+        EXPECT_EQ(XlsxCellValues::dateText(serial), spreadsheet::ods::dateValueText(odsValue));
+    }
 }
 
 TEST(SerialConversions, ElapsedTimesAsDurations) {
