@@ -786,18 +786,15 @@ TEST_P(SavedBySuiteTest, BriefingHoldsTheSourceCsvCells) {
 // Line breaks inside a cell are written as "[LF]"; the sheet trims surrounding white space.
 const std::vector<Difference> kXlsxDifferences = {
     {1, 4, "Eerste regel\ntweede regel", "Eerste regel[LF]tweede regel"},
-    // The dates carry the custom codes "mm/dd/yy" and "yyyy\-mm\-dd", which are no date codes to
-    // the decoder: the serial day numbers stay.
-    {1, 1, "23-06-2023", "45100"},
-    {2, 1, "24-06-2023", "45101"},
-    {3, 1, "25-06-2023", "45102"},
-    {1, 11, "2023-06-30", "45107"},
-    {2, 11, "2023-07-01", "45108"},
-    {3, 11, "2023-07-02", "45109"},
-    // The suite stores times as fractions of a day rounded just below the second (12:30:00 is
-    // 0.520833333333333); whole seconds are truncated.
-    {1, 9, "12:30:00", "12:29:59"},
-    {2, 9, "08:00:15", "08:00:14"},
+    // The dates carry the custom codes "mm/dd/yy" and "yyyy\-mm\-dd": dates by their grammar,
+    // written as ISO date-times. The times (stored as 0.520833333333333 for 12:30:00, a hair
+    // below the second) round to the sheet's own seconds, so they equal the source.
+    {1, 1, "23-06-2023", "2023-06-23T00:00:00.000"},
+    {2, 1, "24-06-2023", "2023-06-24T00:00:00.000"},
+    {3, 1, "25-06-2023", "2023-06-25T00:00:00.000"},
+    {1, 11, "2023-06-30", "2023-06-30T00:00:00.000"},
+    {2, 11, "2023-07-01", "2023-07-01T00:00:00.000"},
+    {3, 11, "2023-07-02", "2023-07-02T00:00:00.000"},
 };
 
 const std::vector<Difference> kOdsDifferences = {

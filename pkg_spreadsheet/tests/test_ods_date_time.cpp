@@ -101,6 +101,8 @@ TEST(OdsTimeValue, DropsTheFrameAndJoinsWithColons) {
     } cases[] = {
         {"PT12H30M00S", "12:30:00"},
         {"PT00H00M05.25S", "00:00:05.25"},
+        {"PT26H30M00S", "26:30:00"},
+        {"-PT01H00M00S", "-01:00:00"},  // a negative duration, as LibreOffice writes it
         {"PT1|2S", "1:2"},
         {"PTS", ""},
         {"abcd", "c"},

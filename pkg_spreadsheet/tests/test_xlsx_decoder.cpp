@@ -175,7 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"BooleanTrueWord", {}, "", " t=\"b\"><v>true</v>", false},
         ValueCase{"ErrorText", {}, "", " t=\"e\"><v>#DIV/0!</v>", text("#DIV/0!")},
         ValueCase{"FormulaString", {}, "", " t=\"str\"><f>A2</f><v>x</v>", text("x")},
-        ValueCase{"InlineFirstRunOnly", {}, "", " t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is>", text("a")},
+        ValueCase{"InlineRunsJoined", {}, "", " t=\"inlineStr\"><is><r><t>Year</t></r><r><rPr><b/></rPr><t> (range: 3 yrs)</t></r></is>", text("Year (range: 3 yrs)")},
+        ValueCase{"InlinePhoneticJoinedAsShared", {}, "", " t=\"inlineStr\"><is><t>a</t><rPh sb=\"0\" eb=\"1\"><t>b</t></rPh></is>", text("ab")},
+        ValueCase{"InlineWithVOnly", {}, "", " t=\"inlineStr\"><v>from v</v>", text("from v")},
+        ValueCase{"InlineRunsAfterV", {}, "", " t=\"inlineStr\"><v>v</v><is><t>is</t></is>", text("is")},
+        ValueCase{"InlineRunsBeforeV", {}, "", " t=\"inlineStr\"><is><t>i</t><t>s</t></is><v>v</v>", text("is")},
+        ValueCase{"InlineEmptyRun", {}, "", " t=\"inlineStr\"><is><t/></is>", text("")},
         // Raw CR LF and CR are LF before parsing (XML 1.0); referenced ones meet the CR LF rule.
         ValueCase{"ValueLineEnds", {}, "", " t=\"str\"><v>a\r\nb\rc&#13;&#10;d&#13;e</v>", text("a\nb\nc\nd\re")},
         ValueCase{"ValueEntities", {}, "", " t=\"str\"><v>&lt;&amp;&#x41;&#66;&foo;</v>", text("<&AB&foo;")},
@@ -193,13 +198,27 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DateSerialZero", {15}, "", " s=\"0\"><v>0</v>", text("1899-12-30T00:00:00.000")},
         ValueCase{"DateNegative", {16}, "", " s=\"0\"><v>-1.5</v>", text("1899-12-28T12:00:00.000")},
         ValueCase{"DateCustomCode", {164}, kDdMmYyyy, " s=\"0\"><v>45000</v>", text("2023-03-15T00:00:00.000")},
-        ValueCase{"DateCustomYmdStaysSerial", {164}, kYmd, " s=\"0\"><v>45000</v>", std::int64_t{45000}},
+        ValueCase{"DateCustomYmd", {164}, kYmd, " s=\"0\"><v>45000</v>", text("2023-03-15T00:00:00.000")},
+        ValueCase{"DateTimeCustomCode", {164}, R"(<numFmt numFmtId="164" formatCode="dd-mm-yyyy hh:mm"/>)", " s=\"0\"><v>45000.75</v>", text("2023-03-15T18:00:00.000")},
+        ValueCase{"TimeLibreOfficeCode", {164}, R"(<numFmt numFmtId="164" formatCode="HH:MM"/>)", " s=\"0\"><v>0.59375</v>", text("14:15:00")},
+        ValueCase{"ElapsedCustomCode", {164}, R"(<numFmt numFmtId="164" formatCode="[h]:mm"/>)", " s=\"0\"><v>1.25</v>", text("30:00:00")},
+        ValueCase{"QuotedLettersStayNumber", {164}, R"(<numFmt numFmtId="164" formatCode="0&quot; d&quot;"/>)", " s=\"0\"><v>3</v>", std::int64_t{3}},
+        ValueCase{"PercentStaysNumber", {164}, R"(<numFmt numFmtId="164" formatCode="0.0%"/>)", " s=\"0\"><v>0.25</v>", 0.25},
+        ValueCase{"ScientificStaysNumber", {164}, R"(<numFmt numFmtId="164" formatCode="0.00E+00"/>)", " s=\"0\"><v>12345</v>", std::int64_t{12345}},
+        ValueCase{"NumberCodeUnderDateIdKeepsTheId", {14}, R"(<numFmt numFmtId="14" formatCode="0.000"/>)", " s=\"0\"><v>45000</v>", text("2023-03-15T00:00:00.000")},
+        ValueCase{"LongDateId", {31}, "", " s=\"0\"><v>45000</v>", text("2023-03-15T00:00:00.000")},
+        ValueCase{"LongDateId58", {58}, "", " s=\"0\"><v>45000</v>", text("2023-03-15T00:00:00.000")},
+        ValueCase{"IdBetweenLongDatesIsNumber", {37}, "", " s=\"0\"><v>45000</v>", std::int64_t{45000}},
         ValueCase{"ThousandsUnderDateId", {14}, kThousands, " s=\"0\"><v>45000</v>", std::int64_t{45000}},
         ValueCase{"TimeHalf", {20}, "", " s=\"0\"><v>0.5</v>", text("12:00:00")},
         ValueCase{"TimeThreeQuarters", {21}, "", " s=\"0\"><v>0.75</v>", text("18:00:00")},
-        ValueCase{"TimeDropsDays", {46}, "", " s=\"0\"><v>1.25</v>", text("06:00:00")},
-        ValueCase{"TimeTruncates07", {18}, "", " s=\"0\"><v>0.7</v>", text("16:47:59")},
-        ValueCase{"TimeTruncates03", {19}, "", " s=\"0\"><v>0.3</v>", text("07:11:59")},
+        ValueCase{"TimeDropsDays", {21}, "", " s=\"0\"><v>1.25</v>", text("06:00:00")},
+        ValueCase{"ElapsedId46KeepsDays", {46}, "", " s=\"0\"><v>1.25</v>", text("30:00:00")},
+        ValueCase{"TimeRounds07", {18}, "", " s=\"0\"><v>0.7</v>", text("16:48:00")},
+        ValueCase{"TimeRounds03", {19}, "", " s=\"0\"><v>0.3</v>", text("07:12:00")},
+        ValueCase{"DateCellTime", {}, "", " t=\"d\"><v>12:00:00</v>", text("12:00:00")},
+        ValueCase{"DateCellDuration", {}, "", " t=\"d\"><v>PT26H30M</v>", text("26:30:00")},
+        ValueCase{"DateCellDate", {}, "", " t=\"d\"><v>2023-03-15T18:00:00</v>", text("2023-03-15T18:00:00.000")},
         ValueCase{"TimeCustomCode", {164}, R"(<numFmt numFmtId="164" formatCode="hh:mm:ss"/>)", " s=\"0\"><v>0.5</v>", text("12:00:00")},
         ValueCase{"TimeNegative", {45}, "", " s=\"0\"><v>-0.25</v>", text("18:00:00")},
         ValueCase{"UnknownTypeIsNumber", {}, "", " t=\"n\"><v>2</v>", std::int64_t{2}}),
@@ -216,7 +235,7 @@ TEST(XlsxDates, SameInEveryTimeZone) {
         EXPECT_EQ(XlsxCellValues::dateText("45100"), "2023-06-23T00:00:00.000");
         EXPECT_EQ(XlsxCellValues::dateText("45000"), "2023-03-15T00:00:00.000");
         EXPECT_EQ(XlsxCellValues::dateText("45000.5"), "2023-03-15T12:00:00.000");
-        EXPECT_EQ(XlsxCellValues::timeText("0.7"), "16:47:59");
+        EXPECT_EQ(XlsxCellValues::timeText("0.7"), "16:48:00");
         // 26 March 2023, 02:30: a wall-clock time that Amsterdam skips.
         EXPECT_EQ(XlsxCellValues::dateText("45011.6041666667"), "2023-03-26T14:30:00.000");
         EXPECT_EQ(XlsxCellValues::dateText("45011.1041666667"), "2023-03-26T02:30:00.000");
@@ -225,7 +244,7 @@ TEST(XlsxDates, SameInEveryTimeZone) {
         workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" s="0"><v>45100</v></c><c r="B1" s="1"><v>0.7</v></c></row>)");
         const auto decoder = workbook.decode();
         EXPECT_TABLE_EQ(firstTable(*decoder).rows,
-                        (std::vector<spreadsheet::ValueRow>{{text("2023-06-23T00:00:00.000"), text("16:47:59")}}));
+                        (std::vector<spreadsheet::ValueRow>{{text("2023-06-23T00:00:00.000"), text("16:48:00")}}));
     }
     if (saved) setenv("TZ", savedZone.c_str(), 1);
     else unsetenv("TZ");
@@ -297,6 +316,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "[a,-][b,c] 2x2"},
         GridCase{"WhiteSpaceCellIsNoEmptyCell", R"(<row r="1"><c r="A1" t="str"> <v>a</v></c><c r="B1" t="inlineStr"> <is><t></t></is></c></row>)",
                  "[a,] 1x2"},
+        // Value elements that hold no value: empty cells, as office programs read them.
+        GridCase{"EmptyNumberIsEmptyCell",
+                 R"(<row r="1"><c r="A1" s="1"><v/></c><c r="B1" s="1"><v> </v></c><c r="C1" t="n"><v></v></c><c r="D1" t="str"><v>d</v></c></row>)",
+                 "[-,-,-,d] 1x4"},
+        GridCase{"StringWithoutValueIsEmptyCell",
+                 R"(<row r="1"><c r="A1" t="s"> </c><c r="B1" t="s"><v/></c><c r="C1" t="inlineStr"><is/></c><c r="D1" t="str"><v/></c></row>)",
+                 "[-,-,-,] 1x4"},
         GridCase{"RowsOutOfOrderAppended",
                  R"(<row r="2"><c r="A2" t="str"><v>two</v></c></row><row r="1"><c r="A1" t="str"><v>one</v></c></row>)",
                  "[-][two][one] 3x1"},
@@ -460,6 +486,17 @@ TEST(XlsxStyles, AbsoluteTargetIsFromThePackageRoot) {
     workbook.styles = stylesWith({14});
     workbook.rels.replace(workbook.rels.find("Target=\"styles.xml\""), 19, "Target=\"/xl/styles.xml\"");
     EXPECT_EQ(workbook.decode()->numFormats(), std::vector<std::int64_t>{14});
+}
+
+// A styles part without cell formats gives every cell the default ones.
+TEST(XlsxStyles, NoCellXfsMeansDefaultFormats) {
+    Workbook workbook;
+    workbook.styles = R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts><cellStyleXfs><xf/></cellStyleXfs></styleSheet>)";
+    workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" s="0"><v>45000</v></c><c r="B1" s="3" t="str"><v>b</v></c></row>)");
+    const auto decoder = workbook.decode();
+    EXPECT_TRUE(decoder->numFormats().empty());
+    EXPECT_TRUE(decoder->cellStyles().empty());
+    EXPECT_EQ(describe(firstTable(*decoder)), "[int:45000,b] 1x2");
 }
 
 TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
@@ -636,8 +673,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CellRDigitFirst", Kind::Format, row1("<c r=\"1A\"><v>1</v></c>")},
         FailureCase{"CellRAbsolute", Kind::Format, row1("<c r=\"$A$1\"><v>1</v></c>")},
         FailureCase{"CellRLettersBetweenDigits", Kind::Format, row1("<c r=\"A1B2\"><v>1</v></c>")},
-        FailureCase{"InlineStringWithoutT", Kind::State, row1("<c r=\"A1\" t=\"inlineStr\"><is/></c>")},
-        FailureCase{"SharedStringWithoutV", Kind::State, row1("<c r=\"A1\" t=\"s\"> </c>")},
         FailureCase{"BooleanWithoutV", Kind::State, row1("<c r=\"A1\" t=\"b\"><!--x--></c>")},
         FailureCase{"SharedStringBeyondTable", Kind::Range, row1("<c r=\"A1\" t=\"s\"><v>1</v></c>")},
         FailureCase{"SharedStringNegative", Kind::Range, row1("<c r=\"A1\" t=\"s\"><v>-1</v></c>")},
@@ -650,7 +685,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OneDecimalNotANumber", Kind::Format, row1("<c r=\"A1\" s=\"0\"><v>0x10</v></c>"), "",
                     stylesWith({164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)")},
         FailureCase{"DateOutOfRange", Kind::Range, row1("<c r=\"A1\" s=\"1\"><v>1e20</v></c>")},
-        FailureCase{"StylesWithoutCellXfs", Kind::State, "", "", "<styleSheet><cellStyleXfs/></styleSheet>"},
         FailureCase{"CellFormatIdNotInteger", Kind::Format, "", "", "<styleSheet><cellXfs><xf numFmtId=\"x\"/></cellXfs></styleSheet>"},
         FailureCase{"CustomFormatIdNotInteger", Kind::Format, "", "",
                     "<styleSheet><numFmts><numFmt numFmtId=\"1.5\" formatCode=\"0\"/></numFmts><cellXfs/></styleSheet>"},
@@ -802,20 +836,20 @@ TEST(XlsxFixture, SavedByOfficeSuite) {
     EXPECT_EQ(table.maxCols, 14);
     EXPECT_EQ(table.maxRows, 4);
     using I = std::int64_t;
-    // The dates carry the custom codes "mm/dd/yy" and "yyyy\-mm\-dd" (ids 165 and 167), which are
-    // no date codes to the decoder: the serial day numbers stay. The times carry "hh:mm:ss";
-    // 12:30:00 is stored as 0.520833333333333, just below the whole second. The suite kept the
-    // decimal numbers (1234.5, 9.99, 0.1) as texts.
+    // The dates carry the custom codes "mm/dd/yy" and "yyyy\-mm\-dd" (ids 165 and 167): dates
+    // by their grammar. The times carry "hh:mm:ss"; 12:30:00 is stored as 0.520833333333333,
+    // just below the whole second, and rounds to it. The suite kept the decimal numbers (1234.5,
+    // 9.99, 0.1) as texts.
     const std::vector<spreadsheet::ValueRow> expected = {
         {text("Nummer"), text("Datum"), text("Klant"), text("Project"), text("Omschrijving"), text("Bedrag"),
          text("Aantal"), text("Status"), text("Opmerking"), text("Tijd"), text("Prijs"), text("Einddatum"),
          text("Regio"), text("Code")},
-        {I{1}, I{45100}, text("Klant A"), text("Project 1"), text("Eerste regel\ntweede regel"), text("1234.5"), I{3},
-         text("Open"), text("geen"), text("12:29:59"), text("9.99"), I{45107}, text("Noord"), text("X1")},
-        {I{2}, I{45101}, text("Klant B"), text("Project 2"), text("Een & ander <tag>"), I{-5}, I{0},
-         text("Gesloten"), kNothing, text("08:00:14"), I{10}, I{45108}, text("Zuid"), text("X2")},
-        {I{3}, I{45102}, text("Klant C"), text("Project 3"), text("ëéü ☃"), text("0.1"),
-         I{42}, text("Open"), text("met \"quotes\""), text("23:59:59"), I{0}, I{45109}, text("West"), text("X3")},
+        {I{1}, text("2023-06-23T00:00:00.000"), text("Klant A"), text("Project 1"), text("Eerste regel\ntweede regel"), text("1234.5"), I{3},
+         text("Open"), text("geen"), text("12:30:00"), text("9.99"), text("2023-06-30T00:00:00.000"), text("Noord"), text("X1")},
+        {I{2}, text("2023-06-24T00:00:00.000"), text("Klant B"), text("Project 2"), text("Een & ander <tag>"), I{-5}, I{0},
+         text("Gesloten"), kNothing, text("08:00:15"), I{10}, text("2023-07-01T00:00:00.000"), text("Zuid"), text("X2")},
+        {I{3}, text("2023-06-25T00:00:00.000"), text("Klant C"), text("Project 3"), text("ëéü ☃"), text("0.1"),
+         I{42}, text("Open"), text("met \"quotes\""), text("23:59:59"), I{0}, text("2023-07-02T00:00:00.000"), text("West"), text("X3")},
     };
     EXPECT_TABLE_EQ(table.rows, expected);
     for (const auto& row : table.styles)

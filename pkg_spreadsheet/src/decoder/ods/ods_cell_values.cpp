@@ -15,10 +15,13 @@ std::optional<CellValue> OdsCellValues::typedValue(const ods::Attributes& attrib
     const std::string_view type = *typeAttribute;
     if (type == "float" || type == "percentage" || type == "currency") {
         const core::Number number = core::parseNum(attributes.required("office:value"));
-        if (attributes.find("table:formula") == std::optional<std::string_view>("of:=TRUE()")) {
+        // LibreOffice writes a boolean cell as a number with one of these formulas.
+        const auto formula = attributes.find("table:formula");
+        if (formula == std::optional<std::string_view>("of:=TRUE()")) {
             if (const auto* integer = std::get_if<std::int64_t>(&number)) return CellValue(*integer == 1);
             return CellValue(std::get<double>(number) == 1.0);
         }
+        if (formula == std::optional<std::string_view>("of:=FALSE()")) return CellValue(false);
         if (const auto* integer = std::get_if<std::int64_t>(&number)) return CellValue(*integer);
         return CellValue(std::get<double>(number));
     }

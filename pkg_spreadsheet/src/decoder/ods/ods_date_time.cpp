@@ -168,6 +168,8 @@ std::string dateValueText(std::string_view text) {
 }
 
 std::string timeValueText(std::string_view text) {
+    // LibreOffice writes a negative duration with a "-" before the "PT": the sign stays in front.
+    if (text.size() > 3 && text.starts_with("-PT")) return "-" + timeValueText(text.substr(1));
     // Characters are code points.
     const std::size_t length = core::codePointCount(text);
     if (length < 3)

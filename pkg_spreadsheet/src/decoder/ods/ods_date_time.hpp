@@ -15,7 +15,8 @@ namespace spreadsheet::ods {
 std::string dateValueText(std::string_view text);
 
 // "PT12H30M00S" -> "12:30:00": the first two characters and the last one dropped, every
-// "H", "M" and "|" turned into ":". RangeError for a text shorter than three characters.
+// "H", "M" and "|" turned into ":"; "-PT01H00M00S" -> "-01:00:00". RangeError for a text
+// shorter than three characters.
 std::string timeValueText(std::string_view text);
 
 }  // namespace spreadsheet::ods

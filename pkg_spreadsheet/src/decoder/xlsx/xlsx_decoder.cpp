@@ -177,6 +177,7 @@ void XlsxDecoder::_parseContent() {
     const auto reader = _streamPart(_workbookPath);
     if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
     std::vector<SheetEntry> sheets;
+    std::optional<bool> date1904;  // from the first "workbookPr"
     xml::NamespaceScope scope;
     xml::PrefixFolding names = xlsx::spreadsheetNames();
     for (;;) {
@@ -185,12 +186,18 @@ void XlsxDecoder::_parseContent() {
         if (token == Token::EndElement) scope.endElement();
         if (token != Token::StartElement) continue;
         scope.startElement(*reader);
-        if (names.startElement(*reader) == "sheet") {
+        const std::string_view name = names.startElement(*reader);
+        if (name == "workbookPr" && !date1904) {
+            const std::string flag = core::trim(reader->attribute("date1904").value_or(""));
+            date1904 = flag == "1" || flag == "true";
+        }
+        if (name == "sheet") {
             auto id = scope.attribute(*reader, "id", kRelationshipsNamespace);
             if (!id) id = scope.attribute(*reader, "id", kStrictRelationshipsNamespace);
             sheets.push_back({copied(reader->attribute("name")), copied(id)});
         }
     }
+    _cells->useDateSystem(date1904.value_or(false) ? DateSystem::From1904 : DateSystem::From1900);
     for (const SheetEntry& sheet : sheets) _parseTable(sheet);
 }
 

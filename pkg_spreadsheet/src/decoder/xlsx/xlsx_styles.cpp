@@ -39,7 +39,6 @@ struct StyleElements {
         std::vector<BgColor> bgColors;
     };
 
-    bool hasCellXfs = false;
     bool hasCellStyleXfs = false;
     std::vector<Xf> xfs;
     std::vector<NumFmt> numFmts;
@@ -111,7 +110,6 @@ StyleElements collect(xml::PullReader& reader) {
             found.fills.push_back({false, copied(reader.attribute("patternType")), {}});
         }
     }
-    found.hasCellXfs = cellXfs.seen;
     return found;
 }
 
@@ -142,8 +140,8 @@ XlsxStyles XlsxStyles::read(xml::PullReader* reader) {
     }
     const StyleElements found = collect(*reader);
 
-    // The tables in the order that decides which error a damaged part ends in.
-    if (!found.hasCellXfs) xlsx::throwNoElement();
+    // The tables in the order that decides which error a damaged part ends in. A part without
+    // "cellXfs" has no cell formats: every cell reads with the default ones.
     for (const StyleElements::Xf& xf : found.xfs)
         styles.numFormats.push_back(xf.numFmtId ? core::parseInt(*xf.numFmtId) : 0);
 

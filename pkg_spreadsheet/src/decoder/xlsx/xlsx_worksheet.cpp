@@ -41,8 +41,11 @@ struct WorksheetReading {
     std::optional<std::string> cellR, cellT, cellS;
     XlsxCell cell;
     ValueText value;
+    ValueText inlineV;  // an inline string's "v", its text when it has no "t"
+    ValueText* capture = &value;
     std::size_t captureDepth = 0;  // depth of the element whose text the cell needs, 0 if none
     bool wantInline = false;
+    bool inlineVSeen = false;
     ValueRow values;
     StyleEntryRow styles;
     std::size_t rowWidth = 0;
@@ -65,7 +68,7 @@ struct WorksheetReading {
         case Token::Text:
             if (inCell) {
                 cell.hasChildNodes = true;
-                if (captureDepth != 0 && depth == captureDepth) value.add(reader.text());
+                if (captureDepth != 0 && depth == captureDepth) capture->add(reader.text());
             }
             break;
         case Token::Cdata:
@@ -101,20 +104,33 @@ struct WorksheetReading {
             if (cellT) cell.t = *cellT;
             if (cellS) cell.s = *cellS;
             wantInline = cell.t == "inlineStr";
+            inlineVSeen = false;
             captureDepth = 0;
         }
     }
 
-    // An element inside a cell: the first direct "v" (or for inline strings the first "t" at
-    // any depth) holds the text the cell's type reads.
+    // An element inside a cell: the first direct "v" holds the text the cell's type reads; an
+    // inline string joins every "t" at any depth, as a shared string does, and falls back on
+    // its first direct "v" when it has none.
     void startInCell(std::string_view name, std::size_t depth) {
         cell.hasChildNodes = true;
         if (depth == 5 && name == "f") cell.hasFormula = true;
-        if (cell.hasValueElement || captureDepth != 0) return;
-        if (wantInline ? name == "t" : depth == 5 && name == "v") {
+        if (captureDepth != 0) return;
+        if (wantInline && name == "t") {
+            if (!cell.hasValueElement) value.reset();
             cell.hasValueElement = true;
+            capture = &value;
             captureDepth = depth;
+        } else if (wantInline && depth == 5 && name == "v" && !inlineVSeen) {
+            inlineVSeen = true;
+            inlineV.reset();
+            capture = &inlineV;
+            captureDepth = depth;
+        } else if (!wantInline && !cell.hasValueElement && depth == 5 && name == "v") {
+            cell.hasValueElement = true;
             value.reset();
+            capture = &value;
+            captureDepth = depth;
         }
     }
 
@@ -122,9 +138,13 @@ struct WorksheetReading {
         if (inCell) {
             if (depth == 3) {  // the cell itself
                 inCell = false;
+                if (wantInline && !cell.hasValueElement && inlineVSeen) {
+                    cell.hasValueElement = true;
+                    cell.value = inlineV.view();
+                }
                 lastColumn = parseCell(cell);
             } else if (depth + 1 == captureDepth) {
-                cell.value = value.view();
+                if (capture == &value) cell.value = value.view();
                 captureDepth = 0;
             }
         } else if (inRow && depth == 2) {
@@ -187,8 +207,8 @@ struct WorksheetReading {
             styles.resize(styles.size() + gap, nullptr);
         }
         // A formula whose value was never computed (libraries write workbooks without computing
-        // them) reads as an empty cell.
-        if (!c.hasChildNodes || (c.hasFormula && !c.hasValueElement)) return k;
+        // them) reads as an empty cell, as does a cell whose value element is there but empty.
+        if (!c.hasChildNodes || (c.hasFormula && !c.hasValueElement) || XlsxCellValues::holdsNoValue(c)) return k;
         // Cells are counted as they are appended, whatever their references say.
         if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
             throw limitError(messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r),
