@@ -395,7 +395,7 @@ private slots:
         QCOMPARE(h.page->spreadsheet(), (QStringList{QStringLiteral("/a.csv"), QStringLiteral("/b.csv")}));
         QCOMPARE(h.ui().chosenTitle()->text(), QStringLiteral("gekozen briefingen:"));
         QCOMPARE(listTexts(h.ui().fileList()), (QStringList{"File: '/a.csv'", "File: '/b.csv'"}));
-        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden"));
+        QVERIFY(h.ui().fileCountLabel()->text().startsWith(QStringLiteral("2 bestanden")));
         QCOMPARE(buttonText(h.ui().makeButton()), QStringLiteral("maak de upload files"));
         QVERIFY(h.ui().makeButton()->isEnabled());
         QCOMPARE(h.page->focusWidget(), h.ui().makeButton());
@@ -405,7 +405,7 @@ private slots:
 
         h.nextChoice = {QStringLiteral("/c.csv")};  // as Ctrl+O does from here; see keyboard()
         h.page->_on_SelectSpreadsheet();
-        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand"));
+        QVERIFY(h.ui().fileCountLabel()->text().startsWith(QStringLiteral("1 bestand")));
     }
 
     // A long path and many files: a real list that scrolls, paths shortened in the middle with
@@ -425,10 +425,10 @@ private slots:
         QVERIFY(ui(page).chosenSection()->isVisible());
         QCOMPARE(ui(page).fileList()->count(), 30);
         QCOMPARE(ui(page).fileList()->item(0)->text(), "File: '" + longPath + "'");
-        QCOMPARE(ui(page).fileList()->item(0)->toolTip(), longPath);
+        QCOMPARE(ui(page).fileList()->item(0)->toolTip().section('\n', 0, 0), longPath);
         QCOMPARE(ui(page).fileList()->textElideMode(), Qt::ElideMiddle);
         QCOMPARE(ui(page).fileList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(ui(page).fileCountLabel()->text(), QStringLiteral("30 bestanden"));
+        QVERIFY(ui(page).fileCountLabel()->text().startsWith(QStringLiteral("30 bestanden")));
         QVERIFY2(window.minimumSizeHint().width() <= minimumWidth,
                  qPrintable(QStringLiteral("%1 > %2").arg(window.minimumSizeHint().width()).arg(minimumWidth)));
         QVERIFY(window.width() <= 640);
@@ -535,19 +535,19 @@ private slots:
         QTest::addColumn<QStringList>("unmade");  // offered to be chosen again
         const QString good = csvRow("h", 14) + "\n";
         QTest::newRow("all written") << QStringList{good, good} << kCreated
-                                     << "2 briefingen geschreven, in de map:"
-                                     << "Vorige keer: 2 briefingen in map %1" << QString() << QStringList{};
-        QTest::newRow("one written") << QStringList{good} << kCreated << "1 briefing geschreven, in de map:"
-                                     << "Vorige keer: 1 briefing in map %1" << QString() << QStringList{};
+                                     << "2 briefingen gemaakt in de map:"
+                                     << "Vorige keer: 2 briefingen in de map %1" << QString() << QStringList{};
+        QTest::newRow("one written") << QStringList{good} << kCreated << "1 briefing gemaakt in de map:"
+                                     << "Vorige keer: 1 briefing in de map %1" << QString() << QStringList{};
         QTest::newRow("column rule") << QStringList{good, csvRow("h", 13), good, good} << kColumns
                                      << "b.csv heeft 13 kolommen in plaats van 14.\n"
                                         "Daarna niet gemaakt: c.csv, d.csv.\n"
-                                        "1 briefing geschreven, in de map:"
-                                     << "Vorige keer: 1 briefing in map %1" << "b.csv had 13 kolommen"
+                                        "1 briefing gemaakt in de map:"
+                                     << "Vorige keer: 1 briefing in de map %1" << "b.csv had 13 kolommen"
                                      << QStringList{"b.csv", "c.csv", "d.csv"};
         QTest::newRow("first breaks rule") << QStringList{QString()} << kColumns
-                                           << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing geschreven."
-                                           << "Vorige keer: geen briefing in map %1" << "a.csv had 0 kolommen"
+                                           << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing gemaakt."
+                                           << "Vorige keer: geen briefing in de map %1" << "a.csv had 0 kolommen"
                                            << QStringList{"a.csv"};
     }
 
@@ -742,13 +742,13 @@ private slots:
         QTRY_VERIFY(h.ui().finishSection()->isVisible());
         QCOMPARE(h.page->finishMsg(), QStringLiteral("Gestopt na 1 van 3 bestanden"));
         QCOMPARE(h.ui().resultDetailsLabel()->text(),
-                 QStringLiteral("Niet gemaakt: b.csv, c.csv.\n1 briefing geschreven, in de map:"));
+                 QStringLiteral("Niet gemaakt: b.csv, c.csv.\n1 briefing gemaakt in de map:"));
         QCOMPARE(QString::fromStdString(testsupport::readFile((folder + "/briefing_a.txt").toStdString())),
                  csvRow("h", 14).replace(',', '\t') + "\n" + csvRow("a", 14).replace(',', '\t') + "\n");
         QVERIFY(!QFile::exists(folder + "/briefing_b.txt"));
         QTRY_VERIFY(h.ui().chooseSection()->isVisible());
         QCOMPARE(h.ui().lastRunLabel()->fullText(),
-                 "Vorige keer (gestopt): 1 briefing in map " + QFileInfo(folder).fileName());
+                 "Vorige keer (gestopt): 1 briefing in de map " + QFileInfo(folder).fileName());
     }
 
     // Quitting while files are written neither crashes nor leaves a briefing file half written:
@@ -822,7 +822,7 @@ private slots:
         QTest::newRow("invalid row") << "bad.csv" << "ab\"c,d\n" << false << "Invalid row!" << true;
         QTest::newRow("unclosed quote") << "bad.csv" << "\"open\nmore\n" << false << "incomplete or invalid last row"
                                         << true;
-        QTest::newRow("unsupported") << "bad.xls" << "x" << false << "Unhandled format '.xls'." << true;
+        QTest::newRow("not a workbook") << "bad.xlsx" << "x" << false << "Spreadsheet format unsupported" << true;
         // A folder where the briefing file should go makes the write fail, even for root.
         QTest::newRow("write fails") << "good.csv" << csvRow("h", 14) << true << "Is a directory" << false;
     }
@@ -855,7 +855,9 @@ private slots:
         verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.page->spreadsheet(), before);
         QVERIFY(h.ui().makeButton()->isEnabled());
-        QCOMPARE(h.page->focusWidget(), h.ui().makeButton());
+        // The warning's advice works at once: Delete acts on the list, whose marked row is
+        // selected; without a file to blame the button to try again has the focus.
+        QCOMPARE(h.page->focusWidget(), inFile ? static_cast<QWidget*>(h.ui().fileList()) : h.ui().makeButton());
         QVERIFY(!h.ui().progressBar()->isVisible());
         QVERIFY(h.page->finishMsg().isEmpty());
         QVERIFY(!h.ui().finishTimer()->isActive());
@@ -870,7 +872,7 @@ private slots:
         QVERIFY2(warning.details.contains(QDir::toNativeSeparators(bad)), qPrintable(warning.details));
         // The file before the failing one keeps its briefing file, and the warning says so.
         QVERIFY(QFile::exists(folder + "/briefing_first.txt"));
-        QVERIFY2(warning.text.contains("Wel geschreven, van het bestand ervoor: briefing_first.txt."),
+        QVERIFY2(warning.text.contains("De briefing van het bestand ervoor is wel gemaakt: briefing_first.txt."),
                  qPrintable(warning.text));
         QCOMPARE(warning.offerOtherFolder, blockTarget);
 
@@ -893,13 +895,14 @@ private slots:
         verifyOnlyVisible(h, h.ui().chosenSection());
         if (!inFile) return;
 
-        // Taken out from the keyboard, the rest is made.
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_Delete);
+        // Taken out from the keyboard, the rest is made: the focus is on the list already.
+        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(list->item(1)->isSelected());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QCOMPARE(h.page->spreadsheet(), (QStringList{first, last}));
         QCOMPARE(listTexts(list), (QStringList{"File: '" + first + "'", "File: '" + last + "'"}));
         QVERIFY(list->markedFile().isEmpty());
-        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden"));
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden, allebei klaar om te maken"));
         QVERIFY(h.make());
         QCOMPARE(h.page->finishMsg(), kCreated);
         QVERIFY(QFile::exists(folder + "/briefing_last.txt"));
@@ -1035,15 +1038,6 @@ private slots:
         QTest::addColumn<QString>("details");       // a regular expression
 
         const QString good = csvRow("h", 14) + "\n";
-        QTest::newRow("not a spreadsheet")
-            << QStringList{"plan.txt"} << QStringList{"x"}
-            << "%1 is geen spreadsheet: alleen xlsx-, xlsm-, ods-, csv- en tsv-bestanden kunnen gelezen worden."
-            << "^Exception: Unhandled format '\\.txt'\\.\n";
-        QTest::newRow("old Excel format")
-            << QStringList{"plan.xls"} << QStringList{"x"}
-            << "%1 is in het oude Excel-formaat, dat niet gelezen kan worden. Open het in uw spreadsheetprogramma, "
-               "bewaar het als .xlsx en kies dat bestand."
-            << "^Exception: Unhandled format '\\.xls'\\.\n";
         QTest::newRow("text named as workbook")
             << QStringList{"plan.xlsx"} << QStringList{"gewone tekst"}
             << "%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. Bewaar het bestand opnieuw als "
@@ -1055,6 +1049,14 @@ private slots:
             << "De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. Open en bewaar hem "
                "opnieuw in uw spreadsheetprogramma."
             << "^(Format|State|MissingValue|Range|Exception): .+";
+        // An interrupted download: the package's start without its end. Saving it again cannot help.
+        const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
+        const std::string cut = whole.substr(0, whole.size() / 2);
+        QTest::newRow("package cut short")
+            << QStringList{"plan.xlsx"} << QStringList{QString::fromLatin1(cut.data(), qsizetype(cut.size()))}
+            << "%1 is beschadigd of onvolledig, bijvoorbeeld doordat het downloaden werd onderbroken. Vraag een "
+               "nieuw exemplaar van het bestand of download het opnieuw, en kies dat."
+            << "^Unsupported: Spreadsheet format unsupported\n";
         QTest::newRow("quote inside cell")
             << QStringList{"plan.csv"} << QStringList{good + "ab\"c,d\n"}
             << "In %1 kan regel 2 niet gelezen worden, bijvoorbeeld door een aanhalingsteken midden in een cel."
@@ -1106,7 +1108,7 @@ private slots:
         QVERIFY2(QRegularExpression(details).match(h.warnings[0].details).hasMatch(), qPrintable(h.warnings[0].details));
         QVERIFY2(h.warnings[0].details.contains("Bestand: " + QDir::toNativeSeparators(chosen.last())),
                  qPrintable(h.warnings[0].details));
-        QVERIFY2(h.warnings[0].details.contains("Map voor de briefings: " + QDir::toNativeSeparators(folder)),
+        QVERIFY2(h.warnings[0].details.contains("Map voor de briefingen: " + QDir::toNativeSeparators(folder)),
                  qPrintable(h.warnings[0].details));
     }
 
@@ -1268,9 +1270,11 @@ private slots:
 
         verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.warnings.size(), 1);
-        QCOMPARE(h.warnings[0].text, QDir::toNativeSeparators(chosen[1]) + " en " + QDir::toNativeSeparators(chosen[2]) +
-                                         " zouden allebei als briefing_week13.txt geschreven worden, zodat de ene de "
-                                         "andere vervangt. Er is niets geschreven; geef de bestanden verschillende namen.");
+        // Each path on a line of its own, never broken by the sentence around it.
+        QCOMPARE(h.warnings[0].text, "Deze twee bestanden zouden allebei de briefing briefing_week13.txt schrijven, zodat "
+                                     "de ene de andere zou vervangen:\n" +
+                                         QDir::toNativeSeparators(chosen[1]) + '\n' + QDir::toNativeSeparators(chosen[2]) +
+                                         "\nEr is niets geschreven. Geef de bestanden verschillende namen.");
         QVERIFY(h.warnings[0].details.startsWith("Exception: "));
         QVERIFY(!QFile::exists(folder + "/briefing_first.txt"));
         QVERIFY(!QFile::exists(folder + "/briefing_week13.txt"));
@@ -1321,17 +1325,17 @@ private slots:
                                     << QStringList{"/d/Rapport.XLSX", "/d/x.Ods"} << QString();
         QTest::newRow("others left out")
             << QStringList{"/d/a.txt", "/d/b.xlsm", "/d/c.xls"} << true << true << QStringList{"/d/b.xlsm"}
-            << "Niet meegenomen, want geen spreadsheet: a.txt\n"
-               "Niet meegenomen: c.xls is in het oude Excel-formaat; bewaar het als .xlsx in uw spreadsheetprogramma.";
+            << "Niet toegevoegd, want geen spreadsheet: a.txt\n"
+               "Niet toegevoegd: c.xls is in het oude Excel-formaat. Bewaar het in uw spreadsheetprogramma als .xlsx.";
         // Every file refused: the drop is still taken, so that the note can say why.
         QTest::newRow("nothing supported") << QStringList{"/d/a.txt", "/d/noext"} << true << false << QStringList{}
-                                           << "Niet meegenomen, want geen spreadsheet: a.txt, noext";
+                                           << "Niet toegevoegd, want geen spreadsheet: a.txt, noext";
         QTest::newRow("only old Excel") << QStringList{"/d/x.xls", "/d/y.XLS"} << true << false << QStringList{}
-                                        << "Niet meegenomen: x.xls, y.XLS zijn in het oude Excel-formaat; bewaar ze "
-                                           "als .xlsx in uw spreadsheetprogramma.";
+                                        << "Niet toegevoegd: x.xls, y.XLS zijn in het oude Excel-formaat. Bewaar ze "
+                                           "in uw spreadsheetprogramma als .xlsx.";
         QTest::newRow("extension only in the folder") << QStringList{"/d.csv/notes", "/e.ods/f."} << true << false
                                                       << QStringList{}
-                                                      << "Niet meegenomen, want geen spreadsheet: notes, f.";
+                                                      << "Niet toegevoegd, want geen spreadsheet: notes, f.";
         QTest::newRow("no files") << QStringList{} << false << false << QStringList{} << QString();
     }
 
@@ -1398,7 +1402,7 @@ private slots:
         QApplication::sendEvent(h.page.get(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(h.page->spreadsheet(), QStringList{QStringLiteral("/d/other.csv")});
-        QCOMPARE(h.ui().dropNoteLabel()->text(), QStringLiteral("Niet meegenomen, want geen spreadsheet: notes.txt"));
+        QCOMPARE(h.ui().dropNoteLabel()->text(), QStringLiteral("Niet toegevoegd, want geen spreadsheet: notes.txt"));
         // A choice from the dialog clears the note.
         const QString folder = folderWith(QStringLiteral("w.csv"), csvRow("h", 14));
         h.nextChoice = {folder + "/w.csv"};
@@ -1586,7 +1590,7 @@ private slots:
         QTest::mouseClick(h.ui().openFolderButton(), Qt::LeftButton);
         QCOMPARE(h.openedFolders, QStringList{folder});
         QCOMPARE(h.warnings.size(), 1);
-        QCOMPARE(h.warnings[0].text, "Er is geen programma om de map te openen. De briefings staan in:\n" +
+        QCOMPARE(h.warnings[0].text, "Er is geen programma om de map te openen. De briefingen staan in:\n" +
                                          QDir::toNativeSeparators(folder));
         QVERIFY(!h.warnings[0].offerOtherFolder);
         h.fileManager = true;

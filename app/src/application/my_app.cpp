@@ -79,6 +79,9 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     _scrollArea->setFrameShape(QFrame::NoFrame);
     _scrollArea->setWidgetResizable(true);
     _scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: it would be an invisible one between the buttons and the list. It
+    // still scrolls the widget that takes the focus into sight.
+    _scrollArea->setFocusPolicy(Qt::NoFocus);
     _homePage = new MyHomePage(_scrollArea);
     _scrollArea->setWidget(_homePage);
     column->addWidget(_scrollArea, 1);
