@@ -1485,17 +1485,29 @@ private slots:
         page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         ConsoleCapture console;
         page->_on_SelectSpreadsheet();
-        page->_on_makeBriefingFiles();
         // Every control of the chosen section can be scrolled into view, within the window.
-        for (QWidget* control : std::initializer_list<QWidget*>{ui(page).fileList(), ui(page).makeButton(),
-                                                                  ui(page).progressBar(), ui(page).stopButton(),
-                                                                  ui(page).backButton()}) {
-            QApplication::processEvents();  // the layout follows the section's change first
-            window.scrollArea()->ensureWidgetVisible(control, 0, 0);
-            QApplication::processEvents();
+        const auto verifyReachable = [&](std::initializer_list<QWidget*> controls) {
+            for (QWidget* control : controls) {
+                QApplication::processEvents();  // the layout follows the section's change first
+                window.scrollArea()->ensureWidgetVisible(control, 0, 0);
+                QApplication::processEvents();
+                const QRect shown(control->mapTo(&window, QPoint()), control->size());
+                QVERIFY2(window.rect().contains(shown) && control->isVisible(),
+                         qPrintable(control->accessibleName() + QLatin1Char(' ') + inside(shown)));
+            }
+        };
+        verifyReachable({ui(page).fileList(), ui(page).makeButton(), ui(page).backButton()});
+        page->_on_makeBriefingFiles();
+        verifyReachable({ui(page).fileList(), ui(page).progressBar(), ui(page).stopButton()});
+        // During a run the title, the progress and Stoppen are all in sight at once, without scrolling.
+        QApplication::processEvents();
+        const QRect viewport(window.scrollArea()->viewport()->mapTo(&window, QPoint()),
+                             window.scrollArea()->viewport()->size());
+        for (QWidget* control : std::initializer_list<QWidget*>{ui(page).chosenTitle(), ui(page).progressBar(),
+                                                                  ui(page).stopButton()}) {
             const QRect shown(control->mapTo(&window, QPoint()), control->size());
-            QVERIFY2(window.rect().contains(shown) && control->isVisible(),
-                     qPrintable(control->accessibleName() + QLatin1Char(' ') + inside(shown)));
+            QVERIFY2(viewport.contains(shown), qPrintable(control->objectName() + QLatin1Char(' ') + inside(shown) +
+                                                          QStringLiteral(" viewport ") + inside(viewport)));
         }
         gate->open();
         QTRY_VERIFY(!page->isWorking());

@@ -116,8 +116,12 @@ void ChosenSection::setState(bool shown, bool working, bool stopping) {
     setVisible(shown);
     _list->setRemovable(!working);
     _progressRow->setVisible(working);
+    // While a run works neither can be pressed; their room goes to the progress and Stoppen, so
+    // that those fit a small screen at a large scale without scrolling.
     _make->setEnabled(shown && !working);
+    _make->setVisible(!working);
     _back->setEnabled(shown && !working);
+    _back->setVisible(!working);
     _stop->setEnabled(working && !stopping);
 }
 
