@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileOpenEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QPlainTextEdit>
@@ -40,11 +42,13 @@
 #include <thread>
 #include <utility>
 
+#include "application/file_hand_over.hpp"
 #include "application/my_app.hpp"
 #include "handlers/spreadsheet_handler.hpp"
 #include "pages/chosen_file_list.hpp"
 #include "pages/dialogs.hpp"
 #include "pages/elided_label.hpp"
+#include "pages/file_check.hpp"
 #include "pages/last_folder.hpp"
 #include "pages/my_home_page.hpp"
 #include "pages/run_failure.hpp"
@@ -999,7 +1003,8 @@ private slots:
         QVERIFY(h.make());
         QCOMPARE(h.warnings.size(), 1);
         QVERIFY(h.warnings[0].offerOtherFolder);
-        QCOMPARE(h.folderDialogs.size(), 1);
+        // Not the folder that just refused the briefings: Documents, where the user can write.
+        QCOMPARE(h.folderDialogs, QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)});
         if (!pick) {
             verifyOnlyVisible(h, h.ui().chosenSection());
             QVERIFY(!h.page->isWorking());
@@ -1023,6 +1028,12 @@ private slots:
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/derde.csv"});
         QCOMPARE(h.page->outFolder(), out);
         QVERIFY(h.ui().outFolderLabel()->isVisible());
+        // It comes back marked with its reason, so the button does not repeat the failure unseen.
+        ChosenFileList* list = h.ui().fileList();
+        QCOMPARE(list->markedFile(), folder + "/derde.csv");
+        QVERIFY(list->item(0)->isSelected());
+        QVERIFY(!list->item(0)->icon().isNull());
+        QVERIFY2(list->item(0)->toolTip().contains("13 kolommen in plaats van 14"), qPrintable(list->item(0)->toolTip()));
         h.page->_on_ChooseOtherFiles();
         h.choose({folder + "/tweede.csv"});
         QVERIFY(h.page->outFolder().isEmpty());
@@ -1128,6 +1139,8 @@ private slots:
         };
         row("invalid row", "/d/a.csv", R::InvalidRow, K::General, "Invalid row!", C::InvalidRow);
         row("incomplete last row", "/d/a.csv", R::IncompleteLastRow, K::General, "x", C::UnclosedQuote);
+        row("package cut short", "/d/a.xlsx", R::DamagedPackage, K::Unsupported, "Spreadsheet format unsupported",
+            C::IncompleteFile);
         row("unhandled format", "/d/a.txt", R::UnhandledFormat, K::General, "x", C::NotASpreadsheet);
         row("unhandled .xls", "/d/a.XLS", R::UnhandledFormat, K::General, "x", C::LegacyExcel);
         row("not a workbook", "/d/a.xlsx", R::NotAWorkbook, K::Unsupported, "x", C::NotASpreadsheet);
@@ -1716,6 +1729,275 @@ private slots:
 
     // Qt's own texts follow the system language where a translation is installed, and stay
     // English without a word where none is.
+    // After the warning the list has the focus and the marked row is selected and in sight, also
+    // deep down a long list in a small window: Delete takes it out at once, as the warning says.
+    void markedRowInSightAfterWarning() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("sight"));
+        QStringList paths;
+        for (int i = 0; i < 40; ++i) {
+            paths << folder + QStringLiteral("/week %1.csv").arg(i, 2, 10, QLatin1Char('0'));
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        testsupport::writeFile(paths[36].toStdString(), "ab\"c,d\n");
+        Harness h;
+        h.page->resize(640, 360);
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.choose(paths);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Invalid row!"));
+        QVERIFY(h.make());
+        ChosenFileList* list = h.ui().fileList();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentRow(), 36);
+        QVERIFY(list->item(36)->isSelected());
+        QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(36))));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(h.page->spreadsheet().size(), 39);
+        QVERIFY(!h.page->spreadsheet().contains(paths[36]));
+    }
+
+    // Tab walks the chosen section's controls, each one visible; after a Delete the next file is
+    // selected in full, so a second Delete takes out what the user sees; Enter in the list makes.
+    void focusAndSelectionInTheList() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("tabs"));
+        QStringList paths;
+        for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+            paths << folder + '/' + name;
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        MyApp window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        MyHomePage* page = window.homePage();
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+        QCOMPARE(QApplication::focusWidget(), ui(page).makeButton());
+        const QList<QWidget*> stops{ui(page).backButton(), ui(page).fileList(), ui(page).makeButton()};
+        for (QWidget* expected : stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+            QVERIFY(expected->isVisible());
+        }
+
+        ChosenFileList* list = ui(page).fileList();
+        list->setFocus();
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(page->spreadsheet(), (QStringList{paths[1], paths[2]}));
+        QVERIFY(list->item(0)->isSelected());
+        // A row that is only current, not selected, is not taken out.
+        list->clearSelection();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(page->spreadsheet().size(), 2);
+
+        page->setFinishInterval(60000);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(page->isWorking() || page->showFinish());
+        QTRY_VERIFY(page->showFinish());
+        QCOMPARE(page->finishMsg(), kCreated);
+    }
+
+    // "Map openen" where nothing on the desktop opens folders: the opener says so, and the page
+    // shows the path instead (see openFolderWithoutFileManager).
+    void openFolderAsksTheDesktopFirst() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+        const QString bin = QString::fromStdString(testsupport::makeTempFolder("bin"));
+        testsupport::writeFile((bin + "/xdg-mime").toStdString(), "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(bin + "/xdg-mime", QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+        QVERIFY(!dialogs::openFolder(QDir::tempPath()));
+#else
+        QSKIP("the desktop's registry is asked on Linux only");
+#endif
+    }
+
+    // The other folder's dialog refuses, at once, a folder the briefings cannot go into.
+    void unwritableFolderRefused() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("pick"));
+        testsupport::writeFile((folder + "/file.txt").toStdString(), "x");
+        QVERIFY(dialogs::unwritableFolderText(folder).isEmpty());
+        QCOMPARE(dialogs::unwritableFolderText(folder + "/file.txt"),
+                 "In de map " + QDir::toNativeSeparators(folder + "/file.txt") + " kunt u niet schrijven. Kies een andere map.");
+        QVERIFY(!dialogs::unwritableFolderText(folder + "/gone").isEmpty());
+    }
+
+    // A drop remembers its folder for the next dialog, a new drag clears the last drop's note,
+    // and a name typed into the dialog with another extension is named at once, as on a drop.
+    void smallThingsOfChoosing() {
+        QSettings().clear();
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        Harness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(folder + "/a.csv")});
+        QDragEnterEvent entering(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &entering);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &drop);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/a.csv"});
+        h.page->_on_ChooseOtherFiles();
+        h.choose({});
+        QCOMPARE(h.startFolders.last(), folder);
+
+        h.choose({folder + "/oud.xls", folder + "/a.csv"});
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/a.csv"});
+        QCOMPARE(h.ui().dropNoteLabel()->text(),
+                 QStringLiteral("Niet toegevoegd: oud.xls is in het oude Excel-formaat. Bewaar het in uw "
+                                "spreadsheetprogramma als .xlsx."));
+        QVERIFY(h.ui().dropNoteLabel()->isVisible());
+        h.page->_on_ChooseOtherFiles();
+        h.choose({folder + "/oud.xls"});
+        verifyOnlyVisible(h, h.ui().chooseSection());
+        QVERIFY(h.ui().chooseNoteLabel()->isVisible());
+
+        QMimeData dragged;
+        dragged.setUrls({QUrl::fromLocalFile(folder + "/a.csv")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &enter);
+        QVERIFY(!h.ui().chooseNoteLabel()->isVisible());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(h.page.get(), &leave);
+    }
+
+    // What the check finds in each chosen file shows at its row before anything is made, and
+    // the count line says how many are ready.
+    void preCheckMarks() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("check"));
+        const auto write = [&folder](const QString& name, const std::string& bytes) {
+            testsupport::writeFile((folder + '/' + name).toStdString(), bytes);
+            return folder + '/' + name;
+        };
+        std::string goodRows;
+        for (int i = 0; i < 1204; ++i) goodRows += testsupport::csvRow("g", 14) + "\n";
+        const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
+        // A password-protected workbook: a compound file holding an "EncryptedPackage" stream.
+        std::string encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        encrypted.append(504, '\0');
+        for (const char16_t c : std::u16string(u"Root EntryEncryptedPackage")) encrypted += {static_cast<char>(c), '\0'};
+        encrypted.append(2, '\0');
+        const QStringList paths{
+            write("goed.csv", goodRows),
+            write("breed.csv", testsupport::csvRow("b", 15) + "\n"),
+            write("kapot.xlsx", whole.substr(0, whole.size() / 2)),
+            write("geheim.xlsx", encrypted),
+            write("regel.csv", testsupport::csvRow("h", 14) + "\n" + testsupport::csvRow("r", 14) + "\n" +
+                                   "ab\"c,d\n"),
+        };
+        Harness h;
+        h.page->setFinishInterval(50);
+        h.choose(paths);
+        ChosenFileList* list = h.ui().fileList();
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("5 bestanden: 1 klaar, 4 met een probleem"));
+        const struct {
+            int row;
+            const char* text;
+            bool problem;
+        } expected[] = {{0, "14 kolommen · 1.204 rijen", false},
+                        {1, "15 kolommen", true},
+                        {2, "beschadigd", true},
+                        {3, "met wachtwoord", true},
+                        {4, "regel 3 onleesbaar", true}};
+        for (const auto& e : expected) {
+            const FileStatus status = list->status(paths[e.row]);
+            QCOMPARE(status.text, QString::fromUtf8(e.text));
+            QCOMPARE(status.problem, e.problem);
+            QCOMPARE(list->item(e.row)->data(ChosenFileList::kStatusRole).toString(), QString::fromUtf8(e.text));
+            QCOMPARE(list->item(e.row)->icon().isNull(), !e.problem);
+            QVERIFY2(list->item(e.row)->toolTip().contains(QString::fromUtf8(e.text)),
+                     qPrintable(list->item(e.row)->toolTip()));
+        }
+        QVERIFY2(list->status(paths[2]).reason.contains("beschadigd of onvolledig"), qPrintable(list->status(paths[2]).reason));
+        QVERIFY2(list->status(paths[3]).reason.contains("wachtwoord"), qPrintable(list->status(paths[3]).reason));
+        // Nothing was written by looking; the make flow stays: in order, stopping at the column rule.
+        QVERIFY(!QFile::exists(folder + "/briefing_goed.txt"));
+        QVERIFY(h.make());
+        QCOMPARE(h.page->finishMsg(), kColumns);
+        QVERIFY(QFile::exists(folder + "/briefing_goed.txt"));
+
+        // Taking the wrong ones out leaves a list that is all ready; what was learned is kept.
+        h.page->_on_ChooseOtherFiles();
+        QTRY_VERIFY(h.ui().chooseSection()->isVisible());
+        h.choose({paths[0], paths[1]});
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden: 1 klaar, 1 met een probleem"));
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand, klaar om te maken"));
+    }
+
+    // A large file is still being checked: its row says so, a new choice gives it up, and making
+    // does not wait for it.
+    void preCheckOfALargeFile() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("large"));
+        std::string rows;
+        const std::string row = testsupport::csvRow("veel tekst in een cel", 14) + "\n";
+        while (rows.size() < (std::size_t{8} << 20)) rows += row;
+        const QString large = folder + "/groot.csv";
+        testsupport::writeFile(large.toStdString(), rows);
+        const QString small = folder + "/klein.csv";
+        testsupport::writeFile(small.toStdString(), row);
+
+        FileCheck check(nullptr);
+        QSignalSpy checked(&check, &FileCheck::checked);
+        check.setFiles({large});
+        QTRY_COMPARE(check.current(), large);
+        check.setFiles({small});
+        QTRY_COMPARE(checked.size(), 1);
+        QCOMPARE(checked[0][0].toString(), small);
+        QVERIFY(!check.result(large));
+        QVERIFY(check.result(small)->read);
+
+        Harness h;
+        h.choose({large});
+        QTRY_VERIFY(h.ui().fileList()->status(large).text.startsWith(QStringLiteral("wordt gecontroleerd…")));
+        QVERIFY(h.ui().fileCountLabel()->text().startsWith(QStringLiteral("1 bestand, wordt gecontroleerd")));
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
+        QVERIFY(h.page->isWorking());
+        QVERIFY(QTest::qWaitFor([&h] { return !h.page->isWorking(); }, 60000));
+        QCOMPARE(h.page->finishMsg(), kCreated);
+    }
+
+    // Spreadsheets opened from the file manager fill the list as a drop does: from the command
+    // line, from the platform's open event, and handed over by a second start.
+    void filesFromTheFileManager() {
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        testsupport::writeFile((folder + "/b.ods").toStdString(), "x");
+        const QString current = QDir::currentPath();
+        const auto back = qScopeGuard([current] { QDir::setCurrent(current); });
+        QDir::setCurrent(folder);
+        QCOMPARE(FileHandOver::filesFromArguments({"briefing-generator", "a.csv", folder + "/b.ods"}),
+                 (QStringList{folder + "/a.csv", folder + "/b.ods"}));
+
+        MyApp window;
+        window.show();
+        ConsoleCapture console;
+        window.openFiles({folder + "/a.csv", folder + "/notes.txt", folder + "/a.csv"});
+        MyHomePage* page = window.homePage();
+        QVERIFY(page->showChosen());
+        QCOMPARE(page->spreadsheet(), QStringList{folder + "/a.csv"});
+        QCOMPARE(ui(page).dropNoteLabel()->text(), QStringLiteral("Niet toegevoegd, want geen spreadsheet: notes.txt"));
+
+        QFileOpenEvent first(folder + "/b.ods");
+        QFileOpenEvent second(folder + "/a.csv");
+        QApplication::sendEvent(qApp, &first);
+        QApplication::sendEvent(qApp, &second);
+        QTRY_COMPARE(page->spreadsheet(), (QStringList{folder + "/b.ods", folder + "/a.csv"}));
+
+        // A second start hands its paths over; a name left by a crashed window is taken over.
+        const QString name = QString::fromStdString(testsupport::makeTempFolder("socket")) + "/window.socket";
+        testsupport::writeFile(name.toStdString(), "");  // left behind
+        QVERIFY(!FileHandOver::handOver(name, {folder + "/a.csv"}));
+        FileHandOver server(name);
+        QVERIFY(server.isListening());
+        QSignalSpy received(&server, &FileHandOver::filesReceived);
+        QVERIFY(FileHandOver::handOver(name, {folder + "/a.csv", folder + "/b.ods"}));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received[0][0].toStringList(), (QStringList{folder + "/a.csv", folder + "/b.ods"}));
+    }
+
     void qtTranslations() {
         const QString source = QStringLiteral("Show Details...");
         QCOMPARE(QCoreApplication::translate("QMessageBox", qPrintable(source)), source);
