@@ -38,11 +38,14 @@ public:
         painter->save();
         painter->setFont(item.font);
         if (!status.isEmpty()) {
-            const int statusWidth = qMin(item.fontMetrics.horizontalAdvance(status), room.width() / 2);
+            // The status is short and says the most; the path gives way first, down to a third.
+            const int wanted = item.fontMetrics.horizontalAdvance(status) + 2;
+            const int statusWidth = qMin(wanted, room.width() * 2 / 3);
             const QRect statusRoom(room.right() - statusWidth + 1, room.top(), statusWidth, room.height());
             painter->setPen(textColour);
             painter->drawText(statusRoom, Qt::AlignVCenter | Qt::AlignRight,
-                              item.fontMetrics.elidedText(status, Qt::ElideRight, statusWidth));
+                              statusWidth < wanted ? item.fontMetrics.elidedText(status, Qt::ElideRight, statusWidth)
+                                                   : status);
             room.setRight(statusRoom.left() - 12);
         }
         painter->setPen(textColour);

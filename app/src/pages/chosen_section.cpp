@@ -122,6 +122,8 @@ void ChosenSection::setState(bool shown, bool working, bool stopping) {
     _make->setVisible(!working);
     _back->setEnabled(shown && !working);
     _back->setVisible(!working);
+    // The check pauses while a run works; the progress line says what goes on.
+    _count->setVisible(!working);
     _stop->setEnabled(working && !stopping);
 }
 

@@ -70,6 +70,8 @@ void MyHomePage::_layOutSections() {
     column->addWidget(_finishSection);
     column->addStretch(1);
     auto* row = new QHBoxLayout(this);
+    // Little room above and below: on a small screen at a large scale every pixel of height counts.
+    row->setContentsMargins(8, 2, 8, 2);
     row->addStretch(1);
     row->addWidget(_content, 100);
     row->addStretch(1);
