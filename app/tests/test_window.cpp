@@ -1285,7 +1285,7 @@ private slots:
         QCOMPARE(h.warnings.size(), 1);
         // Each path on a line of its own, never broken by the sentence around it.
         QCOMPARE(h.warnings[0].text, "Deze twee bestanden zouden allebei de briefing briefing_week13.txt schrijven, zodat "
-                                     "de ene de andere zou vervangen:\n" +
+                                     "de ene briefing de andere zou vervangen:\n" +
                                          QDir::toNativeSeparators(chosen[1]) + '\n' + QDir::toNativeSeparators(chosen[2]) +
                                          "\nEr is niets geschreven. Geef de bestanden verschillende namen.");
         QVERIFY(h.warnings[0].details.startsWith("Exception: "));

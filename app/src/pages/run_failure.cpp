@@ -138,9 +138,9 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
         // Each path on a line of its own: a sentence would break them anywhere.
         QStringList lines{(failure.collidingFiles.size() == 2
                                ? tr("Deze twee bestanden zouden allebei de briefing %1 schrijven, zodat de ene "
-                                    "de andere zou vervangen:")
-                               : tr("Deze bestanden zouden allemaal de briefing %1 schrijven, zodat de ene de "
-                                    "andere zou vervangen:"))
+                                    "briefing de andere zou vervangen:")
+                               : tr("Deze bestanden zouden allemaal de briefing %1 schrijven, zodat de ene "
+                                    "briefing de andere zou vervangen:"))
                               .arg(failure.briefingName)};
         for (const QString& path : failure.collidingFiles) lines << native(path);
         lines << tr("Er is niets geschreven. Geef de bestanden verschillende namen.");
