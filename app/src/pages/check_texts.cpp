@@ -57,6 +57,7 @@ FileStatus checkingStatus(int percent) {
 
 QString countLine(int files, int ready, int problems) {
     const QString count = run_texts::countOfFiles(files);
+    if (files == 0) return count;
     if (ready == files) {
         if (files == 1) return tr("1 bestand, klaar om te maken");
         if (files == 2) return tr("2 bestanden, allebei klaar om te maken");

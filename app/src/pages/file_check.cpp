@@ -104,10 +104,7 @@ void FileCheck::_giveUpCurrent() {
 void FileCheck::_next() {
     if (!_current.isEmpty() || _paused) return;
     const auto next = std::find_if(_wanted.cbegin(), _wanted.cend(), [this](const QString& path) { return !_isFresh(path); });
-    if (next == _wanted.cend()) {
-        emit idle();
-        return;
-    }
+    if (next == _wanted.cend()) return;
     _current = *next;
     _percent = -1;
     _cancelCurrent = std::make_shared<std::atomic<bool>>(false);

@@ -67,8 +67,6 @@ signals:
     // The file in hand was started or read further.
     void progress(const QString& path, int percent);
     void checked(const QString& path, const CheckResult& result);
-    // Nothing is being read and nothing waits.
-    void idle();
 
 private:
     struct Done {
