@@ -137,15 +137,18 @@ int main(int argc, char* argv[]) {
         window.show();
         ok = shoot(window, out + "/choose.png") && ok;
 
-        // The list as the user sees it: readable paths instead of the temporary folder.
-        window.homePage()->setChooser([](QWidget*, const QString&, const QString&) {
-            QStringList paths{"/home/anna/Documents/klanten/Bakkerij Jansen/campagnes/voorjaar 2024/"
-                              "social media/instagram/briefingen/definitief/week 12 - lente actie.xlsx"};
-            for (int week = 13; week <= 18; ++week)
-                paths << QStringLiteral("/home/anna/Documents/briefingen/week %1.csv").arg(week);
-            return paths;
-        });
+        // A deep folder and several files, all real, so that the check finds them ready.
+        const QString deep = home.path() + "/Documents/klanten/Bakkerij Jansen/campagnes/voorjaar 2024/"
+                                           "social media/instagram/briefingen/definitief";
+        QDir().mkpath(deep);
+        QDir().mkpath(folder + "/2024");
+        QStringList paths{deep + "/week 12 - lente actie.csv"};
+        for (int week = 13; week <= 18; ++week) paths << QStringLiteral("%1/2024/week %2.csv").arg(folder).arg(week);
+        for (const QString& path : paths)
+            if (!writeText(path, header + row + row)) return 1;
+        window.homePage()->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         button(window.homePage(), "chooseButton")->click();
+        settle(1000);
         ok = shoot(window, out + "/chosen.png") && ok;
     }
 
