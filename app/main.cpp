@@ -1,12 +1,22 @@
-// Starts the briefing generator window.
+// Starts the briefing generator window, or hands the files to the one already open.
 #include <QApplication>
 
+#include "application/file_hand_over.hpp"
 #include "application/my_app.hpp"
+#include "pages/my_home_page.hpp"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     MyApp::setUp(app);
+    // Spreadsheets opened from the file manager; a window already open takes them.
+    const QStringList files = FileHandOver::filesFromArguments(QApplication::arguments());
+    const QString name = FileHandOver::serverName();
+    if (FileHandOver::handOver(name, files)) return 0;
+
     MyApp window;
+    FileHandOver later(name);
+    QObject::connect(&later, &FileHandOver::filesReceived, &window, &MyApp::openFiles);
     window.show();
+    if (!files.isEmpty()) window.openFiles(files);
     return app.exec();
 }

@@ -46,6 +46,14 @@ rm -f "$build"/briefing-generator_*.deb
 deb=$(ls "$build"/briefing-generator_"$version"_*.deb)
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 dpkg-deb --field "$deb" Depends | sed 's/^/depends: /'
+# The desktop entry offers the window for spreadsheets ("Open with", a drop on the launcher).
+entry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/nl.plimo.briefing-generator.desktop)
+grep -q '^Exec=briefing-generator %F$' <<<"$entry" || { echo "error: the desktop entry's Exec takes no files" >&2; exit 1; }
+for type in application/vnd.openxmlformats-officedocument.spreadsheetml.sheet \
+            application/vnd.oasis.opendocument.spreadsheet text/csv; do
+  grep -q "^MimeType=.*$type;" <<<"$entry" || { echo "error: the desktop entry does not declare $type" >&2; exit 1; }
+done
+echo "desktop entry: $(grep '^MimeType=' <<<"$entry")"
 ((check)) || exit 0
 
 # --- the check on a fresh Debian root ---------------------------------------------------------
@@ -103,6 +111,15 @@ export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
 apt-get install -y -q /check/briefing-generator_*.deb >/check/result/apt.log 2>&1 \
   || { cat /check/result/apt.log >&2; fail "apt could not install the package"; }
 echo "installed: $(dpkg-query -W -f='${Package} ${Version}, ${Installed-Size} KiB' briefing-generator)"
+
+# The installed desktop entry takes spreadsheets, and the desktop's registry knows it.
+desktop=/usr/share/applications/nl.plimo.briefing-generator.desktop
+grep -q '^Exec=briefing-generator %F$' "$desktop" || fail "the desktop entry's Exec takes no files"
+for type in application/vnd.openxmlformats-officedocument.spreadsheetml.sheet \
+            application/vnd.oasis.opendocument.spreadsheet text/csv; do
+  grep -q "^MimeType=.*$type;" "$desktop" || fail "the desktop entry does not declare $type"
+done
+echo "desktop entry: $(grep '^MimeType=' "$desktop")"
 
 # No library missing, for the programs and for the platform plugin a desktop uses.
 for binary in /usr/bin/briefing /usr/bin/briefing-generator \

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileOpenEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QPlainTextEdit>
@@ -40,11 +42,13 @@
 #include <thread>
 #include <utility>
 
+#include "application/file_hand_over.hpp"
 #include "application/my_app.hpp"
 #include "handlers/spreadsheet_handler.hpp"
 #include "pages/chosen_file_list.hpp"
 #include "pages/dialogs.hpp"
 #include "pages/elided_label.hpp"
+#include "pages/file_check.hpp"
 #include "pages/last_folder.hpp"
 #include "pages/my_home_page.hpp"
 #include "pages/run_failure.hpp"
@@ -395,7 +399,7 @@ private slots:
         QCOMPARE(h.page->spreadsheet(), (QStringList{QStringLiteral("/a.csv"), QStringLiteral("/b.csv")}));
         QCOMPARE(h.ui().chosenTitle()->text(), QStringLiteral("gekozen briefingen:"));
         QCOMPARE(listTexts(h.ui().fileList()), (QStringList{"File: '/a.csv'", "File: '/b.csv'"}));
-        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden"));
+        QVERIFY(h.ui().fileCountLabel()->text().startsWith(QStringLiteral("2 bestanden")));
         QCOMPARE(buttonText(h.ui().makeButton()), QStringLiteral("maak de upload files"));
         QVERIFY(h.ui().makeButton()->isEnabled());
         QCOMPARE(h.page->focusWidget(), h.ui().makeButton());
@@ -405,7 +409,7 @@ private slots:
 
         h.nextChoice = {QStringLiteral("/c.csv")};  // as Ctrl+O does from here; see keyboard()
         h.page->_on_SelectSpreadsheet();
-        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand"));
+        QVERIFY(h.ui().fileCountLabel()->text().startsWith(QStringLiteral("1 bestand")));
     }
 
     // A long path and many files: a real list that scrolls, paths shortened in the middle with
@@ -425,10 +429,10 @@ private slots:
         QVERIFY(ui(page).chosenSection()->isVisible());
         QCOMPARE(ui(page).fileList()->count(), 30);
         QCOMPARE(ui(page).fileList()->item(0)->text(), "File: '" + longPath + "'");
-        QCOMPARE(ui(page).fileList()->item(0)->toolTip(), longPath);
+        QCOMPARE(ui(page).fileList()->item(0)->toolTip().section('\n', 0, 0), longPath);
         QCOMPARE(ui(page).fileList()->textElideMode(), Qt::ElideMiddle);
         QCOMPARE(ui(page).fileList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(ui(page).fileCountLabel()->text(), QStringLiteral("30 bestanden"));
+        QVERIFY(ui(page).fileCountLabel()->text().startsWith(QStringLiteral("30 bestanden")));
         QVERIFY2(window.minimumSizeHint().width() <= minimumWidth,
                  qPrintable(QStringLiteral("%1 > %2").arg(window.minimumSizeHint().width()).arg(minimumWidth)));
         QVERIFY(window.width() <= 640);
@@ -535,19 +539,19 @@ private slots:
         QTest::addColumn<QStringList>("unmade");  // offered to be chosen again
         const QString good = csvRow("h", 14) + "\n";
         QTest::newRow("all written") << QStringList{good, good} << kCreated
-                                     << "2 briefingen geschreven, in de map:"
-                                     << "Vorige keer: 2 briefingen in map %1" << QString() << QStringList{};
-        QTest::newRow("one written") << QStringList{good} << kCreated << "1 briefing geschreven, in de map:"
-                                     << "Vorige keer: 1 briefing in map %1" << QString() << QStringList{};
+                                     << "2 briefingen gemaakt in de map:"
+                                     << "Vorige keer: 2 briefingen in de map %1" << QString() << QStringList{};
+        QTest::newRow("one written") << QStringList{good} << kCreated << "1 briefing gemaakt in de map:"
+                                     << "Vorige keer: 1 briefing in de map %1" << QString() << QStringList{};
         QTest::newRow("column rule") << QStringList{good, csvRow("h", 13), good, good} << kColumns
                                      << "b.csv heeft 13 kolommen in plaats van 14.\n"
                                         "Daarna niet gemaakt: c.csv, d.csv.\n"
-                                        "1 briefing geschreven, in de map:"
-                                     << "Vorige keer: 1 briefing in map %1" << "b.csv had 13 kolommen"
+                                        "1 briefing gemaakt in de map:"
+                                     << "Vorige keer: 1 briefing in de map %1" << "b.csv had 13 kolommen"
                                      << QStringList{"b.csv", "c.csv", "d.csv"};
         QTest::newRow("first breaks rule") << QStringList{QString()} << kColumns
-                                           << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing geschreven."
-                                           << "Vorige keer: geen briefing in map %1" << "a.csv had 0 kolommen"
+                                           << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing gemaakt."
+                                           << "Vorige keer: geen briefing in de map %1" << "a.csv had 0 kolommen"
                                            << QStringList{"a.csv"};
     }
 
@@ -742,13 +746,13 @@ private slots:
         QTRY_VERIFY(h.ui().finishSection()->isVisible());
         QCOMPARE(h.page->finishMsg(), QStringLiteral("Gestopt na 1 van 3 bestanden"));
         QCOMPARE(h.ui().resultDetailsLabel()->text(),
-                 QStringLiteral("Niet gemaakt: b.csv, c.csv.\n1 briefing geschreven, in de map:"));
+                 QStringLiteral("Niet gemaakt: b.csv, c.csv.\n1 briefing gemaakt in de map:"));
         QCOMPARE(QString::fromStdString(testsupport::readFile((folder + "/briefing_a.txt").toStdString())),
                  csvRow("h", 14).replace(',', '\t') + "\n" + csvRow("a", 14).replace(',', '\t') + "\n");
         QVERIFY(!QFile::exists(folder + "/briefing_b.txt"));
         QTRY_VERIFY(h.ui().chooseSection()->isVisible());
         QCOMPARE(h.ui().lastRunLabel()->fullText(),
-                 "Vorige keer (gestopt): 1 briefing in map " + QFileInfo(folder).fileName());
+                 "Vorige keer (gestopt): 1 briefing in de map " + QFileInfo(folder).fileName());
     }
 
     // Quitting while files are written neither crashes nor leaves a briefing file half written:
@@ -822,7 +826,7 @@ private slots:
         QTest::newRow("invalid row") << "bad.csv" << "ab\"c,d\n" << false << "Invalid row!" << true;
         QTest::newRow("unclosed quote") << "bad.csv" << "\"open\nmore\n" << false << "incomplete or invalid last row"
                                         << true;
-        QTest::newRow("unsupported") << "bad.xls" << "x" << false << "Unhandled format '.xls'." << true;
+        QTest::newRow("not a workbook") << "bad.xlsx" << "x" << false << "Spreadsheet format unsupported" << true;
         // A folder where the briefing file should go makes the write fail, even for root.
         QTest::newRow("write fails") << "good.csv" << csvRow("h", 14) << true << "Is a directory" << false;
     }
@@ -855,7 +859,9 @@ private slots:
         verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.page->spreadsheet(), before);
         QVERIFY(h.ui().makeButton()->isEnabled());
-        QCOMPARE(h.page->focusWidget(), h.ui().makeButton());
+        // The warning's advice works at once: Delete acts on the list, whose marked row is
+        // selected; without a file to blame the button to try again has the focus.
+        QCOMPARE(h.page->focusWidget(), inFile ? static_cast<QWidget*>(h.ui().fileList()) : h.ui().makeButton());
         QVERIFY(!h.ui().progressBar()->isVisible());
         QVERIFY(h.page->finishMsg().isEmpty());
         QVERIFY(!h.ui().finishTimer()->isActive());
@@ -870,7 +876,7 @@ private slots:
         QVERIFY2(warning.details.contains(QDir::toNativeSeparators(bad)), qPrintable(warning.details));
         // The file before the failing one keeps its briefing file, and the warning says so.
         QVERIFY(QFile::exists(folder + "/briefing_first.txt"));
-        QVERIFY2(warning.text.contains("Wel geschreven, van het bestand ervoor: briefing_first.txt."),
+        QVERIFY2(warning.text.contains("De briefing van het bestand ervoor is wel gemaakt: briefing_first.txt."),
                  qPrintable(warning.text));
         QCOMPARE(warning.offerOtherFolder, blockTarget);
 
@@ -893,13 +899,14 @@ private slots:
         verifyOnlyVisible(h, h.ui().chosenSection());
         if (!inFile) return;
 
-        // Taken out from the keyboard, the rest is made.
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_Delete);
+        // Taken out from the keyboard, the rest is made: the focus is on the list already.
+        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(list->item(1)->isSelected());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QCOMPARE(h.page->spreadsheet(), (QStringList{first, last}));
         QCOMPARE(listTexts(list), (QStringList{"File: '" + first + "'", "File: '" + last + "'"}));
         QVERIFY(list->markedFile().isEmpty());
-        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden"));
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden, allebei klaar om te maken"));
         QVERIFY(h.make());
         QCOMPARE(h.page->finishMsg(), kCreated);
         QVERIFY(QFile::exists(folder + "/briefing_last.txt"));
@@ -996,7 +1003,8 @@ private slots:
         QVERIFY(h.make());
         QCOMPARE(h.warnings.size(), 1);
         QVERIFY(h.warnings[0].offerOtherFolder);
-        QCOMPARE(h.folderDialogs.size(), 1);
+        // Not the folder that just refused the briefings: Documents, where the user can write.
+        QCOMPARE(h.folderDialogs, QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)});
         if (!pick) {
             verifyOnlyVisible(h, h.ui().chosenSection());
             QVERIFY(!h.page->isWorking());
@@ -1020,6 +1028,12 @@ private slots:
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/derde.csv"});
         QCOMPARE(h.page->outFolder(), out);
         QVERIFY(h.ui().outFolderLabel()->isVisible());
+        // It comes back marked with its reason, so the button does not repeat the failure unseen.
+        ChosenFileList* list = h.ui().fileList();
+        QCOMPARE(list->markedFile(), folder + "/derde.csv");
+        QVERIFY(list->item(0)->isSelected());
+        QVERIFY(!list->item(0)->icon().isNull());
+        QVERIFY2(list->item(0)->toolTip().contains("13 kolommen in plaats van 14"), qPrintable(list->item(0)->toolTip()));
         h.page->_on_ChooseOtherFiles();
         h.choose({folder + "/tweede.csv"});
         QVERIFY(h.page->outFolder().isEmpty());
@@ -1035,15 +1049,6 @@ private slots:
         QTest::addColumn<QString>("details");       // a regular expression
 
         const QString good = csvRow("h", 14) + "\n";
-        QTest::newRow("not a spreadsheet")
-            << QStringList{"plan.txt"} << QStringList{"x"}
-            << "%1 is geen spreadsheet: alleen xlsx-, xlsm-, ods-, csv- en tsv-bestanden kunnen gelezen worden."
-            << "^Exception: Unhandled format '\\.txt'\\.\n";
-        QTest::newRow("old Excel format")
-            << QStringList{"plan.xls"} << QStringList{"x"}
-            << "%1 is in het oude Excel-formaat, dat niet gelezen kan worden. Open het in uw spreadsheetprogramma, "
-               "bewaar het als .xlsx en kies dat bestand."
-            << "^Exception: Unhandled format '\\.xls'\\.\n";
         QTest::newRow("text named as workbook")
             << QStringList{"plan.xlsx"} << QStringList{"gewone tekst"}
             << "%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. Bewaar het bestand opnieuw als "
@@ -1055,6 +1060,14 @@ private slots:
             << "De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. Open en bewaar hem "
                "opnieuw in uw spreadsheetprogramma."
             << "^(Format|State|MissingValue|Range|Exception): .+";
+        // An interrupted download: the package's start without its end. Saving it again cannot help.
+        const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
+        const std::string cut = whole.substr(0, whole.size() / 2);
+        QTest::newRow("package cut short")
+            << QStringList{"plan.xlsx"} << QStringList{QString::fromLatin1(cut.data(), qsizetype(cut.size()))}
+            << "%1 is beschadigd of onvolledig, bijvoorbeeld doordat het downloaden werd onderbroken. Vraag een "
+               "nieuw exemplaar van het bestand of download het opnieuw, en kies dat."
+            << "^Unsupported: Spreadsheet format unsupported\n";
         QTest::newRow("quote inside cell")
             << QStringList{"plan.csv"} << QStringList{good + "ab\"c,d\n"}
             << "In %1 kan regel 2 niet gelezen worden, bijvoorbeeld door een aanhalingsteken midden in een cel."
@@ -1106,7 +1119,7 @@ private slots:
         QVERIFY2(QRegularExpression(details).match(h.warnings[0].details).hasMatch(), qPrintable(h.warnings[0].details));
         QVERIFY2(h.warnings[0].details.contains("Bestand: " + QDir::toNativeSeparators(chosen.last())),
                  qPrintable(h.warnings[0].details));
-        QVERIFY2(h.warnings[0].details.contains("Map voor de briefings: " + QDir::toNativeSeparators(folder)),
+        QVERIFY2(h.warnings[0].details.contains("Map voor de briefingen: " + QDir::toNativeSeparators(folder)),
                  qPrintable(h.warnings[0].details));
     }
 
@@ -1126,6 +1139,8 @@ private slots:
         };
         row("invalid row", "/d/a.csv", R::InvalidRow, K::General, "Invalid row!", C::InvalidRow);
         row("incomplete last row", "/d/a.csv", R::IncompleteLastRow, K::General, "x", C::UnclosedQuote);
+        row("package cut short", "/d/a.xlsx", R::DamagedPackage, K::Unsupported, "Spreadsheet format unsupported",
+            C::IncompleteFile);
         row("unhandled format", "/d/a.txt", R::UnhandledFormat, K::General, "x", C::NotASpreadsheet);
         row("unhandled .xls", "/d/a.XLS", R::UnhandledFormat, K::General, "x", C::LegacyExcel);
         row("not a workbook", "/d/a.xlsx", R::NotAWorkbook, K::Unsupported, "x", C::NotASpreadsheet);
@@ -1268,9 +1283,11 @@ private slots:
 
         verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.warnings.size(), 1);
-        QCOMPARE(h.warnings[0].text, QDir::toNativeSeparators(chosen[1]) + " en " + QDir::toNativeSeparators(chosen[2]) +
-                                         " zouden allebei als briefing_week13.txt geschreven worden, zodat de ene de "
-                                         "andere vervangt. Er is niets geschreven; geef de bestanden verschillende namen.");
+        // Each path on a line of its own, never broken by the sentence around it.
+        QCOMPARE(h.warnings[0].text, "Deze twee bestanden zouden allebei de briefing briefing_week13.txt schrijven, zodat "
+                                     "de ene briefing de andere zou vervangen:\n" +
+                                         QDir::toNativeSeparators(chosen[1]) + '\n' + QDir::toNativeSeparators(chosen[2]) +
+                                         "\nEr is niets geschreven. Geef de bestanden verschillende namen.");
         QVERIFY(h.warnings[0].details.startsWith("Exception: "));
         QVERIFY(!QFile::exists(folder + "/briefing_first.txt"));
         QVERIFY(!QFile::exists(folder + "/briefing_week13.txt"));
@@ -1321,17 +1338,17 @@ private slots:
                                     << QStringList{"/d/Rapport.XLSX", "/d/x.Ods"} << QString();
         QTest::newRow("others left out")
             << QStringList{"/d/a.txt", "/d/b.xlsm", "/d/c.xls"} << true << true << QStringList{"/d/b.xlsm"}
-            << "Niet meegenomen, want geen spreadsheet: a.txt\n"
-               "Niet meegenomen: c.xls is in het oude Excel-formaat; bewaar het als .xlsx in uw spreadsheetprogramma.";
+            << "Niet toegevoegd, want geen spreadsheet: a.txt\n"
+               "Niet toegevoegd: c.xls is in het oude Excel-formaat. Bewaar het in uw spreadsheetprogramma als .xlsx.";
         // Every file refused: the drop is still taken, so that the note can say why.
         QTest::newRow("nothing supported") << QStringList{"/d/a.txt", "/d/noext"} << true << false << QStringList{}
-                                           << "Niet meegenomen, want geen spreadsheet: a.txt, noext";
+                                           << "Niet toegevoegd, want geen spreadsheet: a.txt, noext";
         QTest::newRow("only old Excel") << QStringList{"/d/x.xls", "/d/y.XLS"} << true << false << QStringList{}
-                                        << "Niet meegenomen: x.xls, y.XLS zijn in het oude Excel-formaat; bewaar ze "
-                                           "als .xlsx in uw spreadsheetprogramma.";
+                                        << "Niet toegevoegd: x.xls, y.XLS zijn in het oude Excel-formaat. Bewaar ze "
+                                           "in uw spreadsheetprogramma als .xlsx.";
         QTest::newRow("extension only in the folder") << QStringList{"/d.csv/notes", "/e.ods/f."} << true << false
                                                       << QStringList{}
-                                                      << "Niet meegenomen, want geen spreadsheet: notes, f.";
+                                                      << "Niet toegevoegd, want geen spreadsheet: notes, f.";
         QTest::newRow("no files") << QStringList{} << false << false << QStringList{} << QString();
     }
 
@@ -1398,7 +1415,7 @@ private slots:
         QApplication::sendEvent(h.page.get(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(h.page->spreadsheet(), QStringList{QStringLiteral("/d/other.csv")});
-        QCOMPARE(h.ui().dropNoteLabel()->text(), QStringLiteral("Niet meegenomen, want geen spreadsheet: notes.txt"));
+        QCOMPARE(h.ui().dropNoteLabel()->text(), QStringLiteral("Niet toegevoegd, want geen spreadsheet: notes.txt"));
         // A choice from the dialog clears the note.
         const QString folder = folderWith(QStringLiteral("w.csv"), csvRow("h", 14));
         h.nextChoice = {folder + "/w.csv"};
@@ -1481,17 +1498,29 @@ private slots:
         page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         ConsoleCapture console;
         page->_on_SelectSpreadsheet();
-        page->_on_makeBriefingFiles();
         // Every control of the chosen section can be scrolled into view, within the window.
-        for (QWidget* control : std::initializer_list<QWidget*>{ui(page).fileList(), ui(page).makeButton(),
-                                                                  ui(page).progressBar(), ui(page).stopButton(),
-                                                                  ui(page).backButton()}) {
-            QApplication::processEvents();  // the layout follows the section's change first
-            window.scrollArea()->ensureWidgetVisible(control, 0, 0);
-            QApplication::processEvents();
+        const auto verifyReachable = [&](std::initializer_list<QWidget*> controls) {
+            for (QWidget* control : controls) {
+                QApplication::processEvents();  // the layout follows the section's change first
+                window.scrollArea()->ensureWidgetVisible(control, 0, 0);
+                QApplication::processEvents();
+                const QRect shown(control->mapTo(&window, QPoint()), control->size());
+                QVERIFY2(window.rect().contains(shown) && control->isVisible(),
+                         qPrintable(control->accessibleName() + QLatin1Char(' ') + inside(shown)));
+            }
+        };
+        verifyReachable({ui(page).fileList(), ui(page).makeButton(), ui(page).backButton()});
+        page->_on_makeBriefingFiles();
+        verifyReachable({ui(page).fileList(), ui(page).progressBar(), ui(page).stopButton()});
+        // During a run the title, the progress and Stoppen are all in sight at once, without scrolling.
+        QApplication::processEvents();
+        const QRect viewport(window.scrollArea()->viewport()->mapTo(&window, QPoint()),
+                             window.scrollArea()->viewport()->size());
+        for (QWidget* control : std::initializer_list<QWidget*>{ui(page).chosenTitle(), ui(page).progressBar(),
+                                                                  ui(page).stopButton()}) {
             const QRect shown(control->mapTo(&window, QPoint()), control->size());
-            QVERIFY2(window.rect().contains(shown) && control->isVisible(),
-                     qPrintable(control->accessibleName() + QLatin1Char(' ') + inside(shown)));
+            QVERIFY2(viewport.contains(shown), qPrintable(control->objectName() + QLatin1Char(' ') + inside(shown) +
+                                                          QStringLiteral(" viewport ") + inside(viewport)));
         }
         gate->open();
         QTRY_VERIFY(!page->isWorking());
@@ -1586,7 +1615,7 @@ private slots:
         QTest::mouseClick(h.ui().openFolderButton(), Qt::LeftButton);
         QCOMPARE(h.openedFolders, QStringList{folder});
         QCOMPARE(h.warnings.size(), 1);
-        QCOMPARE(h.warnings[0].text, "Er is geen programma om de map te openen. De briefings staan in:\n" +
+        QCOMPARE(h.warnings[0].text, "Er is geen programma om de map te openen. De briefingen staan in:\n" +
                                          QDir::toNativeSeparators(folder));
         QVERIFY(!h.warnings[0].offerOtherFolder);
         h.fileManager = true;
@@ -1700,6 +1729,275 @@ private slots:
 
     // Qt's own texts follow the system language where a translation is installed, and stay
     // English without a word where none is.
+    // After the warning the list has the focus and the marked row is selected and in sight, also
+    // deep down a long list in a small window: Delete takes it out at once, as the warning says.
+    void markedRowInSightAfterWarning() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("sight"));
+        QStringList paths;
+        for (int i = 0; i < 40; ++i) {
+            paths << folder + QStringLiteral("/week %1.csv").arg(i, 2, 10, QLatin1Char('0'));
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        testsupport::writeFile(paths[36].toStdString(), "ab\"c,d\n");
+        Harness h;
+        h.page->resize(640, 360);
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.choose(paths);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Invalid row!"));
+        QVERIFY(h.make());
+        ChosenFileList* list = h.ui().fileList();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentRow(), 36);
+        QVERIFY(list->item(36)->isSelected());
+        QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(36))));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(h.page->spreadsheet().size(), 39);
+        QVERIFY(!h.page->spreadsheet().contains(paths[36]));
+    }
+
+    // Tab walks the chosen section's controls, each one visible; after a Delete the next file is
+    // selected in full, so a second Delete takes out what the user sees; Enter in the list makes.
+    void focusAndSelectionInTheList() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("tabs"));
+        QStringList paths;
+        for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+            paths << folder + '/' + name;
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        MyApp window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        MyHomePage* page = window.homePage();
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+        QCOMPARE(QApplication::focusWidget(), ui(page).makeButton());
+        const QList<QWidget*> stops{ui(page).backButton(), ui(page).fileList(), ui(page).makeButton()};
+        for (QWidget* expected : stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+            QVERIFY(expected->isVisible());
+        }
+
+        ChosenFileList* list = ui(page).fileList();
+        list->setFocus();
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(page->spreadsheet(), (QStringList{paths[1], paths[2]}));
+        QVERIFY(list->item(0)->isSelected());
+        // A row that is only current, not selected, is not taken out.
+        list->clearSelection();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(page->spreadsheet().size(), 2);
+
+        page->setFinishInterval(60000);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(page->isWorking() || page->showFinish());
+        QTRY_VERIFY(page->showFinish());
+        QCOMPARE(page->finishMsg(), kCreated);
+    }
+
+    // "Map openen" where nothing on the desktop opens folders: the opener says so, and the page
+    // shows the path instead (see openFolderWithoutFileManager).
+    void openFolderAsksTheDesktopFirst() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+        const QString bin = QString::fromStdString(testsupport::makeTempFolder("bin"));
+        testsupport::writeFile((bin + "/xdg-mime").toStdString(), "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(bin + "/xdg-mime", QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+        QVERIFY(!dialogs::openFolder(QDir::tempPath()));
+#else
+        QSKIP("the desktop's registry is asked on Linux only");
+#endif
+    }
+
+    // The other folder's dialog refuses, at once, a folder the briefings cannot go into.
+    void unwritableFolderRefused() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("pick"));
+        testsupport::writeFile((folder + "/file.txt").toStdString(), "x");
+        QVERIFY(dialogs::unwritableFolderText(folder).isEmpty());
+        QCOMPARE(dialogs::unwritableFolderText(folder + "/file.txt"),
+                 "In de map " + QDir::toNativeSeparators(folder + "/file.txt") + " kunt u niet schrijven. Kies een andere map.");
+        QVERIFY(!dialogs::unwritableFolderText(folder + "/gone").isEmpty());
+    }
+
+    // A drop remembers its folder for the next dialog, a new drag clears the last drop's note,
+    // and a name typed into the dialog with another extension is named at once, as on a drop.
+    void smallThingsOfChoosing() {
+        QSettings().clear();
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        Harness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(folder + "/a.csv")});
+        QDragEnterEvent entering(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &entering);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &drop);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/a.csv"});
+        h.page->_on_ChooseOtherFiles();
+        h.choose({});
+        QCOMPARE(h.startFolders.last(), folder);
+
+        h.choose({folder + "/oud.xls", folder + "/a.csv"});
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/a.csv"});
+        QCOMPARE(h.ui().dropNoteLabel()->text(),
+                 QStringLiteral("Niet toegevoegd: oud.xls is in het oude Excel-formaat. Bewaar het in uw "
+                                "spreadsheetprogramma als .xlsx."));
+        QVERIFY(h.ui().dropNoteLabel()->isVisible());
+        h.page->_on_ChooseOtherFiles();
+        h.choose({folder + "/oud.xls"});
+        verifyOnlyVisible(h, h.ui().chooseSection());
+        QVERIFY(h.ui().chooseNoteLabel()->isVisible());
+
+        QMimeData dragged;
+        dragged.setUrls({QUrl::fromLocalFile(folder + "/a.csv")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &enter);
+        QVERIFY(!h.ui().chooseNoteLabel()->isVisible());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(h.page.get(), &leave);
+    }
+
+    // What the check finds in each chosen file shows at its row before anything is made, and
+    // the count line says how many are ready.
+    void preCheckMarks() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("check"));
+        const auto write = [&folder](const QString& name, const std::string& bytes) {
+            testsupport::writeFile((folder + '/' + name).toStdString(), bytes);
+            return folder + '/' + name;
+        };
+        std::string goodRows;
+        for (int i = 0; i < 1204; ++i) goodRows += testsupport::csvRow("g", 14) + "\n";
+        const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
+        // A password-protected workbook: a compound file holding an "EncryptedPackage" stream.
+        std::string encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        encrypted.append(504, '\0');
+        for (const char16_t c : std::u16string(u"Root EntryEncryptedPackage")) encrypted += {static_cast<char>(c), '\0'};
+        encrypted.append(2, '\0');
+        const QStringList paths{
+            write("goed.csv", goodRows),
+            write("breed.csv", testsupport::csvRow("b", 15) + "\n"),
+            write("kapot.xlsx", whole.substr(0, whole.size() / 2)),
+            write("geheim.xlsx", encrypted),
+            write("regel.csv", testsupport::csvRow("h", 14) + "\n" + testsupport::csvRow("r", 14) + "\n" +
+                                   "ab\"c,d\n"),
+        };
+        Harness h;
+        h.page->setFinishInterval(50);
+        h.choose(paths);
+        ChosenFileList* list = h.ui().fileList();
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("5 bestanden: 1 klaar, 4 met een probleem"));
+        const struct {
+            int row;
+            const char* text;
+            bool problem;
+        } expected[] = {{0, "14 kolommen · 1.204 rijen", false},
+                        {1, "15 kolommen", true},
+                        {2, "beschadigd", true},
+                        {3, "met wachtwoord", true},
+                        {4, "regel 3 onleesbaar", true}};
+        for (const auto& e : expected) {
+            const FileStatus status = list->status(paths[e.row]);
+            QCOMPARE(status.text, QString::fromUtf8(e.text));
+            QCOMPARE(status.problem, e.problem);
+            QCOMPARE(list->item(e.row)->data(ChosenFileList::kStatusRole).toString(), QString::fromUtf8(e.text));
+            QCOMPARE(list->item(e.row)->icon().isNull(), !e.problem);
+            QVERIFY2(list->item(e.row)->toolTip().contains(QString::fromUtf8(e.text)),
+                     qPrintable(list->item(e.row)->toolTip()));
+        }
+        QVERIFY2(list->status(paths[2]).reason.contains("beschadigd of onvolledig"), qPrintable(list->status(paths[2]).reason));
+        QVERIFY2(list->status(paths[3]).reason.contains("wachtwoord"), qPrintable(list->status(paths[3]).reason));
+        // Nothing was written by looking; the make flow stays: in order, stopping at the column rule.
+        QVERIFY(!QFile::exists(folder + "/briefing_goed.txt"));
+        QVERIFY(h.make());
+        QCOMPARE(h.page->finishMsg(), kColumns);
+        QVERIFY(QFile::exists(folder + "/briefing_goed.txt"));
+
+        // Taking the wrong ones out leaves a list that is all ready; what was learned is kept.
+        h.page->_on_ChooseOtherFiles();
+        QTRY_VERIFY(h.ui().chooseSection()->isVisible());
+        h.choose({paths[0], paths[1]});
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden: 1 klaar, 1 met een probleem"));
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand, klaar om te maken"));
+    }
+
+    // A large file is still being checked: its row says so, a new choice gives it up, and making
+    // does not wait for it.
+    void preCheckOfALargeFile() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("large"));
+        std::string rows;
+        const std::string row = testsupport::csvRow("veel tekst in een cel", 14) + "\n";
+        while (rows.size() < (std::size_t{8} << 20)) rows += row;
+        const QString large = folder + "/groot.csv";
+        testsupport::writeFile(large.toStdString(), rows);
+        const QString small = folder + "/klein.csv";
+        testsupport::writeFile(small.toStdString(), row);
+
+        FileCheck check(nullptr);
+        QSignalSpy checked(&check, &FileCheck::checked);
+        check.setFiles({large});
+        QTRY_COMPARE(check.current(), large);
+        check.setFiles({small});
+        QTRY_COMPARE(checked.size(), 1);
+        QCOMPARE(checked[0][0].toString(), small);
+        QVERIFY(!check.result(large));
+        QVERIFY(check.result(small)->read);
+
+        Harness h;
+        h.choose({large});
+        QTRY_VERIFY(h.ui().fileList()->status(large).text.startsWith(QStringLiteral("wordt gecontroleerd…")));
+        QVERIFY(h.ui().fileCountLabel()->text().startsWith(QStringLiteral("1 bestand, wordt gecontroleerd")));
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
+        QVERIFY(h.page->isWorking());
+        QVERIFY(QTest::qWaitFor([&h] { return !h.page->isWorking(); }, 60000));
+        QCOMPARE(h.page->finishMsg(), kCreated);
+    }
+
+    // Spreadsheets opened from the file manager fill the list as a drop does: from the command
+    // line, from the platform's open event, and handed over by a second start.
+    void filesFromTheFileManager() {
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        testsupport::writeFile((folder + "/b.ods").toStdString(), "x");
+        const QString current = QDir::currentPath();
+        const auto back = qScopeGuard([current] { QDir::setCurrent(current); });
+        QDir::setCurrent(folder);
+        QCOMPARE(FileHandOver::filesFromArguments({"briefing-generator", "a.csv", folder + "/b.ods"}),
+                 (QStringList{folder + "/a.csv", folder + "/b.ods"}));
+
+        MyApp window;
+        window.show();
+        ConsoleCapture console;
+        window.openFiles({folder + "/a.csv", folder + "/notes.txt", folder + "/a.csv"});
+        MyHomePage* page = window.homePage();
+        QVERIFY(page->showChosen());
+        QCOMPARE(page->spreadsheet(), QStringList{folder + "/a.csv"});
+        QCOMPARE(ui(page).dropNoteLabel()->text(), QStringLiteral("Niet toegevoegd, want geen spreadsheet: notes.txt"));
+
+        QFileOpenEvent first(folder + "/b.ods");
+        QFileOpenEvent second(folder + "/a.csv");
+        QApplication::sendEvent(qApp, &first);
+        QApplication::sendEvent(qApp, &second);
+        QTRY_COMPARE(page->spreadsheet(), (QStringList{folder + "/b.ods", folder + "/a.csv"}));
+
+        // A second start hands its paths over; a name left by a crashed window is taken over.
+        const QString name = QString::fromStdString(testsupport::makeTempFolder("socket")) + "/window.socket";
+        testsupport::writeFile(name.toStdString(), "");  // left behind
+        QVERIFY(!FileHandOver::handOver(name, {folder + "/a.csv"}));
+        FileHandOver server(name);
+        QVERIFY(server.isListening());
+        QSignalSpy received(&server, &FileHandOver::filesReceived);
+        QVERIFY(FileHandOver::handOver(name, {folder + "/a.csv", folder + "/b.ods"}));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received[0][0].toStringList(), (QStringList{folder + "/a.csv", folder + "/b.ods"}));
+    }
+
     void qtTranslations() {
         const QString source = QStringLiteral("Show Details...");
         QCOMPARE(QCoreApplication::translate("QMessageBox", qPrintable(source)), source);

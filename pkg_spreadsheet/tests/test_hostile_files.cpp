@@ -109,6 +109,41 @@ TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
     }
 }
 
+TEST(HostileFiles, APackageCutShortIsDamagedNotOfAnotherKind) {
+    // An interrupted download keeps the package's start and loses its end (the directory, the
+    // end record): the same error as any unreadable file, with a reason of its own, so that the
+    // user is told to get a new copy rather than to save the file again.
+    const std::string xlsx = xlsxWithSheet("<row r=\"1\"><c t=\"str\"><v>x</v></c></row>");
+    const std::string ods = odsWithRows(filledOdsRow("a"));
+    const struct {
+        const char* name;
+        std::string file;
+        std::string bytes;
+        core::Reason reason;
+    } cases[] = {
+        {"XlsxCutInItsFirstEntry", "cut.xlsx", xlsx.substr(0, 40), core::Reason::DamagedPackage},
+        {"XlsxCutInTheMiddle", "cut.xlsx", xlsx.substr(0, xlsx.size() / 2), core::Reason::DamagedPackage},
+        {"XlsxMissingOnlyItsEndRecord", "cut.xlsx", xlsx.substr(0, xlsx.size() - 10), core::Reason::DamagedPackage},
+        {"OdsCutInTheMiddle", "cut.ods", ods.substr(0, ods.size() / 2), core::Reason::DamagedPackage},
+        // Not a package at all: no damage to speak of.
+        {"TextUnderAWorkbookName", "text.xlsx", "just some text", core::Reason::NotAWorkbook},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = testsupport::makeTempFolder("cut") + "/" + c.file;
+        testsupport::writeFile(path, c.bytes);
+        spreadsheet::Spreadsheet workbook(path);
+        try {
+            workbook.readSync();
+            ADD_FAILURE() << "a cut package loaded";
+        } catch (const core::Error& error) {
+            EXPECT_EQ(testsupport::kindOf(error), ErrorKind::Unsupported);
+            EXPECT_EQ(error.message(), "Spreadsheet format unsupported");
+            EXPECT_EQ(error.reason(), c.reason);
+        }
+    }
+}
+
 TEST(HostileFiles, ALargeFileWithoutAnArchiveEndIsRefusedBeforeItIsRead) {
     // A sparse 3 GiB file takes no disk space; read whole it would take 3 GiB of memory. Its end
     // holds no end-of-archive record, or one whose directory is empty or does not fit before it,

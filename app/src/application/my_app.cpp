@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileOpenEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,8 +13,11 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "pages/dialogs.hpp"
 #include "pages/my_home_page.hpp"
@@ -79,6 +83,9 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     _scrollArea->setFrameShape(QFrame::NoFrame);
     _scrollArea->setWidgetResizable(true);
     _scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: it would be an invisible one between the buttons and the list. It
+    // still scrolls the widget that takes the focus into sight.
+    _scrollArea->setFocusPolicy(Qt::NoFocus);
     _homePage = new MyHomePage(_scrollArea);
     _scrollArea->setWidget(_homePage);
     column->addWidget(_scrollArea, 1);
@@ -95,6 +102,26 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     dialogs::fitToScreen(this, QSize(640, 420));
+    qApp->installEventFilter(this);
+}
+
+void MyApp::openFiles(const QStringList& files) {
+    _homePage->openFiles(files);
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+bool MyApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::FileOpen) {
+        const QString file = static_cast<QFileOpenEvent*>(event)->file();
+        if (file.isEmpty()) return false;
+        if (_openedFiles.isEmpty())
+            QTimer::singleShot(0, this, [this] { openFiles(std::exchange(_openedFiles, {})); });
+        _openedFiles << file;
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MyApp::closeEvent(QCloseEvent* event) {

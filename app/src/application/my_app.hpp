@@ -3,6 +3,7 @@
 // state of its own.
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QCloseEvent;
@@ -29,6 +30,10 @@ public:
     explicit MyApp(QWidget* parent = nullptr);
 
     MyHomePage* homePage() const { return _homePage; }
+
+    // Spreadsheets from the file manager: the list takes them as a drop, and the window comes
+    // to the front.
+    void openFiles(const QStringList& files);
     QLabel* appBarTitle() const { return _appBarTitle; }
     QScrollArea* scrollArea() const { return _scrollArea; }
 
@@ -36,10 +41,14 @@ protected:
     // While briefing files are being written, closing stops the run after the file in hand and
     // closes the window once it has ended.
     void closeEvent(QCloseEvent* event) override;
+    // macOS hands files opened in the Finder or dropped on the Dock icon to the application.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MyHomePage* _homePage;
     QLabel* _appBarTitle;
     QScrollArea* _scrollArea;
     bool _closeWhenRunEnds = false;
+    // Files of open events arrive one event each; they are taken together.
+    QStringList _openedFiles;
 };

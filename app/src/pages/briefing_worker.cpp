@@ -1,27 +1,7 @@
 #include "pages/briefing_worker.hpp"
 
 #include <algorithm>
-#include <exception>
-#include <filesystem>
-#include <new>
 
-#include "pkg_core/errors.hpp"
-#include "pkg_core/korr_paths.hpp"
-
-namespace {
-
-// The registry refuses to come up while the user's Documents or Downloads folder is missing;
-// asked again after an error, it tells whether that was the cause.
-bool standardFoldersMissing() {
-    try {
-        core::KorrPaths::instance();
-        return false;
-    } catch (...) {
-        return true;
-    }
-}
-
-}  // namespace
 
 BriefingWorker::BriefingWorker(BriefingGenerator generator) : _generator(std::move(generator)) {
     qRegisterMetaType<briefing::RunDetails>();
@@ -61,31 +41,12 @@ void BriefingWorker::run(const QStringList& files, const QString& outFolder) {
         const briefing::RunDetails details = _generator(paths, outFolder.toStdString(), observer);
         emit finished(details);
     } catch (const briefing::NameCollisionError& e) {
-        RunFailure failure = _failure(current, e.kind(), e.message());
+        RunFailure failure = failureOfCurrentException(current);
         failure.cause = FailureCause::NameCollision;
         for (const std::string& file : e.files()) failure.collidingFiles << QString::fromStdString(file);
         failure.briefingName = QString::fromStdString(e.briefingName());
         fail(failure);
-    } catch (const core::Error& e) {
-        // The reason and line cross the thread as plain values in the failure.
-        fail(_failure(current, e.kind(), e.message(), e.reason(), e.line()));
-    } catch (const std::filesystem::filesystem_error& e) {
-        fail(_failure(current, core::ErrorKind::FileSystem, e.what()));
-    } catch (const std::bad_alloc&) {
-        fail(_failure(current, core::ErrorKind::General, "out of memory"));
-    } catch (const std::exception& e) {
-        fail(_failure(current, core::ErrorKind::General, e.what()));
+    } catch (...) {
+        fail(failureOfCurrentException(current));
     }
-}
-
-RunFailure BriefingWorker::_failure(const QString& file, core::ErrorKind kind, const std::string& message,
-                                    core::Reason reason, std::int64_t line) const {
-    RunFailure failure;
-    failure.file = file;
-    failure.kind = kind;
-    failure.message = QString::fromStdString(message);
-    failure.reason = reason;
-    failure.cause = failureCause(failure.file, reason, failure.kind, standardFoldersMissing());
-    if (failure.cause == FailureCause::InvalidRow || failure.cause == FailureCause::UnclosedQuote) failure.line = line;
-    return failure;
 }

@@ -47,9 +47,6 @@ signals:
     void failed(const RunFailure& failure);
 
 private:
-    RunFailure _failure(const QString& file, core::ErrorKind kind, const std::string& message,
-                        core::Reason reason = core::Reason::Unspecified, std::int64_t line = 0) const;
-
     BriefingGenerator _generator;
     std::atomic<bool> _stop{false};
 };

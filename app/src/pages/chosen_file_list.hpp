@@ -1,8 +1,11 @@
 #pragma once
 // The chosen files, one line each ("File: '<path>'"), shortened in the middle with the whole path
-// in the tooltip. A file that failed is marked (icon, colour, the reason in its tooltip). The
-// list takes the keyboard focus, so a long list scrolls with the arrow keys, and Delete (or the
-// context menu) asks to take the selected file out; the page owning the files decides.
+// in the tooltip, and at the line's right end what the check found in the file ("14 kolommen ·
+// 1.204 rijen", or a problem). A file that failed or that the check found wrong is marked (icon,
+// colour, the reason in its tooltip). The list takes the keyboard focus, so a long list scrolls
+// with the arrow keys, Delete (or the context menu) asks to take the selected file out and Enter
+// asks to make the briefings; the page owning the files decides.
+#include <QHash>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -10,18 +13,35 @@
 class QContextMenuEvent;
 class QKeyEvent;
 
+// What the list says of one file beside its path.
+struct FileStatus {
+    QString text;          // short, at the row's end; empty says nothing
+    bool problem = false;  // the file will not make a briefing: marked
+    QString reason;        // a sentence for the tooltip, for a problem
+};
+
 class ChosenFileList : public QListWidget {
     Q_OBJECT
 public:
+    // The status text of a row, as the row shows it at its right end.
+    static constexpr int kStatusRole = Qt::UserRole + 1;
+
     explicit ChosenFileList(QWidget* parent = nullptr);
 
-    // Shows the files in order; a mark stays on its file while that file is in the list.
+    // Shows the files in order; a mark stays on its file while that file is in the list, and so
+    // does each file's status.
     void setFiles(const QStringList& paths);
     // Marks the file as the one that failed, with the reason for its tooltip; one mark at a time.
     void markFailed(const QString& path, const QString& reason);
     // The rows lose their mark at the next setFiles.
     void clearMark();
     const QString& markedFile() const { return _markedFile; }
+    // Selects the marked file, scrolls it into sight and takes the focus, so that Delete takes
+    // it out.
+    void focusMarked();
+    // What the check says of a file; kept until the file leaves the list.
+    void setStatus(const QString& path, const FileStatus& status);
+    FileStatus status(const QString& path) const { return _status.value(path); }
     // False while a run works on the files: nothing may be taken out then.
     void setRemovable(bool removable) { _removable = removable; }
 
@@ -31,16 +51,19 @@ public:
 
 signals:
     void removeRequested(int row);
+    void makeRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void _showRow(int row);
     void _showMark();
 
     QStringList _paths;
     QString _markedFile;
     QString _markReason;
+    QHash<QString, FileStatus> _status;
     bool _removable = true;
 };

@@ -56,6 +56,10 @@ ChosenSection::ChosenSection(QWidget* parent) : SectionBox(QStringLiteral("chose
     connect(_stop, &QPushButton::clicked, this, &ChosenSection::stopClicked);
     connect(_back, &QPushButton::clicked, this, &ChosenSection::backClicked);
     connect(_list, &ChosenFileList::removeRequested, this, &ChosenSection::removeRequested);
+    // Enter on the list presses the button under it.
+    connect(_list, &ChosenFileList::makeRequested, this, [this] {
+        if (_make->isEnabled()) emit makeClicked();
+    });
     _dropNote->hide();
 }
 
@@ -84,13 +88,22 @@ QWidget* ChosenSection::_makeProgressRow() {
 
 void ChosenSection::setFiles(const QStringList& paths) {
     _list->setFiles(paths);
-    _count->setText(run_texts::countOfFiles(paths.size()));
+    if (_countText.isEmpty()) _count->setText(run_texts::countOfFiles(paths.size()));
+    else _count->setText(_countText);
+    _count->setAccessibleName(_count->text());
+}
+
+void ChosenSection::setFileStatus(const QString& path, const FileStatus& status) { _list->setStatus(path, status); }
+
+void ChosenSection::setCountText(const QString& text) {
+    _countText = text;
+    if (!text.isEmpty()) _count->setText(text);
     _count->setAccessibleName(_count->text());
 }
 
 void ChosenSection::setOutFolder(const QString& folder) {
     _outFolder->setFullText(folder.isEmpty() ? QString()
-                                             : tr("Briefings gaan naar: %1").arg(QDir::toNativeSeparators(folder)));
+                                             : tr("De briefingen komen in: %1").arg(QDir::toNativeSeparators(folder)));
     _outFolder->setVisible(!folder.isEmpty());
 }
 
@@ -103,8 +116,14 @@ void ChosenSection::setState(bool shown, bool working, bool stopping) {
     setVisible(shown);
     _list->setRemovable(!working);
     _progressRow->setVisible(working);
+    // While a run works neither can be pressed; their room goes to the progress and Stoppen, so
+    // that those fit a small screen at a large scale without scrolling.
     _make->setEnabled(shown && !working);
+    _make->setVisible(!working);
     _back->setEnabled(shown && !working);
+    _back->setVisible(!working);
+    // The check pauses while a run works; the progress line says what goes on.
+    _count->setVisible(!working);
     _stop->setEnabled(working && !stopping);
 }
 
@@ -119,6 +138,8 @@ void ChosenSection::markFailed(const QString& path, const QString& reason) { _li
 void ChosenSection::clearMark() { _list->clearMark(); }
 
 void ChosenSection::focusList() { _list->setFocus(Qt::OtherFocusReason); }
+
+void ChosenSection::focusMarked() { _list->focusMarked(); }
 
 bool ChosenSection::takeFocus() {
     QPushButton* next = _make->isEnabled() ? _make : _stop->isEnabled() ? _stop : nullptr;

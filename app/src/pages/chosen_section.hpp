@@ -4,9 +4,9 @@
 // progress of a run with its stop button, and the way back to choosing.
 #include <QStringList>
 
+#include "pages/chosen_file_list.hpp"
 #include "pages/section_box.hpp"
 
-class ChosenFileList;
 class ElidedLabel;
 class QProgressBar;
 
@@ -16,6 +16,10 @@ public:
     explicit ChosenSection(QWidget* parent);
 
     void setFiles(const QStringList& paths);
+    // What the check found in a file, at its row's end.
+    void setFileStatus(const QString& path, const FileStatus& status);
+    // The line under the list; empty: just the count of files.
+    void setCountText(const QString& text);
     // Where the briefing files go when that is not the first file's folder; empty hides it.
     void setOutFolder(const QString& folder);
     // What a drop left out; empty hides it.
@@ -30,6 +34,8 @@ public:
     void markFailed(const QString& path, const QString& reason);
     void clearMark();
     void focusList();
+    // The marked file selected and in sight, with the focus on the list.
+    void focusMarked();
     // The button to press next takes the focus: make, or during a run Stoppen; false when
     // neither can be pressed.
     bool takeFocus();
@@ -45,6 +51,7 @@ private:
 
     ChosenFileList* _list;
     QLabel* _count;
+    QString _countText;
     QLabel* _dropNote;
     ElidedLabel* _outFolder;
     QPushButton* _make;

@@ -1,8 +1,15 @@
 #include "pages/dialogs.hpp"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
 
 #include "pages/warning_dialog.hpp"
@@ -54,13 +61,46 @@ QStringList chooseFiles(QWidget* parent, const QString& filter, const QString& f
     return dialog.selectedFiles();
 }
 
+QString unwritableFolderText(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isDir() && info.isWritable()) return QString();
+    return QObject::tr("In de map %1 kunt u niet schrijven. Kies een andere map.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 QString chooseFolder(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QObject::tr("Map voor de briefings kiezen"), folder);
+    QFileDialog dialog(parent, QObject::tr("Map voor de briefingen kiezen"), folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     fitToScreen(&dialog, dialog.sizeHint());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().constFirst();
+    // A folder that cannot be written is refused at once and the dialog opens again, rather than
+    // failing the run a second time.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        const QString chosen = dialog.selectedFiles().constFirst();
+        const QString refusal = unwritableFolderText(chosen);
+        if (refusal.isEmpty()) return chosen;
+        QMessageBox::warning(parent, dialog.windowTitle(), refusal);
+    }
+}
+
+bool openFolder(const QString& folder) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // xdg-open is started and left to itself, so Qt says yes even when nothing on the desktop
+    // opens folders; ask the desktop's registry first where it can be asked.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+        if (!query.waitForFinished(2000)) {
+            query.kill();
+            query.waitForFinished(500);
+            return false;
+        }
+        if (query.exitCode() != 0 || query.readAllStandardOutput().trimmed().isEmpty()) return false;
+    }
+#endif
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 }  // namespace dialogs

@@ -33,7 +33,13 @@ WarningAnswer showWarning(QWidget* parent, const WarningMessage& message);
 
 // The platform's open-files dialog, starting in folder; the chosen paths in order, or none on cancel.
 QStringList chooseFiles(QWidget* parent, const QString& filter, const QString& folder);
-// The platform's folder dialog, starting in folder; the chosen folder, or empty on cancel.
+// Why the briefings cannot go into folder (it is none, or not writable); empty when they can.
+QString unwritableFolderText(const QString& folder);
+// The platform's folder dialog, starting in folder; the chosen folder, or empty on cancel. A
+// folder that cannot be written is refused and the dialog shown again.
 QString chooseFolder(QWidget* parent, const QString& folder);
+
+// Opens the folder in the platform's file manager; false when there is none to open it.
+bool openFolder(const QString& folder);
 
 }  // namespace dialogs

@@ -20,6 +20,13 @@ QString startFolder() {
     return QDir::homePath();
 }
 
+QString writableFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QFileInfo info(documents);
+    if (!documents.isEmpty() && info.isDir() && info.isWritable()) return documents;
+    return QDir::homePath();
+}
+
 void remember(const QString& chosenFile) {
     QSettings().setValue(QLatin1String(kKey), QFileInfo(chosenFile).absolutePath());
 }

@@ -7,6 +7,9 @@ namespace last_folder {
 
 // The remembered folder while it still exists, else Documents, else the home folder.
 QString startFolder();
+// Where the user can write: Documents, else the home folder. For picking another folder for
+// the briefings, whose first choice could not be written.
+QString writableFolder();
 // Remembers the folder of the chosen file.
 void remember(const QString& chosenFile);
 

@@ -1,19 +1,22 @@
 #include "pages/my_home_page.hpp"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include <optional>
+#include <utility>
+
 #include "pages/briefing_run.hpp"
+#include "pages/check_texts.hpp"
 #include "pages/choose_section.hpp"
 #include "pages/chosen_section.hpp"
+#include "pages/file_check.hpp"
 #include "pages/finish_section.hpp"
 #include "pages/last_folder.hpp"
 #include "pages/run_texts.hpp"
@@ -38,6 +41,7 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     _layOutSections();
     _drop = new SpreadsheetDrop(this, [this] { return _takesFiles(); });
     _run = new BriefingRun(this);
+    _check = new FileCheck(this);
     _connectSections();
     _addShortcuts();
     _rebuild();
@@ -47,7 +51,7 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
 void MyHomePage::_useDefaultServices() {
     _chooser = dialogs::chooseFiles;
     _warner = dialogs::showWarning;
-    _folderOpener = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    _folderOpener = dialogs::openFolder;
     _folderChooser = dialogs::chooseFolder;
 }
 
@@ -66,6 +70,8 @@ void MyHomePage::_layOutSections() {
     column->addWidget(_finishSection);
     column->addStretch(1);
     auto* row = new QHBoxLayout(this);
+    // Little room above and below: on a small screen at a large scale every pixel of height counts.
+    row->setContentsMargins(8, 2, 8, 2);
     row->addStretch(1);
     row->addWidget(_content, 100);
     row->addStretch(1);
@@ -85,12 +91,57 @@ void MyHomePage::_connectSections() {
     connect(_drop, &SpreadsheetDrop::willTakeChanged, this, [this](bool willTake) {
         theme::styleDropTarget(_content, willTake);
         _chooseSection->setDropHint(willTake);
+        // The note of the last drop is about other files than those now dragged.
+        if (willTake) {
+            _chooseSection->setNote(QString());
+            _chosenSection->setDropNote(QString());
+        }
     });
     connect(_drop, &SpreadsheetDrop::dropped, this, &MyHomePage::_onFilesDropped);
     connect(_run, &BriefingRun::progressChanged, _chosenSection, &ChosenSection::showProgress);
     connect(_run, &BriefingRun::finished, this, &MyHomePage::_onRunFinished);
     connect(_run, &BriefingRun::failed, this, &MyHomePage::_onRunFailed);
     connect(_run, &BriefingRun::resultTimeUp, this, &MyHomePage::_onFinishTimeout);
+    connect(_check, &FileCheck::progress, this, [this](const QString& path, int percent) {
+        _chosenSection->setFileStatus(path, check_texts::checkingStatus(percent));
+    });
+    connect(_check, &FileCheck::checked, this, &MyHomePage::_onFileChecked);
+}
+
+void MyHomePage::_onFileChecked(const QString& path, const CheckResult& result) {
+    _chosenSection->setFileStatus(path, check_texts::statusOf(result, _briefingFolder(), QDir::homePath()));
+    _showCount();
+}
+
+// How many of the chosen files the check found ready, and how many it found wrong.
+void MyHomePage::_showCount() {
+    int ready = 0, problems = 0;
+    for (const QString& path : std::as_const(_spreadsheet)) {
+        const std::optional<CheckResult> result = _check->result(path);
+        if (!result) continue;
+        if (check_texts::isReady(*result)) ++ready;
+        else ++problems;
+    }
+    _chosenSection->setCountText(check_texts::countLine(static_cast<int>(_spreadsheet.size()), ready, problems));
+}
+
+QString MyHomePage::_briefingFolder() const {
+    if (!_outFolder.isEmpty()) return _outFolder;
+    return _spreadsheet.isEmpty() ? QString() : QFileInfo(_spreadsheet.front()).path();
+}
+
+// The check reads the chosen list, except while a run has the machine.
+void MyHomePage::_checkChosenFiles() {
+    for (const QString& path : std::as_const(_spreadsheet)) {
+        if (const std::optional<CheckResult> result = _check->result(path))
+            _chosenSection->setFileStatus(path, check_texts::statusOf(*result, _briefingFolder(), QDir::homePath()));
+        else if (path == _check->current())
+            _chosenSection->setFileStatus(path, check_texts::checkingStatus(_check->currentPercent()));
+        else
+            _chosenSection->setFileStatus(path, FileStatus{});
+    }
+    _check->setFiles(_spreadsheet);
+    _showCount();
 }
 
 // Mnemonics are hidden on macOS, so choosing also has the platform's Open keys; from the
@@ -129,15 +180,17 @@ void MyHomePage::_on_SelectSpreadsheet() {
     // A copy: the page, and with it _chooser, may be gone when the dialog returns.
     const Chooser chooser = _chooser;
     const QString filter = spreadsheet_files::dialogFilter();
-    const QStringList paths = chooser(this, filter, last_folder::startFolder());
-    if (paths.isEmpty()) return;  // cancelled
+    const QStringList chosen = chooser(this, filter, last_folder::startFolder());
+    if (chosen.isEmpty()) return;  // cancelled
 
-    spreadsheet_files::printList(paths);
-    last_folder::remember(paths.front());
-
+    spreadsheet_files::printList(chosen);
+    last_folder::remember(chosen.front());
     if (!self) return;  // the window went away while the dialog was open
     if (isWorking() || _showFinish) return;  // a drop started a run meanwhile
-    _onFilesChosen(paths);
+    // A name typed into the dialog may carry any extension: it is named at once, as on a drop.
+    QStringList leftOut;
+    const QStringList paths = spreadsheet_files::supportedOnly(chosen, &leftOut);
+    _takeFiles(paths, leftOut);
 }
 
 void MyHomePage::_onFilesChosen(const QStringList& paths, const QStringList& leftOut) {
@@ -150,9 +203,33 @@ void MyHomePage::_onFilesChosen(const QStringList& paths, const QStringList& lef
     _showChoose = false;
     _showChosen = true;
     _rebuild();
+    _checkChosenFiles();
 }
 
 void MyHomePage::_onFilesDropped(const QStringList& paths, const QStringList& leftOut) {
+    if (!paths.isEmpty()) {
+        spreadsheet_files::printList(paths);
+        last_folder::remember(paths.front());
+    }
+    _takeFiles(paths, leftOut);
+}
+
+void MyHomePage::openFiles(const QStringList& files) {
+    QStringList leftOut;
+    const QStringList paths = spreadsheet_files::supportedOnly(files, &leftOut);
+    if (isWorking() || _showFinish) {
+        // Taken once the run and its result are over, so that neither is cut short.
+        _pendingFiles << files;
+        return;
+    }
+    if (!paths.isEmpty()) {
+        spreadsheet_files::printList(paths);
+        last_folder::remember(paths.front());
+    }
+    _takeFiles(paths, leftOut);
+}
+
+void MyHomePage::_takeFiles(const QStringList& paths, const QStringList& leftOut) {
     if (paths.isEmpty()) {
         // Nothing to take: the section stays, and says why.
         const QString note = run_texts::leftOutNote(leftOut);
@@ -161,8 +238,7 @@ void MyHomePage::_onFilesDropped(const QStringList& paths, const QStringList& le
         _rebuild();
         return;
     }
-    // Same road as the dialog's result; a drop on the chosen list replaces it.
-    spreadsheet_files::printList(paths);
+    // One road for the dialog, a drop and the file manager; new files replace the chosen list.
     _onFilesChosen(paths, leftOut);
 }
 
@@ -178,6 +254,8 @@ void MyHomePage::_on_ChooseUnmadeFiles() {
     spreadsheet_files::printList(_unmadeFiles);
     _onFilesChosen(_unmadeFiles);
     _outFolder = _unmadeOutFolder;
+    // The file that broke the column rule keeps its mark, so the button does not repeat it.
+    if (!_unmadeMark.isEmpty()) _chosenSection->markFailed(_unmadeFiles.front(), _unmadeMark);
     _rebuild();
 }
 
@@ -191,6 +269,7 @@ void MyHomePage::_onRemoveFile(int row) {
         _showChoose = true;
     }
     _rebuild();
+    _checkChosenFiles();
     if (_showChosen) _chosenSection->focusList();
 }
 
@@ -200,6 +279,9 @@ void MyHomePage::_on_makeBriefingFiles() {
 }
 
 void MyHomePage::_startRun() {
+    // The run has the machine; the check takes up what is left once it ends.
+    if (!_check->current().isEmpty()) _chosenSection->setFileStatus(_check->current(), FileStatus{});
+    _check->setPaused(true);
     _chosenSection->clearMark();
     _run->start(_spreadsheet, _outFolder);
     _rebuild();
@@ -215,6 +297,7 @@ void MyHomePage::_onRunFinished(const QString& message, const briefing::RunDetai
     _finishMsg = message;
     _lastRunFolder = QString::fromStdString(details.folder);
     _unmadeFiles = run_texts::unmadeFiles(details);
+    _unmadeMark = run_texts::columnRuleMark(details);
     _unmadeOutFolder = _outFolder;
     const QString folder = QDir::toNativeSeparators(_lastRunFolder);
     _finishSection->showResult(_finishMsg, run_texts::resultDetails(details), folder);
@@ -222,6 +305,9 @@ void MyHomePage::_onRunFinished(const QString& message, const briefing::RunDetai
     _showChosen = false;
     _showFinish = true;
     _rebuild();
+    // The list has been read to the end: nothing is left to check.
+    _check->setFiles({});
+    _check->setPaused(false);
     emit runEnded();
 }
 
@@ -229,11 +315,12 @@ void MyHomePage::_onRunFailed(const RunFailure& failure) {
     // The chosen list stays, with the button to try again and the way back.
     const QString folder = _outFolder.isEmpty() ? QFileInfo(_spreadsheet.front()).path() : _outFolder;
     qCritical().noquote() << "Cannot make the briefing file of" << failure.file << "-" << technicalText(failure);
-    const QString lead = leadSentence(failure, folder, QString::fromLocal8Bit(qgetenv("HOME")));
+    const QString lead = leadSentence(failure, folder, QDir::homePath());
     // The file is marked, so that it can be found and taken out; the rest can then be made.
     const bool inFile = isCauseInFile(failure.cause) && _spreadsheet.contains(failure.file);
     if (inFile) _chosenSection->markFailed(failure.file, lead);
     _rebuild();
+    _check->setPaused(false);
 
     QStringList text{lead};
     if (!failure.written.isEmpty()) text << writtenSentence(failure);
@@ -245,9 +332,12 @@ void MyHomePage::_onRunFailed(const RunFailure& failure) {
     const Warner warner = _warner;
     const WarningAnswer answer = warner(this, message);
     if (!self) return;
+    // The warning's advice works at once: Delete takes out the marked file, which is in sight.
+    if (inFile && _showChosen && !isWorking()) _chosenSection->focusMarked();
     // Told after the warning, so that a window waiting to close shows it first.
     emit runEnded();
     if (answer == WarningAnswer::ChooseOtherFolder && self) _askForOtherFolder();
+    if (self) _takePendingFiles();
 }
 
 // The first file's folder cannot be written (a mail attachment, a read-only share): the same
@@ -256,7 +346,8 @@ void MyHomePage::_askForOtherFolder() {
     if (!_showChosen || isWorking() || _spreadsheet.isEmpty()) return;
     QPointer<MyHomePage> self(this);
     const FolderChooser chooser = _folderChooser;
-    const QString folder = chooser(this, last_folder::startFolder());
+    // Not the folder that just refused the briefings: one the user can write in.
+    const QString folder = chooser(this, last_folder::writableFolder());
     if (!self || folder.isEmpty() || !_showChosen || isWorking()) return;
     _outFolder = QDir::cleanPath(folder);
     _startRun();
@@ -266,6 +357,12 @@ void MyHomePage::_onFinishTimeout() {
     _showFinish = false;
     _showChoose = true;
     _rebuild();
+    _takePendingFiles();
+}
+
+void MyHomePage::_takePendingFiles() {
+    if (_pendingFiles.isEmpty() || isWorking() || _showFinish) return;
+    openFiles(std::exchange(_pendingFiles, {}));
 }
 
 void MyHomePage::_openFolder() {
@@ -274,7 +371,7 @@ void MyHomePage::_openFolder() {
     // No file manager to open it: the path, where it can be selected and copied.
     const Warner warner = _warner;
     warner(this, WarningMessage{tr("Plimo - briefing generator"),
-                                tr("Er is geen programma om de map te openen. De briefings staan in:\n%1")
+                                tr("Er is geen programma om de map te openen. De briefingen staan in:\n%1")
                                     .arg(QDir::toNativeSeparators(_lastRunFolder)),
                                 QString(), false});
 }

@@ -13,6 +13,8 @@
 #include "pages/dialogs.hpp"
 
 class BriefingRun;
+class FileCheck;
+struct CheckResult;
 class ChooseSection;
 class ChosenSection;
 class FinishSection;
@@ -61,6 +63,9 @@ public:
     const QStringList& unmadeFiles() const { return _unmadeFiles; }
 
 public slots:
+    // Files handed over by the file manager (the command line, a second start, the platform's
+    // open event): taken as a drop is, once any run and its result are over.
+    void openFiles(const QStringList& files);
     // "Kies" (and Ctrl+O): asks the chooser for files and, unless cancelled, shows them.
     void _on_SelectSpreadsheet();
     // "maak de upload files": starts writing the briefing files of the chosen list.
@@ -83,6 +88,14 @@ private:
 
     void _onFilesChosen(const QStringList& paths, const QStringList& leftOut = {});
     void _onFilesDropped(const QStringList& paths, const QStringList& leftOut);
+    // The spreadsheets become the list, what was left out is named; none at all only tells why.
+    void _takeFiles(const QStringList& paths, const QStringList& leftOut);
+    void _takePendingFiles();
+    void _checkChosenFiles();
+    void _onFileChecked(const QString& path, const CheckResult& result);
+    void _showCount();
+    // Where the briefings of the chosen list go: the other folder, else the first file's.
+    QString _briefingFolder() const;
     void _onRemoveFile(int row);
     void _onOpenKeys();
     void _onEscape();
@@ -104,6 +117,10 @@ private:
     QString _lastRunFolder;
     QString _outFolder;
     QStringList _unmadeFiles;
+    // Why the first of the unmade files was not made (the column rule); its mark when chosen again.
+    QString _unmadeMark;
+    // Files opened from outside while a run or its result was on screen.
+    QStringList _pendingFiles;
     // Where the last run wrote, when the user had picked another folder: its unmade files go there too.
     QString _unmadeOutFolder;
 
@@ -118,4 +135,5 @@ private:
     FinishSection* _finishSection;
     SpreadsheetDrop* _drop;
     BriefingRun* _run;
+    FileCheck* _check;
 };

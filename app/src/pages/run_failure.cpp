@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+#include <filesystem>
+#include <new>
 #include <string>
 
+#include "pkg_core/korr_paths.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 
 
@@ -21,6 +25,29 @@ bool isWorkbook(const QString& file) {
 bool isLegacyExcelName(const QString& file) { return QFileInfo(file).suffix().toLower() == QLatin1String("xls"); }
 
 QString tr(const char* text) { return QCoreApplication::translate("RunFailure", text); }
+
+// The registry refuses to come up while the user's Documents or Downloads folder is missing;
+// asked again after an error, it tells whether that was the cause.
+bool standardFoldersMissing() {
+    try {
+        core::KorrPaths::instance();
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+RunFailure failureOf(const QString& file, core::ErrorKind kind, const std::string& message,
+                     core::Reason reason = core::Reason::Unspecified, std::int64_t line = 0) {
+    RunFailure failure;
+    failure.file = file;
+    failure.kind = kind;
+    failure.message = QString::fromStdString(message);
+    failure.reason = reason;
+    failure.cause = failureCause(file, reason, kind, standardFoldersMissing());
+    if (failure.cause == FailureCause::InvalidRow || failure.cause == FailureCause::UnclosedQuote) failure.line = line;
+    return failure;
+}
 
 }  // namespace
 
@@ -40,6 +67,7 @@ FailureCause failureCause(const QString& file, core::Reason reason, core::ErrorK
     case core::Reason::CannotWrite: return FailureCause::FolderNotWritable;
     case core::Reason::LimitExceeded: return isWorkbook(file) ? FailureCause::DamagedWorkbook : FailureCause::Other;
     case core::Reason::MalformedPart: return FailureCause::DamagedWorkbook;
+    case core::Reason::DamagedPackage: return FailureCause::IncompleteFile;
     case core::Reason::Unspecified: break;
     }
     // Errors without a reason (a format or index error of a decoder, a folder that cannot be
@@ -80,6 +108,9 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
     case FailureCause::DamagedWorkbook:
         return tr("De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. "
                   "Open en bewaar hem opnieuw in uw spreadsheetprogramma.").arg(file);
+    case FailureCause::IncompleteFile:
+        return tr("%1 is beschadigd of onvolledig, bijvoorbeeld doordat het downloaden werd onderbroken. "
+                  "Vraag een nieuw exemplaar van het bestand of download het opnieuw, en kies dat.").arg(file);
     case FailureCause::InvalidRow:
         if (failure.line > 0)
             return tr("In %1 kan regel %2 niet gelezen worden, bijvoorbeeld door een aanhalingsteken midden in "
@@ -104,14 +135,16 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
         return tr("De mappen Documents en Downloads in uw thuismap %1 zijn nodig, maar ontbreken. Dat is een "
                   "probleem van uw mappen, niet van de spreadsheet %2.").arg(native(home), file);
     case FailureCause::NameCollision: {
-        QStringList names;
-        for (const QString& path : failure.collidingFiles) names << native(path);
-        const QString last = names.takeLast();
-        const QString listed = names.join(QStringLiteral(", ")) + tr(" en ") + last;
-        const QString lead = names.size() == 1 ? tr("%1 zouden allebei als %2 geschreven worden")
-                                               : tr("%1 zouden allemaal als %2 geschreven worden");
-        return lead.arg(listed, failure.briefingName) +
-               tr(", zodat de ene de andere vervangt. Er is niets geschreven; geef de bestanden verschillende namen.");
+        // Each path on a line of its own: a sentence would break them anywhere.
+        QStringList lines{(failure.collidingFiles.size() == 2
+                               ? tr("Deze twee bestanden zouden allebei de briefing %1 schrijven, zodat de ene "
+                                    "briefing de andere zou vervangen:")
+                               : tr("Deze bestanden zouden allemaal de briefing %1 schrijven, zodat de ene "
+                                    "briefing de andere zou vervangen:"))
+                              .arg(failure.briefingName)};
+        for (const QString& path : failure.collidingFiles) lines << native(path);
+        lines << tr("Er is niets geschreven. Geef de bestanden verschillende namen.");
+        return lines.join(QLatin1Char('\n'));
     }
     case FailureCause::Other:
         break;
@@ -123,8 +156,8 @@ QString writtenSentence(const RunFailure& failure) {
     if (failure.written.isEmpty()) return QString();
     QStringList names;
     for (const QString& path : failure.written) names << QFileInfo(path).fileName();
-    return (names.size() == 1 ? tr("Wel geschreven, van het bestand ervoor: %1.")
-                              : tr("Wel geschreven, van de bestanden ervoor: %1."))
+    return (names.size() == 1 ? tr("De briefing van het bestand ervoor is wel gemaakt: %1.")
+                              : tr("De briefingen van de bestanden ervoor zijn wel gemaakt: %1."))
         .arg(names.join(QStringLiteral(", ")));
 }
 
@@ -133,6 +166,23 @@ QString technicalText(const RunFailure& failure) { return QLatin1String(core::ki
 QString detailsText(const RunFailure& failure, const QString& folder) {
     QStringList lines{technicalText(failure), QString()};
     if (!failure.file.isEmpty()) lines << tr("Bestand: %1").arg(native(failure.file));
-    lines << tr("Map voor de briefings: %1").arg(native(folder));
+    lines << tr("Map voor de briefingen: %1").arg(native(folder));
     return lines.join(QLatin1Char('\n'));
+}
+
+RunFailure failureOfCurrentException(const QString& file) {
+    try {
+        throw;
+    } catch (const core::Error& e) {
+        // The reason and line cross threads as plain values in the failure.
+        return failureOf(file, e.kind(), e.message(), e.reason(), e.line());
+    } catch (const std::filesystem::filesystem_error& e) {
+        return failureOf(file, core::ErrorKind::FileSystem, e.what());
+    } catch (const std::bad_alloc&) {
+        return failureOf(file, core::ErrorKind::General, "out of memory");
+    } catch (const std::exception& e) {
+        return failureOf(file, core::ErrorKind::General, e.what());
+    } catch (...) {
+        return failureOf(file, core::ErrorKind::General, "an error of no known type");
+    }
 }

@@ -12,6 +12,7 @@ enum class FailureCause {
     LegacyExcel,             // the binary Excel format of before 2007 (.xls, or under a new name)
     EncryptedWorkbook,       // a workbook protected by a password
     DamagedWorkbook,         // a workbook whose parts cannot be decoded (or that is too large)
+    IncompleteFile,          // a package cut short, as an interrupted download leaves it
     InvalidRow,              // delimited text with a row the row parser refuses
     UnclosedQuote,           // delimited text that ends inside a quoted cell
     FileGone,                // the chosen file no longer exists
@@ -59,3 +60,7 @@ QString technicalText(const RunFailure& failure);
 
 // The dialog's details: the technical text, then the full paths the lead leaves out.
 QString detailsText(const RunFailure& failure, const QString& folder);
+
+// The failure of reading or making file, from the exception in flight: call inside a catch
+// block. The cause follows the error's reason, else its kind.
+RunFailure failureOfCurrentException(const QString& file);

@@ -20,8 +20,8 @@ QString fileNames(const std::vector<std::string>& paths) {
 }
 
 QString countOfBriefings(std::size_t count) {
-    if (count == 0) return tr("geen briefing geschreven");
-    return count == 1 ? tr("1 briefing geschreven") : tr("%1 briefingen geschreven").arg(count);
+    if (count == 0) return tr("geen briefing gemaakt");
+    return count == 1 ? tr("1 briefing gemaakt") : tr("%1 briefingen gemaakt").arg(count);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ QString resultDetails(const briefing::RunDetails& details) {
     }
     if (details.stopped) lines << tr("Niet gemaakt: %1.").arg(fileNames(details.notDone));
     const QString written = countOfBriefings(details.written.size());
-    lines << written.left(1).toUpper() + written.mid(1) + (details.written.empty() ? QStringLiteral(".") : tr(", in de map:"));
+    lines << written.left(1).toUpper() + written.mid(1) + (details.written.empty() ? QStringLiteral(".") : tr(" in de map:"));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -48,13 +48,18 @@ QString lastRunSummary(const briefing::RunDetails& details) {
     const QString briefings = count == 0   ? tr("geen briefing")
                               : count == 1 ? tr("1 briefing")
                                            : tr("%1 briefingen").arg(count);
-    const QString what = briefings + tr(" in map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
+    const QString what = briefings + tr(" in de map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
     return (details.stopped ? tr("Vorige keer (gestopt): ") : tr("Vorige keer: ")) + what;
 }
 
 QString lastRunProblem(const briefing::RunDetails& details) {
     if (details.columnRuleFile.empty()) return QString();
     return tr("%1 had %2 kolommen").arg(fileName(details.columnRuleFile)).arg(details.columnCount);
+}
+
+QString columnRuleMark(const briefing::RunDetails& details) {
+    if (details.columnRuleFile.empty()) return QString();
+    return tr("%1 kolommen in plaats van %2").arg(details.columnCount).arg(briefing::kBriefingColumnCount);
 }
 
 QStringList unmadeFiles(const briefing::RunDetails& details) {
@@ -74,12 +79,12 @@ QString leftOutNote(const QStringList& leftOut) {
     for (const QString& name : leftOut)
         (QFileInfo(name).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0 ? legacy : others) << name;
     QStringList sentences;
-    if (!others.isEmpty()) sentences << tr("Niet meegenomen, want geen spreadsheet: %1").arg(others.join(QStringLiteral(", ")));
+    if (!others.isEmpty()) sentences << tr("Niet toegevoegd, want geen spreadsheet: %1").arg(others.join(QStringLiteral(", ")));
     if (!legacy.isEmpty())
-        sentences << (legacy.size() == 1 ? tr("Niet meegenomen: %1 is in het oude Excel-formaat; bewaar het als .xlsx "
-                                              "in uw spreadsheetprogramma.")
-                                         : tr("Niet meegenomen: %1 zijn in het oude Excel-formaat; bewaar ze als .xlsx "
-                                              "in uw spreadsheetprogramma."))
+        sentences << (legacy.size() == 1 ? tr("Niet toegevoegd: %1 is in het oude Excel-formaat. Bewaar het in uw "
+                                              "spreadsheetprogramma als .xlsx.")
+                                         : tr("Niet toegevoegd: %1 zijn in het oude Excel-formaat. Bewaar ze in uw "
+                                              "spreadsheetprogramma als .xlsx."))
                          .arg(legacy.join(QStringLiteral(", ")));
     return sentences.join(QLatin1Char('\n'));
 }

@@ -18,6 +18,8 @@ QString lastRunProblem(const briefing::RunDetails& details);
 // The chosen files the run did not make: the one that broke the column rule and those after it,
 // or those a stop left.
 QStringList unmadeFiles(const briefing::RunDetails& details);
+// The mark of the file that broke the column rule when it is chosen again; empty without one.
+QString columnRuleMark(const briefing::RunDetails& details);
 // What a drop left out and why: an .xls file is the old Excel format, anything else no
 // spreadsheet. Names, not paths. Empty when nothing was left out.
 QString leftOutNote(const QStringList& leftOut);

@@ -1,6 +1,7 @@
 #include "pages/spreadsheet_files.hpp"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <iostream>
 #include <string>
@@ -38,6 +39,15 @@ QString dialogFilter() {
 bool isSupported(const QString& path) {
     const std::string extension(core::FileExtension::extensionOf(path.toStdString()));
     return supportedExtensions().contains(QString::fromStdString(extension).toLower());
+}
+
+QStringList supportedOnly(const QStringList& paths, QStringList* leftOut) {
+    QStringList supported;
+    for (const QString& path : paths) {
+        if (isSupported(path)) supported << path;
+        else if (leftOut != nullptr) leftOut->append(QFileInfo(path).fileName());
+    }
+    return supported;
 }
 
 QStringList withoutRepeats(const QStringList& paths) {

@@ -12,6 +12,8 @@ QString filterLabel();
 QString dialogFilter();
 // True for a path whose extension the library takes, compared without regard to case.
 bool isSupported(const QString& path);
+// The supported paths in order; the names of the others go to leftOut.
+QStringList supportedOnly(const QStringList& paths, QStringList* leftOut);
 // The list without a file chosen twice, in the order first chosen.
 QStringList withoutRepeats(const QStringList& paths);
 // The list's text form, "[File: '/a.csv', File: '/b.csv']", as one console line.

@@ -1,6 +1,7 @@
 // Renders the window at each step a user sees, to PNG files for the documentation:
 //   briefing_screenshots OUTPUT_FOLDER
-// choose.png, chosen.png (a long path and several files), working.png (progress), result.png
+// choose.png, chosen.png (a long path and several files), checked.png (what the check found in
+// each file), working.png (progress), result.png
 // (with its details), again.png (back at the start, with the last run) and warning.png (the
 // warning dialog over the window, details open).
 // Run it on a real display server (xvfb-run) to get the platform's style and fonts.
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "application/my_app.hpp"
@@ -58,12 +60,14 @@ bool writeText(const QString& path, const QByteArray& text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // "scale2": only the picture of the whole screen at a scale of 2 (run with QT_SCALE_FACTOR=2).
-    const bool scale2 = argc == 3 && QByteArray(argv[2]) == "scale2";
-    if (argc != 2 && !scale2) {
-        std::fprintf(stderr, "usage: briefing_screenshots OUTPUT_FOLDER [scale2]\n");
+    // "scale2": only the picture of the whole screen at a scale of 2 (run with QT_SCALE_FACTOR=2),
+    // named scale2.png, or the name given after it (for other screens).
+    const bool scale2 = argc >= 3 && QByteArray(argv[2]) == "scale2";
+    if (argc != 2 && !(scale2 && argc <= 4)) {
+        std::fprintf(stderr, "usage: briefing_screenshots OUTPUT_FOLDER [scale2 [NAME.png]]\n");
         return 2;
     }
+    const QString scale2Name = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("scale2.png");
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
@@ -82,6 +86,19 @@ int main(int argc, char* argv[]) {
     if (!writeText(folder + "/week 16.csv", "Datum,Titel,Klant,Kanaal,Formaat,Deadline,Budget,Doel,Doelgroep,Boodschap,Toon,Contact,Status\n"))
         return 1;
     if (!writeText(folder + "/notities.xlsx", "gewone tekst, geen werkmap\n")) return 1;
+    // A download cut short: the start of a package without its end.
+    if (!writeText(folder + "/week 17.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(600, '\x01'))) return 1;
+    // A password-protected workbook: a compound file holding an "EncryptedPackage" stream.
+    QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    encrypted.append(504, '\0');
+    for (const char16_t c : std::u16string(u"Root EntryEncryptedPackage")) {
+        encrypted.append(static_cast<char>(c));
+        encrypted.append('\0');
+    }
+    encrypted.append(2, '\0');
+    if (!writeText(folder + "/budget.xlsx", encrypted)) return 1;
+    // A quote in the middle of a cell on the third line.
+    if (!writeText(folder + "/week 18.csv", header + row + "2024-03-18,Pasen \"extra,Bakkerij Jansen\n")) return 1;
 
     MyApp::setUp(app);
     bool ok = true;
@@ -108,7 +125,7 @@ int main(int argc, char* argv[]) {
         button(page, "chooseButton")->click();
         button(page, "makeButton")->click();
         settle();
-        ok = save(window.screen()->grabWindow(0), out + "/scale2.png") && ok;
+        ok = save(window.screen()->grabWindow(0), out + '/' + scale2Name) && ok;
         *goOn = true;
         settle(200);
         return ok ? 0 : 1;
@@ -120,16 +137,34 @@ int main(int argc, char* argv[]) {
         window.show();
         ok = shoot(window, out + "/choose.png") && ok;
 
-        // The list as the user sees it: readable paths instead of the temporary folder.
-        window.homePage()->setChooser([](QWidget*, const QString&, const QString&) {
-            QStringList paths{"/home/anna/Documents/klanten/Bakkerij Jansen/campagnes/voorjaar 2024/"
-                              "social media/instagram/briefingen/definitief/week 12 - lente actie.xlsx"};
-            for (int week = 13; week <= 18; ++week)
-                paths << QStringLiteral("/home/anna/Documents/briefingen/week %1.csv").arg(week);
-            return paths;
-        });
+        // A deep folder and several files, all real, so that the check finds them ready.
+        const QString deep = home.path() + "/Documents/klanten/Bakkerij Jansen/campagnes/voorjaar 2024/"
+                                           "social media/instagram/briefingen/definitief";
+        QDir().mkpath(deep);
+        QDir().mkpath(folder + "/2024");
+        QStringList paths{deep + "/week 12 - lente actie.csv"};
+        for (int week = 13; week <= 18; ++week) paths << QStringLiteral("%1/2024/week %2.csv").arg(folder).arg(week);
+        for (const QString& path : paths)
+            if (!writeText(path, header + row + row)) return 1;
+        window.homePage()->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         button(window.homePage(), "chooseButton")->click();
+        settle(1000);
         ok = shoot(window, out + "/chosen.png") && ok;
+    }
+
+    {
+        // What the check found in each file, before anything is made.
+        MyApp window;
+        window.resize(640, 420);
+        window.show();
+        MyHomePage* page = window.homePage();
+        page->setChooser([folder](QWidget*, const QString&, const QString&) {
+            return QStringList{folder + "/week 11.csv", folder + "/week 12.csv", folder + "/week 16.csv",
+                               folder + "/week 17.xlsx", folder + "/budget.xlsx", folder + "/week 18.csv"};
+        });
+        button(page, "chooseButton")->click();
+        settle(1500);
+        ok = shoot(window, out + "/checked.png") && ok;
     }
 
     {

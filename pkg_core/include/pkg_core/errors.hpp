@@ -40,6 +40,7 @@ enum class Reason {
     CannotWrite,         // the briefing file cannot be written into its folder
     LimitExceeded,       // a named limit of the library
     MalformedPart,       // a workbook part that is not well-formed XML (part() and line() tell where)
+    DamagedPackage,      // a ZIP package whose end is missing or cut short (an interrupted download)
 };
 
 // The reason and the place it concerns, carried beside the message.

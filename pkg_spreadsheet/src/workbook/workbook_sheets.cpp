@@ -16,8 +16,9 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store, const 
         // A file small enough is looked at whole, to say why it is refused.
         constexpr std::size_t kLookedAtWhole = std::size_t{64} << 20;
         const std::string bytes = core::platform::readFileTail(file, kLookedAtWhole);
-        const core::Reason reason =
-            bytes.size() < kLookedAtWhole ? compoundFileReason(bytes) : core::Reason::NotAWorkbook;
+        const core::Reason reason = bytes.size() >= kLookedAtWhole     ? core::Reason::NotAWorkbook
+                                    : ZipArchive::beginsAsArchive(bytes) ? core::Reason::DamagedPackage
+                                                                         : compoundFileReason(bytes);
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
     }
     // The first sheet, usually the only large one, is converted while it is read, each row freed

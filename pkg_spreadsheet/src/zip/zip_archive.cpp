@@ -255,6 +255,10 @@ bool ZipArchive::mayBeArchive(std::string_view tail, std::uint64_t fileSize) {
     return false;
 }
 
+bool ZipArchive::beginsAsArchive(std::string_view head) {
+    return head.starts_with(std::string_view("PK\x03\x04", 4));
+}
+
 bool ZipArchive::has(std::string_view path) const {
     return _impl->indexByName.find(path) != _impl->indexByName.end();
 }

@@ -65,6 +65,9 @@ public:
     // opens as an archive without entries, so it need not be read whole (a large file with
     // nothing but a valid end record is refused by its last bytes).
     static bool mayBeArchive(std::string_view tail, std::uint64_t fileSize);
+    // True when the bytes open with an entry's local header: a file that begins as a package
+    // but has no usable end was cut short (an interrupted download), not of another kind.
+    static bool beginsAsArchive(std::string_view head);
 
     // Exact, case-sensitive path.
     bool has(std::string_view path) const;
