@@ -46,7 +46,7 @@ CellText CellConverter::cellOf(const CellValue& value, SheetTexts& sheet) {
         // writing it out will be, and costs no entry below; a longer one only once.
         if (_showWhereTheyLie && source.size() <= kLookedAtPerCell && !cellNeedsConversion(source))
             return CellText::referring(source);
-        const KeptCell& kept = _cellByText.cellOf(text->record, [&] {
+        KeptCell& kept = _cellByText.cellOf(text->record, [&] {
             if (!cellNeedsConversion(source)) {
                 if (_showWhereTheyLie) return KeptCell{CellText::referring(source), false};
                 return KeptCell{_arena->cell(source), false};
@@ -59,10 +59,10 @@ CellText CellConverter::cellOf(const CellValue& value, SheetTexts& sheet) {
                 _inReadingOrder.add(static_cast<std::int64_t>(converted.size()));
             return KeptCell{cell, true};
         });
-        if (kept.converted) {
-            const auto convertedSize = static_cast<std::int64_t>(kept.cell.size());
-            sheet.log.longText(text->record, static_cast<std::int64_t>(source.size()),
-                               kept.cell.size() > CellText::kInlineCapacity ? convertedSize : 0);
+        // Logged once per sheet, or again when another sheet logged it in between.
+        if (kept.converted && kept.loggedBy != sheet.serial) {
+            kept.loggedBy = sheet.serial;
+            sheet.log.longText(text->record);
         }
         sheet.lastText = text->record;
         sheet.lastTextCell = kept.cell;
@@ -75,6 +75,20 @@ CellText CellConverter::cellOf(const CellValue& value, SheetTexts& sheet) {
     _hasLastValue = true;
     _lastValueCell = _converted(cellText(value), sheet);
     return _lastValueCell;
+}
+
+void CellConverter::count(const ConvertedTextLog& log, ConvertedTextBudget& budget) {
+    for (const ConvertedTextLog::Entry& entry : log.entries()) {
+        if (entry.text == nullptr) {
+            budget.add(entry.grownBytes);
+            continue;
+        }
+        KeptCell* kept = _cellByText.find(entry.text);
+        if (kept == nullptr || kept->counted) continue;
+        kept->counted = true;
+        budget.requireRoom(static_cast<std::int64_t>(KeptText{entry.text}.str().size()));
+        if (kept->cell.size() > CellText::kInlineCapacity) budget.add(static_cast<std::int64_t>(kept->cell.size()));
+    }
 }
 
 // A text converted where it stands: short texts, numbers and booleans.

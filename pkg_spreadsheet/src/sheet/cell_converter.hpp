@@ -21,6 +21,7 @@ std::string cellText(const CellValue& value);
 // What converting one sheet keeps apart from the other sheets': its log of converted text, and
 // the long text it showed last (a column repeating one text asks once).
 struct SheetTexts {
+    std::uint32_t serial = 0;  // set by the converter
     ConvertedTextLog log;
     const char* lastText = nullptr;
     CellText lastTextCell;
@@ -38,6 +39,12 @@ public:
     // converted-text budget as counted in the order of conversion; the sheets' own order is
     // counted from their logs afterwards.
     CellText cellOf(const CellValue& value, SheetTexts& sheet);
+    // Numbers a new sheet's texts.
+    void startSheet(SheetTexts& sheet) { sheet.serial = ++_sheets; }
+
+    // Counts a sheet's log against `budget`, each long text the first time any sheet counted
+    // shows it; LimitExceeded where the budget is passed. Once no sheet is converted any more.
+    void count(const ConvertedTextLog& log, ConvertedTextBudget& budget);
 
     // The converted texts' bytes, which the sheets keep.
     const std::shared_ptr<TextArena>& arena() const { return _arena; }
@@ -54,6 +61,7 @@ private:
     CellValue _lastValue;
     bool _hasLastValue = false;
     CellText _lastValueCell;
+    std::uint32_t _sheets = 0;
 };
 
 }  // namespace spreadsheet

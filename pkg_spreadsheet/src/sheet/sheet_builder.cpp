@@ -19,6 +19,7 @@ std::size_t usedStyleEntries(const StyleEntryRow& entries) {
 }  // namespace
 
 SheetBuilder::SheetBuilder(CellConverter& converter) : _converter(converter) {
+    _converter.startSheet(_texts);
     _parts.converted = true;
     _parts.rowStarts.push_back(0);
     _parts.styleRowStarts.push_back(0);

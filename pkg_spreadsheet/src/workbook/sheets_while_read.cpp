@@ -141,7 +141,7 @@ void SheetsWhileRead::handSheets(const std::shared_ptr<TextArena>& decodedTexts,
         auto& table = static_cast<ConvertingTable&>(*sheets[i].table);
         // The first sheet's table shown again under another name adds nothing: what converting
         // it took was counted where it was read. Any other table shown again counts again.
-        if (!(sheets[i].shownAgain && table.firstPlace)) budget.count(table.sheet.log());
+        if (!(sheets[i].shownAgain && table.firstPlace)) _converter.count(table.sheet.log(), budget);
         if (table.error) std::rethrow_exception(table.error);
         Sheet sheet = table.sheet.sheet(textOwners, lastShown[&table] == i);
         sheets[i].table.reset();
