@@ -14,8 +14,10 @@ namespace spreadsheet {
 namespace {
 
 // Rows handed over at once: enough that handing them over costs little beside converting them,
-// few enough that a table of a few hundred rows is converted without a thread.
+// few enough that a table of a few hundred rows is converted without a thread. Rows thousands
+// of cells wide go in fewer at a time, so that the batches waiting stay a few megabytes.
 constexpr std::size_t kBatchRows = 512;
+constexpr std::size_t kBatchCells = 65'536;
 constexpr std::size_t kBatchesAhead = 4;
 
 }  // namespace
@@ -24,7 +26,10 @@ constexpr std::size_t kBatchesAhead = 4;
 struct SheetsWhileRead::RowBatch {
     std::vector<ValueRow> values;
     std::vector<StyleEntryRow> styles;
+    std::size_t cells = 0;
     std::atomic<bool> converted = false;
+
+    bool full() const { return values.size() >= kBatchRows || cells >= kBatchCells; }
 };
 
 // One table: rows gather in a batch on the decoder's thread, and are converted into the sheet
@@ -37,9 +42,10 @@ public:
         : firstPlace(firstPlace), sheet(owner._converter), _owner(owner) {}
 
     void row(ValueRow values, StyleEntryRow styles) override {
+        _pending->cells += values.size() + styles.size();
         _pending->values.push_back(std::move(values));
         _pending->styles.push_back(std::move(styles));
-        if (_pending->values.size() >= kBatchRows) _handPending();
+        if (_pending->full()) _handPending();
     }
 
     void emptyRows(std::size_t count) override {
@@ -105,7 +111,7 @@ SheetsWhileRead::~SheetsWhileRead() { _thread.reset(); }
 
 void SheetsWhileRead::_hand(std::function<void()> convert, std::unique_ptr<RowBatch> batch) {
     // A thread is started for a full batch only: a small workbook is converted where it is read.
-    if (_thread == nullptr && !_oneThread && batch != nullptr && batch->values.size() >= kBatchRows) {
+    if (_thread == nullptr && !_oneThread && batch != nullptr && batch->full()) {
         _oneThread = !JobThread::worthwhile();
         if (!_oneThread) {
             try {
