@@ -73,6 +73,11 @@ private:
     void _checkTokenSize(const char* start, const char* end) const;
     // Reads more of the text, keeping [_p, _end); false when the text has ended.
     bool _refill();
+    // The steps of next().
+    void _forgetEndedName();
+    Token _endOfSelfClosed();
+    std::optional<Token> _textUpToMarkup();
+    std::optional<Token> _markup();
     void _accept(char* from, std::size_t count);
     char* _markupEnd(char* s);
     std::string_view _decode(char* begin, char* end);
