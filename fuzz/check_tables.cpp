@@ -47,7 +47,7 @@ Converted convert(const std::string& package, bool whileReading) {
         if (whileReading) {
             spreadsheet::SheetsWhileRead sheets(true);
             const auto decoder = spreadsheet::SpreadsheetDecoder::decodeArchive(std::move(archive), sheets.rows());
-            sheets.handSheets(decoder->textBytes(), [&](const std::string& name, spreadsheet::Sheet sheet) {
+            sheets.handSheets([&](const std::string& name, spreadsheet::Sheet sheet) {
                 converted.sheets.emplace_back(name, std::move(sheet));
             });
         } else {

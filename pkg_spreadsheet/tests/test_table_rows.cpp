@@ -120,8 +120,7 @@ Outcome convert(const std::string& bytes, Way way) {
         if (way == Way::WhileReading) {
             spreadsheet::SheetsWhileRead sheets(true);
             const auto decoder = SpreadsheetDecoder::decodeBytes(bytes, sheets.rows());
-            sheets.handSheets(decoder->textBytes(),
-                              [&](const std::string& name, spreadsheet::Sheet sheet) { see(outcome, name, sheet); });
+            sheets.handSheets([&](const std::string& name, spreadsheet::Sheet sheet) { see(outcome, name, sheet); });
         } else {
             const auto decoded = spreadsheet::DecodedTables::decodeBytes(bytes);
             for (const auto& [name, table] : decoded->tables()) see(outcome, name, spreadsheet::tableToSheet(*table));
@@ -250,6 +249,14 @@ TEST(TableRows, ManyRowsOfAnySheetGiveTheSameSheetsBothWays) {
         ASSERT_GT(longest, 700u);
         EXPECT_EQ(convert(bytes, Way::WhileReading), raw);
     }
+    // The decoder fails, and its texts go, while the thread may still convert the rows before.
+    for (const std::string& bytes :
+         {xlsx({{"A", 1}, {"B", 9}}, {rows}),
+          ods(odsTable("A", odsRows + odsRow(odsText("x"), " table:number-rows-repeated=\"many\"")))}) {
+        const Outcome raw = convert(bytes, Way::Raw);
+        ASSERT_FALSE(raw.error.empty());
+        EXPECT_EQ(convert(bytes, Way::WhileReading), raw);
+    }
 }
 
 // The rules of which table is which sheet, told straight through the row interface.
@@ -304,7 +311,7 @@ TEST(TableRows, BeginCopyDropAndEndPlaceTheTablesUnderTheirNames) {
         {
             spreadsheet::SheetsWhileRead sheets(false);
             c.tell(sheets.rows());
-            sheets.handSheets(nullptr, [&](const std::string& name, spreadsheet::Sheet sheet) {
+            sheets.handSheets([&](const std::string& name, spreadsheet::Sheet sheet) {
                 see(whileReading, name, sheet);
             });
         }

@@ -146,7 +146,7 @@ TEST(TableToSheet, AWorkbookKeepsATextShownOnSeveralSheetsOnce) {
     rows.row(second, {shared}, {});
     rows.end(second, 2, 1);
     std::vector<spreadsheet::Sheet> made;
-    sheets.handSheets(nullptr, [&](const std::string&, spreadsheet::Sheet sheet) { made.push_back(std::move(sheet)); });
+    sheets.handSheets([&](const std::string&, spreadsheet::Sheet sheet) { made.push_back(std::move(sheet)); });
     ASSERT_EQ(made.size(), 2u);
     const spreadsheet::Sheet& one = made[0];
     const spreadsheet::Sheet& two = made[1];

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include <memory>
+
 #include "cells/cell_value.hpp"
+#include "pkg_spreadsheet/text_arena.hpp"
 
 namespace spreadsheet {
 
@@ -18,6 +21,10 @@ public:
     using TableId = std::size_t;
 
     virtual ~TableRows() = default;
+
+    // The bytes that the texts of the rows handed on lie in: kept as long as the rows are used,
+    // which may be after the decoder has gone (when it fails, say).
+    virtual void keepTexts(std::shared_ptr<TextArena> texts) = 0;
 
     // A table begins and takes `name`'s place among the tables: the place where the name was
     // first met, in place of the table under it so far.

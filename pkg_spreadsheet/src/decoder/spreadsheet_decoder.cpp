@@ -18,7 +18,9 @@
 namespace spreadsheet {
 
 SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
-    : _archive(std::move(archive)), _rows(rows) {}
+    : _archive(std::move(archive)), _rows(rows) {
+    _rows.keepTexts(_texts.arena());
+}
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 

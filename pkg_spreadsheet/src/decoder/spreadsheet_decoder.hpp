@@ -37,9 +37,6 @@ public:
     static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes, TableRows& rows,
                                                            const ReadProgress& progress = {});
 
-    // The bytes of the tables' texts (shared strings included), which may outlive the decoder.
-    const std::shared_ptr<TextArena>& textBytes() const { return _texts.arena(); }
-
     // decodeBytes for a package already open (with its own limits, in tests). Kind detection:
     // "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
     static std::unique_ptr<SpreadsheetDecoder> decodeArchive(std::unique_ptr<ZipArchive> archive, TableRows& rows);

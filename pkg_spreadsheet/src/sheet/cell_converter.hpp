@@ -46,6 +46,7 @@ public:
     // shows it; LimitExceeded where the budget is passed. Once no sheet is converted any more.
     void count(const ConvertedTextLog& log, ConvertedTextBudget& budget);
 
+    bool showsDecodedTextsWhereTheyLie() const { return _showWhereTheyLie; }
     // The converted texts' bytes, which the sheets keep.
     const std::shared_ptr<TextArena>& arena() const { return _arena; }
 

@@ -130,18 +130,18 @@ void SheetsWhileRead::_hand(std::function<void()> convert, std::unique_ptr<RowBa
     _thread->hand(std::move(convert));
 }
 
-void SheetsWhileRead::handSheets(const std::shared_ptr<TextArena>& decodedTexts,
-                                 const std::function<void(const std::string& name, Sheet sheet)>& store) {
+void SheetsWhileRead::handSheets(const std::function<void(const std::string& name, Sheet sheet)>& store) {
     if (_thread != nullptr) {
         _thread->finish();
         _thread.reset();
     }
     _handed.clear();
+    const std::shared_ptr<TextArena> decodedTexts = _tables.texts();
     std::vector<WorkbookTables::Sheet> sheets = _tables.release();
     std::unordered_map<const TableBuild*, std::size_t> lastShown;
     for (std::size_t i = 0; i < sheets.size(); ++i) lastShown[sheets[i].table.get()] = i;
     std::vector<std::shared_ptr<const void>> textOwners{_converter.arena()};
-    if (decodedTexts != nullptr) textOwners.push_back(decodedTexts);
+    if (decodedTexts != nullptr && _converter.showsDecodedTextsWhereTheyLie()) textOwners.push_back(decodedTexts);
     ConvertedTextBudget budget;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         auto& table = static_cast<ConvertingTable&>(*sheets[i].table);

@@ -20,7 +20,7 @@ namespace spreadsheet {
 class SheetsWhileRead {
 public:
     // With `showDecodedTextsWhereTheyLie`, long texts that conversion leaves as they are stay in
-    // the decoder's text bytes, which the sheets then keep (see handSheets).
+    // the decoder's text bytes, which the sheets then keep.
     explicit SheetsWhileRead(bool showDecodedTextsWhereTheyLie);
     // Stops the converting thread, if there is one.
     ~SheetsWhileRead();
@@ -33,9 +33,8 @@ public:
     // Once the decoder is done, while it still lives (the style entries are its own): each sheet
     // in the workbook's order, freed as soon as `store` has it. An error met while converting a
     // sheet is thrown where that sheet's turn comes, as is passing the converted-text budget,
-    // counted in the sheets' order. `decodedTexts`: the decoder's text bytes, or null.
-    void handSheets(const std::shared_ptr<TextArena>& decodedTexts,
-                    const std::function<void(const std::string& name, Sheet sheet)>& store);
+    // counted in the sheets' order.
+    void handSheets(const std::function<void(const std::string& name, Sheet sheet)>& store);
 
 private:
     class ConvertingTable;
@@ -46,7 +45,7 @@ private:
     void _hand(std::function<void()> convert, std::unique_ptr<RowBatch> batch);
 
     CellConverter _converter;
-    WorkbookTables _tables;
+    WorkbookTables _tables;  // keeps the decoder's texts until the thread has stopped
     // Batches handed to the thread, freed here once converted: freeing them where they were
     // allocated keeps the two threads from contending for the allocator.
     std::deque<std::unique_ptr<RowBatch>> _handed;

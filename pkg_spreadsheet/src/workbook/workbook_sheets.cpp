@@ -27,7 +27,7 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store, const 
         SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), sheets.rows(), progress);
     // The decoder must outlive the sheets' making: the style entries point into it. Its text
     // bytes go on with the sheets, which show unconverted long texts where they lie.
-    sheets.handSheets(decoder->textBytes(), store);
+    sheets.handSheets(store);
     decoder.reset();
 }
 

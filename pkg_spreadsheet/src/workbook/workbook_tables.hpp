@@ -31,6 +31,7 @@ public:
     using MakeBuild = std::function<std::shared_ptr<TableBuild>(bool firstPlace)>;
     explicit WorkbookTables(MakeBuild make) : _make(std::move(make)) {}
 
+    void keepTexts(std::shared_ptr<TextArena> texts) override { _texts = std::move(texts); }
     TableId begin(const std::string& name) override;
     void row(TableId table, ValueRow values, StyleEntryRow styles) override;
     void emptyRows(TableId table, std::size_t count) override;
@@ -45,6 +46,8 @@ public:
     };
     // The sheets in order, once the decoder is done; leaves none.
     std::vector<Sheet> release();
+    // The bytes the decoder's texts lie in, once it told them.
+    const std::shared_ptr<TextArena>& texts() const { return _texts; }
 
 private:
     struct Placed {
@@ -57,6 +60,7 @@ private:
     };
 
     MakeBuild _make;
+    std::shared_ptr<TextArena> _texts;
     core::OrderedMap<Placed> _placed;
     std::vector<Open> _open;  // by id
 };
