@@ -5,7 +5,9 @@ Texts are shared strings as office suites write them: a few repeated categories 
 unique names and descriptions, some with line breaks. Dates use number format 14, amounts are
 doubles, counts integers. About 1 KB of XML per row (sheet and shared strings together).
 
-    gen_xlsx.py ROWS OUT.xlsx
+    gen_xlsx.py ROWS OUT.xlsx [--cover]
+
+With --cover the workbook's first sheet is a one-row cover sheet, and the data sheet the second.
 """
 import random
 import sys
@@ -29,6 +31,7 @@ def escape(text):
 
 def main():
     rows, out = int(sys.argv[1]), sys.argv[2]
+    cover = "--cover" in sys.argv[3:]
     rnd = random.Random(42)
     strings, index = [], {}
 
@@ -87,14 +90,16 @@ def main():
     workbook = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
                 '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
                 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-                '<sheets><sheet name="Briefing" sheetId="1" r:id="rId1"/></sheets></workbook>')
+                '<sheets>%s<sheet name="Briefing" sheetId="1" r:id="rId1"/></sheets></workbook>'
+                % ('<sheet name="Voorblad" sheetId="2" r:id="rId4"/>' if cover else ""))
     rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
     rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
             '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
             '<Relationship Id="rId1" Type="%sworksheet" Target="worksheets/sheet1.xml"/>'
             '<Relationship Id="rId2" Type="%sstyles" Target="styles.xml"/>'
             '<Relationship Id="rId3" Type="%ssharedStrings" Target="sharedStrings.xml"/>'
-            '</Relationships>' % (rel, rel, rel))
+            '<Relationship Id="rId4" Type="%sworksheet" Target="worksheets/sheet2.xml"/>'
+            '</Relationships>' % (rel, rel, rel, rel))
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
         z.writestr("[Content_Types].xml", '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
         z.writestr("xl/workbook.xml", workbook)
@@ -102,6 +107,11 @@ def main():
         z.writestr("xl/styles.xml", styles)
         z.writestr("xl/sharedStrings.xml", "".join(shared))
         z.writestr("xl/worksheets/sheet1.xml", "".join(sheet))
+        if cover:
+            z.writestr("xl/worksheets/sheet2.xml",
+                       '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+                       '<row r="1"><c r="A1" t="inlineStr"><is><t>Briefing week 13</t></is></c></row>'
+                       '</sheetData></worksheet>')
 
 
 if __name__ == "__main__":

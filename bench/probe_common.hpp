@@ -13,7 +13,7 @@
 
 #include <pugixml.hpp>
 
-#include "decoder/spreadsheet_decoder.hpp"
+#include "workbook/raw_tables.hpp"
 #include "zip/zip_archive.hpp"
 
 namespace probe {
@@ -51,10 +51,11 @@ inline int inflateEntries(const char* path, std::initializer_list<const char*> e
 
 // The library's decoder alone: bytes to finished tables.
 inline int decode(const char* path) {
-    const auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(readFile(path));
+    const auto decoded = spreadsheet::DecodedTables::decodeBytes(readFile(path));
     std::size_t cells = 0;
-    for (const auto& [name, table] : decoder->tables()) cells += static_cast<std::size_t>(table->maxRows * table->maxCols);
-    std::printf("%zu tables, %zu cells\n", decoder->tables().size(), cells);
+    for (const auto& [name, table] : decoded->tables())
+        cells += static_cast<std::size_t>(table->maxRows * table->maxCols);
+    std::printf("%zu tables, %zu cells\n", decoded->tables().size(), cells);
     return 0;
 }
 

@@ -8,15 +8,16 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
-#include "sheet/table_to_sheet.hpp"
+#include "workbook/raw_tables.hpp"
+#include "workbook/sheets_while_read.hpp"
 #include "zip/zip_archive.hpp"
 
 namespace fuzzsupport {
 
-// Every table is normalised before the decoder is handed out: a rectangle of maxRows by maxCols
-// values, with a style entry for each.
-void checkTables(const spreadsheet::SpreadsheetDecoder& decoder) {
-    for (const auto& [name, table] : decoder.tables()) {
+// Every table is normalised once the decoder is done: a rectangle of maxRows by maxCols values,
+// with a style entry for each.
+void checkTables(const spreadsheet::TableMap& tables) {
+    for (const auto& [name, table] : tables) {
         if (!table) __builtin_trap();
         const auto rows = static_cast<std::size_t>(table->maxRows);
         const auto cols = static_cast<std::size_t>(table->maxCols);
@@ -36,15 +37,24 @@ struct Converted {
     std::string error;
 };
 
-Converted convert(const std::string& package, bool convertWhileReading) {
+// The sheets as the library makes them, converted while they are read, or from the raw tables,
+// each converted on its own.
+Converted convert(const std::string& package, bool whileReading) {
     Converted converted;
     try {
         auto archive = std::make_unique<spreadsheet::ZipArchive>(package);
         archive->setReadAheadFrom(0);
-        const auto decoder = spreadsheet::SpreadsheetDecoder::decodeArchive(std::move(archive), convertWhileReading);
-        std::vector<spreadsheet::TableMap::Entry> tables = decoder->takeTables().releaseEntries();
-        spreadsheet::TableConverter& converter = decoder->converter();
-        for (auto& [name, table] : tables) converted.sheets.emplace_back(name, converter.toSheet(*table));
+        if (whileReading) {
+            spreadsheet::SheetsWhileRead sheets(true);
+            const auto decoder = spreadsheet::SpreadsheetDecoder::decodeArchive(std::move(archive), sheets.rows());
+            sheets.handSheets([&](const std::string& name, spreadsheet::Sheet sheet) {
+                converted.sheets.emplace_back(name, std::move(sheet));
+            });
+        } else {
+            const auto decoded = spreadsheet::DecodedTables::decodeArchive(std::move(archive));
+            for (const auto& [name, table] : decoded->tables())
+                converted.sheets.emplace_back(name, spreadsheet::tableToSheet(*table));
+        }
     } catch (const core::Error& error) {
         converted.error = error.what();
     }
@@ -71,14 +81,14 @@ bool sameSheet(const spreadsheet::Sheet& a, const spreadsheet::Sheet& b) {
     return true;
 }
 
-std::int64_t tableCells(const spreadsheet::SpreadsheetDecoder& decoder) {
+std::int64_t tableCells(const spreadsheet::TableMap& tables) {
     std::int64_t cells = 0;
-    for (const auto& [name, table] : decoder.tables()) cells += table->maxRows * table->maxCols;
+    for (const auto& [name, table] : tables) cells += table->maxRows * table->maxCols;
     return cells;
 }
 
-// The first sheet converted while it is read gives the sheets, or the error, of converting
-// every table afterwards.
+// The sheets converted while they are read are those, or fail as, the raw tables converted
+// afterwards.
 void checkConvertWhileReading(const std::string& package) {
     const Converted early = convert(package, true);
     const Converted late = convert(package, false);
@@ -99,9 +109,9 @@ void checkPackage(const std::string& package) {
         // Every entry inflated on a second thread, as large ones are: small inputs reach that path too.
         auto archive = std::make_unique<spreadsheet::ZipArchive>(package);
         archive->setReadAheadFrom(0);
-        const auto decoder = spreadsheet::SpreadsheetDecoder::decodeArchive(std::move(archive));
-        checkTables(*decoder);
-        ordinarySize = tableCells(*decoder) <= 1'000'000;
+        const auto decoded = spreadsheet::DecodedTables::decodeArchive(std::move(archive));
+        checkTables(decoded->tables());
+        ordinarySize = tableCells(decoded->tables()) <= 1'000'000;
     } catch (const core::Error& error) {
         ordinarySize = error.reason() != core::Reason::LimitExceeded;
     }

@@ -14,6 +14,7 @@
 #include "support/token_text.hpp"
 #include "xml/pull_reader.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
+#include "workbook/raw_tables.hpp"
 #include "decoder/workbook_budget.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
@@ -78,7 +79,7 @@ Failure generalError(const std::function<void()>& run) {
 }
 
 Failure generalError(const std::string& bytes) {
-    return generalError([&] { SpreadsheetDecoder::decodeBytes(bytes); });
+    return generalError([&] { spreadsheet::DecodedTables::decodeBytes(bytes); });
 }
 
 // The limit the failure names as data, beside its message.
@@ -127,7 +128,7 @@ TEST(BoundedWork, SheetsPointingAtOneWorksheetReadItOnce) {
     const std::string bytes = xlsx(sheets, sheet);
     // An inflate budget of twice the worksheet is enough: the other sheets get copies.
     const auto decoder =
-        SpreadsheetDecoder::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
+        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
     ASSERT_EQ(decoder->tables().size(), 2000u);
     for (const auto& [name, table] : decoder->tables()) EXPECT_EQ(table->maxRows * table->maxCols, 1) << name;
 }
@@ -155,7 +156,7 @@ TEST(BoundedWork, EntriesWithTheSameStoredBytesAreReadOnce) {
     // Twice the worksheet would not inflate 150 of them; the same bytes under other names are
     // compared, not inflated (the comparison counts the compressed bytes only).
     const auto decoder =
-        SpreadsheetDecoder::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
+        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
     ASSERT_EQ(decoder->tables().size(), 150u);
     for (const auto& [name, table] : decoder->tables()) {
         ASSERT_EQ(table->maxRows * table->maxCols, 1) << name;
@@ -171,7 +172,7 @@ TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
     const std::string bytes = workbookOfWorksheets(worksheets);
     // A budget of 100 MB stands in for the real one, which is reached the same way.
     const Failure failure = generalError([&] {
-        SpreadsheetDecoder::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));
+        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));
     });
     EXPECT_NE(failure.message.find("100000000"), std::string::npos) << failure.message;
     EXPECT_NE(failure.message.find(".xml"), std::string::npos) << failure.message;
@@ -212,7 +213,7 @@ TEST(BoundedWork, ManyUndeclaredPrefixesResolveInLinearTime) {
     std::string attributes;
     for (int i = 0; i + 3 < spreadsheet::limits::kMaxXmlAttributes; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
     const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData></worksheet>";
-    const auto decoder = SpreadsheetDecoder::decodeBytes(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", sheet));
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", sheet));
     ASSERT_EQ(decoder->tables().size(), 1u);
     EXPECT_EQ(decoder->tables().begin()->second->maxRows, 1);
 }
@@ -265,7 +266,7 @@ TEST(BoundedWork, TheCellBudgetIsKeptOverAllSheets) {
 TEST(BoundedWork, ManySheetsAreListedInLinearTime) {
     std::string sheets;
     for (int i = 0; i < 50'000; ++i) sheets += "<sheet name=\"S" + std::to_string(i) + "\" r:id=\"rId1\"/>";
-    const auto decoder = SpreadsheetDecoder::decodeBytes(
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(
         xlsx(sheets, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"));
     EXPECT_EQ(decoder->tables().size(), 50'000u);
 }
@@ -278,7 +279,7 @@ TEST(BoundedWork, ReferencesToCharactersXmlDoesNotAllowAreFormatErrors) {
         SCOPED_TRACE(reference);
         const std::string sheet = std::string("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>a") +
                                   reference + "</v></c></row></sheetData></worksheet>";
-        EXPECT_THROW(SpreadsheetDecoder::decodeBytes(xlsx(oneSheet(), sheet)), core::FormatError);
+        EXPECT_THROW(spreadsheet::DecodedTables::decodeBytes(xlsx(oneSheet(), sheet)), core::FormatError);
         EXPECT_THROW(spreadsheet::xml::parse(std::string("<a>") + reference + "</a>"), core::FormatError);
         EXPECT_THROW(spreadsheet::xml::parse(std::string("<a b='") + reference + "'/>"), core::FormatError);
     }

@@ -10,10 +10,11 @@
 
 #include "decoder/ods/ods_date_time.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
+#include "workbook/raw_tables.hpp"
 #include "decoder/xlsx/xlsx_cell_values.hpp"
 #include "decoder/xlsx/xlsx_format_code.hpp"
 #include "pkg_spreadsheet/messages.hpp"
-#include "sheet/table_to_sheet.hpp"
+#include "sheet/cell_converter.hpp"
 #include "support/zip_builder.hpp"
 
 using spreadsheet::DateSystem;
@@ -272,9 +273,9 @@ constexpr int kColumns = 11;
 
 // Its cell texts, as the briefing holds them, from any workbook package.
 std::vector<std::vector<std::string>> cellTexts(const std::string& bytes) {
-    const auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(bytes);
+    const auto decoded = spreadsheet::DecodedTables::decodeBytes(bytes);
     std::vector<std::vector<std::string>> texts;
-    for (const auto& entry : decoder->tables())
+    for (const auto& entry : decoded->tables())
         for (const spreadsheet::ValueRow& row : entry.second->rows) {
             texts.emplace_back();
             for (const spreadsheet::CellValue& value : row) texts.back().push_back(spreadsheet::cellText(value));

@@ -8,6 +8,7 @@
 #include "decoder/xlsx/xlsx_cell_reference.hpp"
 #include "decoder/xlsx/xlsx_decoder.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
+#include "workbook/raw_tables.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "support/kept_text.hpp"
@@ -93,18 +94,18 @@ TEST_P(KindDetection, ChoosesTheDecoderOrRefuses) {
     const DetectionCase& c = GetParam();
     switch (c.expected) {
     case Kind::Ods: {
-        const auto decoder = SpreadsheetDecoder::decodeBytes(c.bytes);
-        EXPECT_NE(dynamic_cast<OdsDecoder*>(decoder.get()), nullptr);
+        const auto decoder = spreadsheet::DecodedTables::decodeBytes(c.bytes);
+        EXPECT_NE(dynamic_cast<const OdsDecoder*>(&decoder->decoder()), nullptr);
         break;
     }
     case Kind::Xlsx: {
-        const auto decoder = SpreadsheetDecoder::decodeBytes(c.bytes);
-        EXPECT_NE(dynamic_cast<XlsxDecoder*>(decoder.get()), nullptr);
+        const auto decoder = spreadsheet::DecodedTables::decodeBytes(c.bytes);
+        EXPECT_NE(dynamic_cast<const XlsxDecoder*>(&decoder->decoder()), nullptr);
         break;
     }
     case Kind::Unsupported:
         try {
-            SpreadsheetDecoder::decodeBytes(c.bytes);
+            spreadsheet::DecodedTables::decodeBytes(c.bytes);
             FAIL() << "decoded";
         } catch (const core::UnsupportedError& e) {
             EXPECT_EQ(e.message(), spreadsheet::messages::kFormatUnsupported);
@@ -112,7 +113,7 @@ TEST_P(KindDetection, ChoosesTheDecoderOrRefuses) {
         }
         break;
     case Kind::Format:
-        EXPECT_THROW(SpreadsheetDecoder::decodeBytes(c.bytes), core::FormatError);
+        EXPECT_THROW(spreadsheet::DecodedTables::decodeBytes(c.bytes), core::FormatError);
         break;
     }
 }
@@ -151,12 +152,15 @@ TEST(RowBookkeeping, OnlyNothingEntriesMakeARowEmpty) {
 void appendRow(SpreadsheetTable& table, const std::vector<CellValue>& values, StyleEntry style = nullptr) {
     ValueRow& row = table.rows.emplace_back();
     auto& styles = table.styles.emplace_back();
+    spreadsheet::TableExtent extent{static_cast<std::int64_t>(table.rows.size()), table.maxRows, table.maxCols};
     for (const CellValue& value : values) {
         row.push_back(value);
         styles.push_back(std::holds_alternative<std::monostate>(value) ? nullptr : style);
-        countFilledColumn(table, row, value);
+        extent.countFilledColumn(row, value);
     }
-    countFilledRow(table, row);
+    extent.countFilledRow(row);
+    table.maxRows = extent.maxRows;
+    table.maxCols = extent.maxCols;
 }
 
 TEST(RowBookkeeping, CountsTrackTheLastValueNotTheLastEntry) {
@@ -300,24 +304,6 @@ TEST(CellStyleModel, DefaultAndTextForm) {
     EXPECT_EQ(&style, &CellStyle::defaultStyle());  // one shared instance
     EXPECT_EQ(style.toString(), "CellStyle(foreground: FF000000, background: FFFFFFFF)");
     EXPECT_EQ(kRed.toString(), "CellStyle(foreground: FF000000, background: FFFF0000)");
-}
-
-TEST(TableMapModel, SameNameReplacesTheTableAndKeepsTheFirstPosition) {
-    spreadsheet::TableMap map;
-    map.store("one").maxRows = 1;
-    map.store("two").maxRows = 2;
-    map.store("one").maxRows = 3;
-    ASSERT_EQ(map.size(), 2u);
-    std::vector<std::pair<std::string, std::int64_t>> seen;
-    for (const auto& [name, table] : map) seen.emplace_back(name, table->maxRows);
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::int64_t>>{{"one", 3}, {"two", 2}}));
-    EXPECT_EQ(map.find("one")->maxRows, 3);
-    EXPECT_EQ(map.find("three"), nullptr);
-
-    auto entries = map.releaseEntries();
-    EXPECT_EQ(entries.size(), 2u);
-    EXPECT_TRUE(map.empty());
-    EXPECT_EQ(map.find("one"), nullptr);
 }
 
 }  // namespace

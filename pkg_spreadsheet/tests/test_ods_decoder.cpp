@@ -18,6 +18,7 @@
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
+#include "support/decoded.hpp"
 #include "support/error_kind.hpp"
 #include "support/printers.hpp"
 #include "support/table_eq.hpp"
@@ -70,9 +71,9 @@ std::string package(const std::string& contentXml) {
                                   {"content.xml", contentXml}});
 }
 
-std::unique_ptr<OdsDecoder> decode(const std::string& contentXml) {
-    return std::make_unique<OdsDecoder>(std::make_unique<ZipArchive>(package(contentXml)));
-}
+using DecodedOds = testsupport::Decoded<OdsDecoder>;
+
+DecodedOds decode(const std::string& contentXml) { return DecodedOds::fromBytes(package(contentXml)); }
 
 std::string show(const CellValue& value) {
     struct Visitor {
@@ -104,20 +105,20 @@ Grid backgrounds(const SpreadsheetTable& table) {
     return grid;
 }
 
-std::vector<std::string> names(const OdsDecoder& decoder) {
+std::vector<std::string> names(const DecodedOds& decoder) {
     std::vector<std::string> out;
     for (const auto& entry : decoder.tables()) out.push_back(entry.first);
     return out;
 }
 
-const SpreadsheetTable& only(const OdsDecoder& decoder) {
+const SpreadsheetTable& only(const DecodedOds& decoder) {
     EXPECT_EQ(decoder.tables().size(), 1u);
     return *decoder.tables().begin()->second;
 }
 
 Grid decodeOne(const std::string& rows) {
     auto decoder = decode(content(sheet("S", rows)));
-    return values(only(*decoder));
+    return values(only(decoder));
 }
 
 // ---- cell values -------------------------------------------------------------------------
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OdsDecoder, MissingContentEntryFailsLikeEmptyText) {
     const std::string bytes = testsupport::buildZip({{"mimetype", std::string(spreadsheet::kOdsMediaType), false}});
     try {
-        OdsDecoder decoder(std::make_unique<ZipArchive>(bytes));
+        spreadsheet::DecodedTables::decodeBytes(bytes);
         FAIL() << "no error";
     } catch (const core::FormatError& error) {
         EXPECT_EQ(error.message(), spreadsheet::messages::kNoRootElement);
@@ -424,7 +425,7 @@ TEST(OdsDecoder, RepeatedCellsShareOneText) {
     // reference to the same text, not a copy of it.
     auto decoder = decode(content(sheet(
         "S", row(textCell("same", " table:number-columns-repeated=\"300\""), " table:number-rows-repeated=\"200\""))));
-    const SpreadsheetTable& table = only(*decoder);
+    const SpreadsheetTable& table = only(decoder);
     ASSERT_EQ(table.rows.size(), 200u);
     const char* text = std::get<spreadsheet::KeptText>(table.rows[0][0]).record;
     EXPECT_EQ(std::get<spreadsheet::KeptText>(table.rows[0][0]).str(), "same");
@@ -437,7 +438,7 @@ TEST(OdsDecoder, RepeatedCellsShareOneText) {
 TEST(OdsDecoder, NormalisedTableIsRectangular) {
     auto decoder = decode(content(sheet("S", row(textCell("a") + textCell("b") + textCell("c")) + row(textCell("d")) +
                                                 row(emptyCell()))));
-    const SpreadsheetTable& table = only(*decoder);
+    const SpreadsheetTable& table = only(decoder);
     EXPECT_EQ(table.maxRows, 2);
     EXPECT_EQ(table.maxCols, 3);
     ASSERT_EQ(table.styles.size(), 2u);
@@ -481,7 +482,7 @@ TEST(OdsDecoder, CellStylesByName) {
     EXPECT_EQ(background("kept"), "FF333333");
     EXPECT_EQ(background("in-body"), "FFABCDEF");
     for (const auto& [name, style] : map) EXPECT_EQ(style.foreground, "FF000000") << name;
-    EXPECT_TRUE(decoder->tables().empty());
+    EXPECT_TRUE(decoder.tables().empty());
 }
 
 TEST(OdsDecoder, CellStylesOfCells) {
@@ -495,7 +496,7 @@ TEST(OdsDecoder, CellStylesOfCells) {
             emptyCell(" table:style-name=\"yellow\"")) +
         row(textCell("e") + emptyCell(" table:style-name=\"yellow\" table:number-columns-repeated=\"9\""));
     auto decoder = decode(content(sheet("S", rows), styles));
-    const SpreadsheetTable& table = only(*decoder);
+    const SpreadsheetTable& table = only(decoder);
     EXPECT_EQ(values(table), (Grid{{"'a'", "'a'", "-", "'b'", "'c'", "'d'"}, {"'e'", "-", "-", "-", "-", "-"}}));
     EXPECT_EQ(backgrounds(table), (Grid{{"FFFFCC00", "FFFFCC00", "FFFFCC00", "FFFFFFFF", "FFFFFFFF", "FFFFFFFF"},
                                         {"FFFFFFFF", "-", "-", "-", "-", "-"}}));
@@ -507,9 +508,9 @@ TEST(OdsDecoder, CellStylesOfCells) {
 TEST(OdsDecoder, SheetsInDocumentOrderWithTrimmedNames) {
     auto decoder = decode(content(sheet(" First\t", row(textCell("1"))) + sheet("Second", "") +
                                   sheet("First", row(textCell("again")))));
-    EXPECT_EQ(names(*decoder), (std::vector<std::string>{"First", "Second"}));
-    EXPECT_EQ(values(*decoder->tables().find("First")), (Grid{{"'again'"}}));
-    EXPECT_EQ(decoder->tables().find("Second")->maxRows, 0);
+    EXPECT_EQ(names(decoder), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(values(*decoder.tables().find("First")), (Grid{{"'again'"}}));
+    EXPECT_EQ(decoder.tables().find("Second")->maxRows, 0);
 }
 
 TEST(OdsDecoder, NamesAreMatchedByNamespaceWhateverThePrefix) {
@@ -523,20 +524,20 @@ TEST(OdsDecoder, NamesAreMatchedByNamespaceWhateverThePrefix) {
                                                      "opendocument:xmlns:table:1.0\"><text:p>y</text:p></t:table-cell>"
                                                      "</table:table-row>" +
                                                      row(textCell("z")))));
-    EXPECT_EQ(names(*decoder), (std::vector<std::string>{"T", "S"}));
-    EXPECT_EQ(values(*decoder->tables().find("T")), (Grid{{"'x'"}}));
+    EXPECT_EQ(names(decoder), (std::vector<std::string>{"T", "S"}));
+    EXPECT_EQ(values(*decoder.tables().find("T")), (Grid{{"'x'"}}));
     const auto same = decode(content(sheet("S", row("<table:table-cell><text:p>y</text:p></table:table-cell>") +
                                                     row(textCell("z")))));
-    EXPECT_EQ(values(*decoder->tables().find("S")), values(only(*same)));
+    EXPECT_EQ(values(*decoder.tables().find("S")), values(only(same)));
 }
 
 TEST(OdsDecoder, NestedTableRowsCountForBothSheets) {
     const std::string nested = sheet("Inner", row(textCell("i1")) + row(textCell("i2")));
     auto decoder = decode(content(
         sheet("Outer", row(textCell("o1") + "<table:table-cell>" + nested + "</table:table-cell>") + row(textCell("o2")))));
-    EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer", "Inner"}));
-    EXPECT_EQ(values(*decoder->tables().find("Outer")), (Grid{{"'o1'"}, {"'i1'"}, {"'i2'"}, {"'o2'"}}));
-    EXPECT_EQ(values(*decoder->tables().find("Inner")), (Grid{{"'i1'"}, {"'i2'"}}));
+    EXPECT_EQ(names(decoder), (std::vector<std::string>{"Outer", "Inner"}));
+    EXPECT_EQ(values(*decoder.tables().find("Outer")), (Grid{{"'o1'"}, {"'i1'"}, {"'i2'"}, {"'o2'"}}));
+    EXPECT_EQ(values(*decoder.tables().find("Inner")), (Grid{{"'i1'"}, {"'i2'"}}));
 }
 
 TEST(OdsDecoder, TablesNestedTwoLevelsDeep) {
@@ -544,11 +545,11 @@ TEST(OdsDecoder, TablesNestedTwoLevelsDeep) {
     const std::string inner = sheet("B", row(textCell("b") + "<table:table-cell>" + innermost + "</table:table-cell>"));
     auto decoder = decode(content(sheet("A", row(textCell("a") + "<table:table-cell>" + inner + "</table:table-cell>")) +
                                   sheet("D", row(textCell("d")))));
-    EXPECT_EQ(names(*decoder), (std::vector<std::string>{"A", "B", "C", "D"}));
-    EXPECT_EQ(values(*decoder->tables().find("A")), (Grid{{"'a'"}, {"'b'"}, {"'c'"}}));
-    EXPECT_EQ(values(*decoder->tables().find("B")), (Grid{{"'b'"}, {"'c'"}}));
-    EXPECT_EQ(values(*decoder->tables().find("C")), (Grid{{"'c'"}}));
-    EXPECT_EQ(values(*decoder->tables().find("D")), (Grid{{"'d'"}}));
+    EXPECT_EQ(names(decoder), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(values(*decoder.tables().find("A")), (Grid{{"'a'"}, {"'b'"}, {"'c'"}}));
+    EXPECT_EQ(values(*decoder.tables().find("B")), (Grid{{"'b'"}, {"'c'"}}));
+    EXPECT_EQ(values(*decoder.tables().find("C")), (Grid{{"'c'"}}));
+    EXPECT_EQ(values(*decoder.tables().find("D")), (Grid{{"'d'"}}));
 }
 
 TEST(OdsDecoder, TableInsideLeftOutRowIsListedWithoutRows) {
@@ -557,38 +558,38 @@ TEST(OdsDecoder, TableInsideLeftOutRowIsListedWithoutRows) {
     // A direct child of the sheet: taken in with the sheet's children before the rows went.
     {
         auto decoder = decode(content(sheet("Outer", row(textCell("a")) + removedRow)));
-        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer", "Inner"}));
-        EXPECT_EQ(values(*decoder->tables().find("Outer")), (Grid{{"'a'"}}));
-        EXPECT_EQ(decoder->tables().find("Inner")->rows.size(), 0u);
+        EXPECT_EQ(names(decoder), (std::vector<std::string>{"Outer", "Inner"}));
+        EXPECT_EQ(values(*decoder.tables().find("Outer")), (Grid{{"'a'"}}));
+        EXPECT_EQ(decoder.tables().find("Inner")->rows.size(), 0u);
     }
     // Inside a row group, which the sheet's reading reaches only after its trailing rows went:
     // the table is not listed, nor one nested in it.
     {
         auto decoder = decode(content(sheet(
             "Outer", row(textCell("a")) + "<table:table-row-group>" + removedRow + "</table:table-row-group>")));
-        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer"}));
-        EXPECT_EQ(values(*decoder->tables().find("Outer")), (Grid{{"'a'"}}));
+        EXPECT_EQ(names(decoder), (std::vector<std::string>{"Outer"}));
+        EXPECT_EQ(values(*decoder.tables().find("Outer")), (Grid{{"'a'"}}));
         const std::string deeper = sheet("Deeper", row(emptyCell()));
         const std::string inner = sheet("Inner", row("<table:table-cell>" + deeper + "</table:table-cell>"));
         decoder = decode(content(sheet("Outer", row(textCell("a")) + "<table:table-header-rows>" +
                                                     row("<table:table-cell>" + inner + "</table:table-cell>") +
                                                     "</table:table-header-rows>")));
-        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer"}));
+        EXPECT_EQ(names(decoder), (std::vector<std::string>{"Outer"}));
     }
     // A row group with a filled row after it keeps its rows, and the table in them is listed.
     {
         auto decoder = decode(content(sheet("Outer", "<table:table-row-group>" + removedRow +
                                                          "</table:table-row-group>" + row(textCell("b")))));
-        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer", "Inner"}));
+        EXPECT_EQ(names(decoder), (std::vector<std::string>{"Outer", "Inner"}));
     }
     // A nested table whose own rows were trailing in the outer sheet keeps no rows either.
     {
         const std::string inner = sheet("Inner", row(emptyCell(), " table:number-rows-repeated=\"1000000\""));
         auto decoder = decode(content(sheet("Outer", row(textCell("a") + "<table:table-cell>" + inner +
                                                          "</table:table-cell>"))));
-        EXPECT_EQ(names(*decoder), (std::vector<std::string>{"Outer", "Inner"}));
-        EXPECT_EQ(values(*decoder->tables().find("Outer")), (Grid{{"'a'"}}));
-        EXPECT_EQ(decoder->tables().find("Inner")->rows.size(), 0u);
+        EXPECT_EQ(names(decoder), (std::vector<std::string>{"Outer", "Inner"}));
+        EXPECT_EQ(values(*decoder.tables().find("Outer")), (Grid{{"'a'"}}));
+        EXPECT_EQ(decoder.tables().find("Inner")->rows.size(), 0u);
     }
 }
 
@@ -601,7 +602,7 @@ TEST(OdsDecoder, OtherPrefixesForTheSameNamespacesReadTheSame) {
                            row(emptyCell(" table:number-columns-repeated=\"2\"") + textCell("d"),
                                " table:number-rows-repeated=\"2\"")),
         cellStyle("geel", "<style:table-cell-properties fo:background-color=\"#ffcc00\"/>"));
-    const auto describe = [](const OdsDecoder& decoder) {
+    const auto describe = [](const DecodedOds& decoder) {
         std::string out;
         for (const auto& [name, table] : decoder.tables()) {
             out += name + ":";
@@ -612,7 +613,7 @@ TEST(OdsDecoder, OtherPrefixesForTheSameNamespacesReadTheSame) {
         }
         return out;
     };
-    const std::string expected = describe(*decode(usual));
+    const std::string expected = describe(decode(usual));
     ASSERT_NE(expected.find("FFFFCC00"), std::string::npos) << expected;
     const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -626,18 +627,18 @@ TEST(OdsDecoder, OtherPrefixesForTheSameNamespacesReadTheSame) {
         for (const std::string form : {"<", "</", " "}) other = replaced(other, form + from + ":", form + to + ":");
         other = replaced(other, "xmlns:" + from + "=", "xmlns:" + to + "=");
         SCOPED_TRACE(other);
-        EXPECT_EQ(describe(*decode(other)), expected);
+        EXPECT_EQ(describe(decode(other)), expected);
     }
     // The table namespace as the default one, its elements unprefixed.
     std::string unprefixed = replaced(replaced(usual, "<table:", "<"), "</table:", "</");
     unprefixed = replaced(unprefixed, " xmlns:table=", " xmlns=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" xmlns:table=");
     SCOPED_TRACE(unprefixed);
-    EXPECT_EQ(describe(*decode(unprefixed)), expected);
+    EXPECT_EQ(describe(decode(unprefixed)), expected);
 }
 
 TEST(OdsDecoder, DecodedThroughTheFrame) {
-    auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(package(content(sheet("S", row(textCell("x"))))));
-    ASSERT_NE(dynamic_cast<OdsDecoder*>(decoder.get()), nullptr);
+    auto decoder = spreadsheet::DecodedTables::decodeBytes(package(content(sheet("S", row(textCell("x"))))));
+    ASSERT_NE(dynamic_cast<const OdsDecoder*>(&decoder->decoder()), nullptr);
     ASSERT_EQ(decoder->tables().size(), 1u);
     EXPECT_EQ(values(*decoder->tables().begin()->second), (Grid{{"'x'"}}));
 }
@@ -713,7 +714,7 @@ TEST(OdsDecoder, WorkbookSavedByLibreOffice) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     ASSERT_FALSE(bytes.empty());
-    auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(bytes);
+    auto decoder = spreadsheet::DecodedTables::decodeBytes(bytes);
     ASSERT_EQ(decoder->tables().size(), 1u);
     EXPECT_EQ(decoder->tables().begin()->first, "briefing");
     const SpreadsheetTable& table = *decoder->tables().begin()->second;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoder/spreadsheet_decoder.hpp"
+#include "workbook/raw_tables.hpp"
 #include "pkg_core/errors.hpp"
 #include "support/zip_builder.hpp"
 
@@ -109,7 +110,7 @@ std::string valueText(const CellValue& value) {
 
 // Every table by name, its cells and their backgrounds other than white.
 std::string describeWorkbook(const std::string& bytes) {
-    const auto decoder = SpreadsheetDecoder::decodeBytes(bytes);
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(bytes);
     std::string out;
     for (const auto& [name, table] : decoder->tables()) {
         out += name + ":";
@@ -218,7 +219,7 @@ TEST(OtherWriters, ProgressCountsTheBytesTakenFromTheEntries) {
     writer.encode = [&](const std::string& xml) { return xml.find("<worksheet") == 0 ? xml + padding : xml; };
     std::string bytes = writer.bytes();
     std::vector<std::uint64_t> done;
-    const auto decoder = SpreadsheetDecoder::decodeBytes(bytes, [&](std::uint64_t d, std::uint64_t total) {
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(bytes, [&](std::uint64_t d, std::uint64_t total) {
         EXPECT_EQ(total, bytes.size());
         done.push_back(d);
     });
@@ -249,7 +250,7 @@ TEST(OtherWriters, FilesThatAreNoPackageSayWhy) {
                           Case{"a Word file", compoundFile(u"WordDocument"), core::Reason::NotAWorkbook},
                           Case{"no compound file", "plain text", core::Reason::NotAWorkbook}}) {
         try {
-            SpreadsheetDecoder::decodeBytes(c.bytes);
+            spreadsheet::DecodedTables::decodeBytes(c.bytes);
             ADD_FAILURE() << c.name << " was read";
         } catch (const core::UnsupportedError& e) {
             EXPECT_EQ(e.message(), "Spreadsheet format unsupported") << c.name;
@@ -278,7 +279,7 @@ TEST(OtherWriters, OdsIsToldByItsManifestWithoutMimetype) {
                                                       {"content.xml", content}})),
               "Blad1: [a]; ");
     // A text document's manifest keeps the package refused.
-    EXPECT_THROW(SpreadsheetDecoder::decodeBytes(testsupport::buildZip(
+    EXPECT_THROW(spreadsheet::DecodedTables::decodeBytes(testsupport::buildZip(
                      {{"META-INF/manifest.xml", manifest("application/vnd.oasis.opendocument.text")}, {"content.xml", content}})),
                  core::UnsupportedError);
 }

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "decoder/cell_style.hpp"
+#include "cells/cell_style.hpp"
 #include "pkg_spreadsheet/style.hpp"
 
 using spreadsheet::CellStyle;

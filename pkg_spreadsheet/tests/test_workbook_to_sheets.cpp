@@ -12,7 +12,10 @@
 #include "support/kept_text.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
-#include "sheet/table_to_sheet.hpp"
+#include "sheet/cell_converter.hpp"
+#include "sheet/style_numbers.hpp"
+#include "workbook/raw_tables.hpp"
+#include "workbook/sheets_while_read.hpp"
 
 using spreadsheet::CellStyle;
 using spreadsheet::CellValue;
@@ -105,9 +108,6 @@ TEST(TableToSheet, ValuesBecomeTextsAndEntriesBecomeStyles) {
     const spreadsheet::StyleGrid expectedStyle = {
         {redStyle, plain, redStyle}, {plain, plain, plain}, {plain, redStyle, plain}};
     EXPECT_EQ(sheet.style(), expectedStyle);
-    // The table is consumed.
-    EXPECT_TRUE(table.rows.empty());
-    EXPECT_TRUE(table.styles.empty());
 }
 
 TEST(TableToSheet, DefaultColoursEverywhereGiveTheDefaultStyleGrid) {
@@ -136,11 +136,20 @@ TEST(TableToSheet, RepeatedValuesKeepTheirOwnTexts) {
 // One converter per workbook: a text shown on two sheets is converted and kept once.
 TEST(TableToSheet, AWorkbookKeepsATextShownOnSeveralSheetsOnce) {
     const spreadsheet::CellValue shared = keptText("  a long text\twith a tab  ");
-    SpreadsheetTable first = normalised({{shared, shared}}, {{}});
-    SpreadsheetTable second = normalised({{keptText("x")}, {shared}}, {{}});
-    spreadsheet::TableConverter converter;
-    const spreadsheet::Sheet one = converter.toSheet(first);
-    const spreadsheet::Sheet two = converter.toSheet(second);
+    spreadsheet::SheetsWhileRead sheets(false);
+    spreadsheet::TableRows& rows = sheets.rows();
+    const spreadsheet::TableRows::TableId first = rows.begin("one");
+    rows.row(first, {shared, shared}, {});
+    rows.end(first, 1, 2);
+    const spreadsheet::TableRows::TableId second = rows.begin("two");
+    rows.row(second, {keptText("x")}, {});
+    rows.row(second, {shared}, {});
+    rows.end(second, 2, 1);
+    std::vector<spreadsheet::Sheet> made;
+    sheets.handSheets([&](const std::string&, spreadsheet::Sheet sheet) { made.push_back(std::move(sheet)); });
+    ASSERT_EQ(made.size(), 2u);
+    const spreadsheet::Sheet& one = made[0];
+    const spreadsheet::Sheet& two = made[1];
     EXPECT_EQ(one.data()[0][0], "a long text&tab;with a tab");
     EXPECT_EQ(one.data()[0][0].data(), one.data()[0][1].data());
     EXPECT_EQ(one.data()[0][0].data(), two.data()[1][0].data());

@@ -19,6 +19,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
+#include "support/decoded.hpp"
 #include "support/kept_text.hpp"
 #include "support/printers.hpp"
 #include "support/table_eq.hpp"
@@ -80,16 +81,10 @@ struct Workbook {
         entries.insert(entries.end(), extra.begin(), extra.end());
         return testsupport::buildZip(entries);
     }
-    std::unique_ptr<XlsxDecoder> decode() const {
-        auto decoder = SpreadsheetDecoder::decodeBytes(bytes());
-        auto* xlsx = dynamic_cast<XlsxDecoder*>(decoder.get());
-        EXPECT_NE(xlsx, nullptr);
-        decoder.release();
-        return std::unique_ptr<XlsxDecoder>(xlsx);
-    }
+    testsupport::Decoded<XlsxDecoder> decode() const { return testsupport::Decoded<XlsxDecoder>::fromBytes(bytes()); }
 };
 
-const SpreadsheetTable& firstTable(const XlsxDecoder& decoder) {
+const SpreadsheetTable& firstTable(const testsupport::Decoded<XlsxDecoder>& decoder) {
     EXPECT_FALSE(decoder.tables().empty());
     return *decoder.tables().begin()->second;
 }
@@ -100,7 +95,7 @@ const CellValue kNothing{};
 // The single value of a one-cell sheet; a text is copied out of the decoder, which goes here.
 CellValue onlyValue(const Workbook& workbook) {
     const auto decoder = workbook.decode();
-    const SpreadsheetTable& table = firstTable(*decoder);
+    const SpreadsheetTable& table = firstTable(decoder);
     EXPECT_EQ(table.rows.size(), 1u);
     if (table.rows.size() != 1 || table.rows[0].size() != 1) {
         ADD_FAILURE() << "expected one cell";
@@ -243,7 +238,7 @@ TEST(XlsxDates, SameInEveryTimeZone) {
         workbook.styles = stylesWith({14, 21});
         workbook.sheet = sheetWith(R"(<row r="1"><c r="A1" s="0"><v>45100</v></c><c r="B1" s="1"><v>0.7</v></c></row>)");
         const auto decoder = workbook.decode();
-        EXPECT_TABLE_EQ(firstTable(*decoder).rows,
+        EXPECT_TABLE_EQ(firstTable(decoder).rows,
                         (std::vector<spreadsheet::ValueRow>{{text("2023-06-23T00:00:00.000"), text("16:48:00")}}));
     }
     if (saved) setenv("TZ", savedZone.c_str(), 1);
@@ -299,7 +294,7 @@ TEST_P(RowsAndCells, PadGapsAndKeepReadingOrder) {
     workbook.styles->replace(workbook.styles->rfind("<xf numFmtId=\"0\"/>"), 18, R"(<xf numFmtId="0" fillId="1"/>)");
     workbook.sheet = sheetWith(GetParam().sheetData);
     const auto decoder = workbook.decode();
-    EXPECT_EQ(describe(firstTable(*decoder)), GetParam().expected);
+    EXPECT_EQ(describe(firstTable(decoder)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -496,7 +491,7 @@ TEST(XlsxStyles, NoCellXfsMeansDefaultFormats) {
     const auto decoder = workbook.decode();
     EXPECT_TRUE(decoder->numFormats().empty());
     EXPECT_TRUE(decoder->cellStyles().empty());
-    EXPECT_EQ(describe(firstTable(*decoder)), "[int:45000,b] 1x2");
+    EXPECT_EQ(describe(firstTable(decoder)), "[int:45000,b] 1x2");
 }
 
 TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
@@ -517,7 +512,7 @@ TEST(XlsxStyles, NoStylesPartLeavesTablesEmpty) {
         EXPECT_TRUE(decoder->patternFillBackgrounds().empty());
         EXPECT_TRUE(decoder->cellStyles().empty());
         EXPECT_EQ(decoder->colors(), XlsxStyles::defaultPalette());
-        EXPECT_EQ(firstTable(*decoder).styles[0][0], &CellStyle::defaultStyle());
+        EXPECT_EQ(firstTable(decoder).styles[0][0], &CellStyle::defaultStyle());
     }
 }
 
@@ -589,7 +584,7 @@ TEST(XlsxWorkbook, SheetsInOrderSameNameReplacesInPlace) {
                       {"xl/worksheets/three.xml", sheetWith(R"(<row r="1"><c r="A1" t="str"><v>three</v></c></row>)")}};
     const auto decoder = workbook.decode();
     std::vector<std::string> seen;
-    for (const auto& [name, table] : decoder->tables()) seen.push_back(name + "=" + std::string(std::get<spreadsheet::KeptText>(table->rows[0][0]).str()));
+    for (const auto& [name, table] : decoder.tables()) seen.push_back(name + "=" + std::string(std::get<spreadsheet::KeptText>(table->rows[0][0]).str()));
     EXPECT_EQ(seen, (std::vector<std::string>{"Een=three", "Twee=two"}));
 }
 
@@ -604,7 +599,7 @@ TEST(XlsxTexts, ARepeatedLongTextIsKeptOnce) {
     workbook.sheet = sheetWith(rows);
     const auto decoder = workbook.decode();
     std::set<const char*> records;
-    for (const auto& row : firstTable(*decoder).rows)
+    for (const auto& row : firstTable(decoder).rows)
         for (const CellValue& value : row) records.insert(std::get<spreadsheet::KeptText>(value).record);
     EXPECT_EQ(records.size(), 1u);
 }
@@ -635,7 +630,7 @@ TEST_P(Failures, StopDecodingWithTheirKind) {
     workbook.workbook = c.workbookXml;
     workbook.sharedStrings = c.sharedStrings;
     const std::string bytes = workbook.bytes();
-    auto run = [&] { SpreadsheetDecoder::decodeBytes(bytes); };
+    auto run = [&] { spreadsheet::DecodedTables::decodeBytes(bytes); };
     switch (c.kind) {
     case Kind::Format: expectThrowKind<core::FormatError>(run); break;
     case Kind::Range: expectThrowKind<core::RangeError>(run); break;
@@ -783,8 +778,8 @@ TEST(XlsxLargeParts, ReadTheSameInflatedAheadAsStored) {
     ASSERT_GT(std::stoull(form.substr(form.find(':') + 1)), 256u * 1024u) << form;
     workbook.deflate = false;
     const auto stored = workbook.decode();
-    const SpreadsheetTable& a = firstTable(*deflated);
-    const SpreadsheetTable& b = firstTable(*stored);
+    const SpreadsheetTable& a = firstTable(deflated);
+    const SpreadsheetTable& b = firstTable(stored);
     ASSERT_EQ(a.rows.size(), 60'000u);
     EXPECT_TRUE(a.rows == b.rows);
     const auto sameStyles = [](const spreadsheet::StyleEntryRow& x, const spreadsheet::StyleEntryRow& y) {
@@ -818,7 +813,7 @@ TEST(XlsxLimits, LargestRowAndColumnAreAccepted) {
     Workbook workbook;
     workbook.sheet = sheetWith(R"(<row r="1048576"><c r="XFD1048576"/></row><row r="2"><c r="XFD2" t="str"><v>x</v></c></row>)");
     const auto decoder = workbook.decode();
-    const SpreadsheetTable& table = firstTable(*decoder);
+    const SpreadsheetTable& table = firstTable(decoder);
     EXPECT_EQ(table.maxRows, 2);
     EXPECT_EQ(table.maxCols, 16384);
     EXPECT_EQ(table.rows[1][16383], text("x"));
@@ -830,7 +825,7 @@ TEST(XlsxFixture, SavedByOfficeSuite) {
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << "fixture missing: " << path;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto decoder = SpreadsheetDecoder::decodeBytes(bytes);
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(bytes);
     ASSERT_EQ(decoder->tables().size(), 1u);
     const SpreadsheetTable& table = *decoder->tables().begin()->second;
     EXPECT_EQ(table.maxCols, 14);

@@ -43,8 +43,6 @@ inline constexpr std::string_view kXmlMisplacedDoctype = "a document type declar
 // A character reference to a code point XML does not allow.
 inline constexpr std::string_view kBadCharacterReference = "a character reference to a character XML does not allow";
 
-// A decoded text of 4 GiB or more, which no workbook limit lets through.
-
 // ---- Workbook parts ----------------------------------------------------------------------------
 
 // XLSX words it "of element", ODS "on element".

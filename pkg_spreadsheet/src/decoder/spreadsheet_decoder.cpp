@@ -17,21 +17,21 @@
 
 namespace spreadsheet {
 
-SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading)
-    : _archive(std::move(archive)) {
-    if (convertWhileReading) _converter = std::make_unique<TableConverter>(_texts.arena());
+SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
+    : _archive(std::move(archive)), _rows(rows) {
+    _rows.keepTexts(_texts.arena());
 }
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
-std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes, const ReadProgress& progress,
-                                                                    bool convertWhileReading) {
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes, TableRows& rows,
+                                                                    const ReadProgress& progress) {
     const core::Reason compound = compoundFileReason(bytes);
     if (compound != core::Reason::NotAWorkbook)
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {compound});
     auto archive = std::make_unique<ZipArchive>(std::move(bytes));
     archive->setProgress(progress);
-    return decodeArchive(std::move(archive), convertWhileReading);
+    return decodeArchive(std::move(archive), rows);
 }
 
 namespace {
@@ -64,7 +64,7 @@ bool manifestSaysOds(const ZipArchive& archive) {
 }  // namespace
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::unique_ptr<ZipArchive> archive,
-                                                                      bool convertWhileReading) {
+                                                                      TableRows& rows) {
     // A "mimetype" entry decides on its own: an XLSX part beside a foreign media type is not tried.
     if (archive->has("mimetype")) {
         // Only its start is read: a media type longer than any known one decides nothing more.
@@ -72,14 +72,14 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::uniqu
         const std::string mimetype = archive->readPrefix("mimetype", kLongest + 1).value_or(std::string());
         if (mimetype.size() > kLongest) throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
         core::requireUtf8(mimetype);
-        if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive), convertWhileReading);
+        if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive), rows);
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     }
-    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive), convertWhileReading);
+    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive), rows);
     // Packages that other writers make: the workbook found through the package relationships
     // or under another letter case, an ODS package without "mimetype".
-    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive), convertWhileReading);
-    if (manifestSaysOds(*archive)) return std::make_unique<OdsDecoder>(std::move(archive), convertWhileReading);
+    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive), rows);
+    if (manifestSaysOds(*archive)) return std::make_unique<OdsDecoder>(std::move(archive), rows);
     throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
 }
 
@@ -102,42 +102,22 @@ std::unique_ptr<xml::PullReader> streamPart(const ZipArchive& archive, const std
             }
             inflated += static_cast<std::int64_t>(got);
             if (maxBytes > 0 && inflated > maxBytes)
-                throw limitError(messages::wholePartBytesExceeded(maxBytes, entryName), "kMaxWholePartBytes", maxBytes,
-                                 inflated, entryName);
+                throw limitError(messages::wholePartBytesExceeded(maxBytes, entryName),
+                                 limits::kMaxWholePartBytes.withValue(maxBytes), inflated, entryName);
             return got;
         }),
         entryName);
 }
 
-void SpreadsheetDecoder::_finishTable(SpreadsheetTable& table, std::int64_t countedCells, std::string_view where,
-                                      std::string_view part) {
-    const __int128 cells = static_cast<__int128>(std::max<std::int64_t>(table.maxRows, 0)) *
-                           std::max<std::int64_t>(table.maxCols, 0);
+void SpreadsheetDecoder::_endTable(TableRows::TableId table, const TableExtent& extent, std::int64_t countedCells,
+                                   std::string_view where, std::string_view part) {
+    const std::int64_t rows = std::max<std::int64_t>(extent.maxRows, 0);
+    const std::int64_t columns = std::max<std::int64_t>(extent.maxCols, 0);
     // Far beyond the limit the product itself could not be counted; the limit fails either way.
-    const auto after = static_cast<std::int64_t>(std::min<__int128>(cells, limits::kMaxCells + 1));
+    const auto after =
+        static_cast<std::int64_t>(std::min<__int128>(static_cast<__int128>(rows) * columns, limits::kMaxCells + 1));
     _budget.replaceCells(countedCells, after, where, part);
-    normalizeTable(table);
-    finishReadRows(table);
-}
-
-void SpreadsheetDecoder::_convertIfFirst(const std::string& name, SpreadsheetTable& table) {
-    if (_converter != nullptr && _tables.isFirst(name)) table.early = _converter->convertWhileReading();
-}
-
-void SpreadsheetDecoder::_forgetting(const std::string& name) {
-    // Only the first table is ever converted before the others: without it, nothing is.
-    if (_converter != nullptr && _tables.isFirst(name)) _converter->startOver();
-}
-
-TableConverter& SpreadsheetDecoder::converter() {
-    if (_converter == nullptr) _converter = std::make_unique<TableConverter>(_texts.arena());
-    return *_converter;
-}
-
-TableMap SpreadsheetDecoder::takeTables() {
-    TableMap taken = std::move(_tables);
-    _tables = TableMap();
-    return taken;
+    _rows.end(table, rows, columns);
 }
 
 }  // namespace spreadsheet

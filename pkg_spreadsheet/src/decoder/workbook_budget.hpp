@@ -29,7 +29,7 @@ public:
                                                      std::to_string(static_cast<std::int64_t>(_cells - before)) +
                                                          " cells before " + std::string(where) + ", which would make " +
                                                          std::to_string(static_cast<std::int64_t>(total))),
-                             "kMaxCells", limits::kMaxCells, saturatedAmount(total), std::string(part));
+                             limits::kMaxCells, saturatedAmount(total), std::string(part));
         _cells = static_cast<std::int64_t>(total);
     }
 
@@ -39,7 +39,7 @@ public:
     void addSharedString(std::string_view part) {
         if (_sharedStrings + 1 > limits::kMaxSharedStrings)
             throw limitError(messages::limitExceeded(messages::kSharedStrings, limits::kMaxSharedStrings, "entries"),
-                             "kMaxSharedStrings", limits::kMaxSharedStrings, _sharedStrings + 1, std::string(part));
+                             limits::kMaxSharedStrings, _sharedStrings + 1, std::string(part));
         ++_sharedStrings;
     }
 
@@ -49,7 +49,7 @@ public:
             throw limitError(messages::limitExceeded(
                                  messages::kSharedStringBytes, limits::kMaxSharedStringBytes,
                                  "bytes, reached at shared string " + std::to_string(_sharedStrings)),
-                             "kMaxSharedStringBytes", limits::kMaxSharedStringBytes, _sharedStringBytes + bytes,
+                             limits::kMaxSharedStringBytes, _sharedStringBytes + bytes,
                              std::string(part));
         _sharedStringBytes += bytes;
     }

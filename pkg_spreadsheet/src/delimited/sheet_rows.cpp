@@ -14,7 +14,7 @@ namespace spreadsheet {
 namespace {
 
 // A row's cells end at 32-bit offsets into its text.
-constexpr std::int64_t kMaxDelimitedRowBytes = std::numeric_limits<std::uint32_t>::max();
+constexpr Limit kMaxDelimitedRowBytes{"kMaxDelimitedRowBytes", std::numeric_limits<std::uint32_t>::max()};
 
 }  // namespace
 
@@ -71,7 +71,7 @@ bool SheetRows::_countCell() {
     if (_discarding) return false;
     if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns))
         throw limitError(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns),
-                         "kMaxDelimitedColumns", limits::kMaxDelimitedColumns, saturatedAmount(_rowCells));
+                         limits::kMaxDelimitedColumns, saturatedAmount(_rowCells));
     return true;
 }
 
@@ -83,19 +83,19 @@ void SheetRows::_addText(std::string_view text) {
             _row += text;
     }
     if (_row.size() > static_cast<std::size_t>(kMaxDelimitedRowBytes))
-        throw limitError(messages::delimitedRowBytesExceeded(_rows + 1, kMaxDelimitedRowBytes), "kMaxDelimitedRowBytes",
-                         kMaxDelimitedRowBytes, saturatedAmount(_row.size()));
+        throw limitError(messages::delimitedRowBytesExceeded(_rows + 1, kMaxDelimitedRowBytes), kMaxDelimitedRowBytes,
+                         saturatedAmount(_row.size()));
     _parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
 }
 
 // The rows so far, this one counted, and the widest of them as wide as the sheet will be.
 void SheetRows::_checkRowLimits() const {
     if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
-        throw limitError(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows), "kMaxDelimitedRows",
-                         limits::kMaxDelimitedRows, saturatedAmount(_rows));
+        throw limitError(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows), limits::kMaxDelimitedRows,
+                         saturatedAmount(_rows));
     if (_rows * _parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells))
         throw limitError(messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells),
-                         "kMaxDelimitedCells", limits::kMaxDelimitedCells, saturatedAmount(_rows * _parts.width));
+                         limits::kMaxDelimitedCells, saturatedAmount(_rows * _parts.width));
 }
 
 // A cell that ends where the one before it ends is empty.

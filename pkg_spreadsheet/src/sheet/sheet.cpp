@@ -203,9 +203,9 @@ bool operator==(const StyleRow& row, const std::vector<Style>& styles) {
 bool operator==(const StyleRows& rows, const StyleGrid& styles) { return sameRows(rows, styles); }
 
 void requireStorableCells(std::size_t cells) {
-    constexpr std::size_t kMaxStoredCells = std::numeric_limits<std::uint32_t>::max();
-    if (cells > kMaxStoredCells)
-        throw limitError(messages::sheetCellsExceeded(cells, kMaxStoredCells), "kMaxStoredCells", kMaxStoredCells,
+    constexpr Limit kMaxStoredCells{"kMaxStoredCells", std::numeric_limits<std::uint32_t>::max()};
+    if (cells > static_cast<std::size_t>(kMaxStoredCells.value))
+        throw limitError(messages::sheetCellsExceeded(cells, kMaxStoredCells), kMaxStoredCells,
                          saturatedAmount(cells));
 }
 

@@ -8,21 +8,21 @@
 #include <utility>
 
 #include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 
 namespace spreadsheet {
 
-// A GeneralException with the reason LimitExceeded. `limit` names the limit's constant as it is
-// written, "kMaxRows" for limits::kMaxRows; `value` is the value in force. `amount` is what was
-// asked for or counted when the check failed, in the limit's unit, 0 when the site cannot tell;
-// `part` is the workbook part concerned and `line` its line, when known.
-[[nodiscard]] inline core::GeneralException limitError(const std::string& message, std::string_view limit,
-                                                       std::int64_t value, std::int64_t amount = 0,
-                                                       std::string part = {}, std::int64_t line = 0) {
+// A GeneralException with the reason LimitExceeded, naming the limit passed and its value in
+// force. `amount` is what was asked for or counted when the check failed, in the limit's unit, 0
+// when the site cannot tell; `part` is the workbook part concerned and `line` its line, when known.
+[[nodiscard]] inline core::GeneralException limitError(const std::string& message, Limit limit,
+                                                       std::int64_t amount = 0, std::string part = {},
+                                                       std::int64_t line = 0) {
     return core::GeneralException(message, {.reason = core::Reason::LimitExceeded,
                                             .line = line,
                                             .part = std::move(part),
-                                            .limit = std::string(limit),
-                                            .limitValue = value,
+                                            .limit = std::string(limit.name),
+                                            .limitValue = limit.value,
                                             .amount = amount});
 }
 

@@ -5,7 +5,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_core/platform.hpp"
 #include "pkg_spreadsheet/messages.hpp"
-#include "sheet/table_to_sheet.hpp"
+#include "workbook/sheets_while_read.hpp"
 
 namespace spreadsheet {
 
@@ -21,20 +21,14 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store, const 
                                                                          : compoundFileReason(bytes);
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
     }
-    // The first sheet, usually the only large one, is converted while it is read, each row freed
-    // at once. Each other table is freed as soon as its sheet exists, to keep the peak low.
+    // Every sheet is converted while its table is read, each row freed once converted. One
+    // converter for the workbook, so that a text shown on several sheets is converted once.
+    SheetsWhileRead sheets(true);
     std::unique_ptr<SpreadsheetDecoder> decoder =
-        SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), progress, true);
-    // The decoder itself must outlive the conversion: the tables' style entries point into it.
-    // Its text bytes go on with the sheets, which show unconverted long texts where they lie.
-    // One converter for the workbook, so that a text shown on several sheets is converted once.
-    std::vector<TableMap::Entry> tables = decoder->takeTables().releaseEntries();
-    TableConverter& converter = decoder->converter();
-    for (auto& [name, table] : tables) {
-        Sheet sheet = converter.toSheet(*table);
-        table.reset();
-        store(name, std::move(sheet));
-    }
+        SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), sheets.rows(), progress);
+    // The decoder must outlive the sheets' making: the style entries point into it. Its text
+    // bytes go on with the sheets, which show unconverted long texts where they lie.
+    sheets.handSheets(store);
     decoder.reset();
 }
 

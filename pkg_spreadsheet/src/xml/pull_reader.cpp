@@ -19,8 +19,9 @@ namespace {
 constexpr std::size_t kInitialBuffer = 16 * 1024;
 constexpr std::size_t kSteadyBuffer = 256 * 1024;
 
-// pugixml's character classes: names start with a letter, "_", ":" or any byte above 127 and
-// continue with those, digits, "-" and "."; white space is tab, LF, CR and space only.
+// Names start with a letter, "_", ":" or any byte above 127 and continue with those, digits,
+// "-" and "."; white space is tab, LF, CR and space only. Bytes above 127 are not told apart,
+// so a name in any script reads without decoding it.
 constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr bool isStartSymbol(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -98,7 +99,7 @@ void PullReader::_checkTokenSize(const char* start, const char* end) const {
         throw limitError(messages::limitExceeded(messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes,
                                                  "bytes, on line " + std::to_string(_line(start)) +
                                                      (_part.empty() ? "" : " of '" + _part + "'")),
-                         "kMaxXmlTokenBytes", limits::kMaxXmlTokenBytes, end - start, _part,
+                         limits::kMaxXmlTokenBytes, end - start, _part,
                          static_cast<std::int64_t>(_line(start)));
 }
 
@@ -261,9 +262,8 @@ std::string_view PullReader::_decode(char* begin, char* end) {
             r += entity.length;
             continue;
         }
-        // Not a reference: it stays as written and scanning goes on after the "&". pugixml
-        // re-reads from the first character that broke the pattern, which is never a "&" that
-        // began the attempt, so this is the same.
+        // Not a reference: the "&" stays as written and scanning goes on right after it, so
+        // that a "&" among the characters looked at still starts a reference of its own.
         *w++ = *r++;
     }
     const auto length = static_cast<std::size_t>(w - out);
@@ -320,18 +320,8 @@ char* PullReader::_markupEnd(char* s) {
 }
 
 PullReader::Token PullReader::next() {
-    if (_namesKeep != std::string::npos) {
-        _openNames.resize(_namesKeep);
-        _namesKeep = std::string::npos;
-    }
-    if (_pendingEnd) {
-        _pendingEnd = false;
-        const std::size_t start = _stack.back();
-        _name = std::string_view(_openNames.data() + start, _openNames.size() - start);
-        _namesKeep = start;
-        _stack.pop_back();
-        return Token::EndElement;
-    }
+    _forgetEndedName();
+    if (_pendingEnd) return _endOfSelfClosed();
     for (;;) {
         if (_p >= _end) {
             if (_refill()) continue;
@@ -339,48 +329,76 @@ PullReader::Token PullReader::next() {
             return Token::End;
         }
         _scratchUsed = 0;
-        if (*_p != '<') {
-            char* lt = static_cast<char*>(std::memchr(_p, '<', static_cast<std::size_t>(_end - _p)));
-            if (lt == nullptr) {
-                if (_refill()) continue;
-                lt = _end;
-            }
-            char* start = _p;
-            _checkTokenSize(start, lt);
-            if (_scratch.size() < static_cast<std::size_t>(lt - start)) _scratch.resize(static_cast<std::size_t>(lt - start));
-            _p = lt;
-            _text = _decode(start, lt);
-            if (!_stack.empty()) return Token::Text;
-            for (char c : _text)
-                if (!isSpace(c)) {
-                    _shapeError(messages::kXmlTextOutsideRoot, start);
-                    break;
-                }
-            ++_topNodes;
-            continue;
-        }
-        char* tokenEnd = _markupEnd(_p);
-        if (tokenEnd == nullptr && _refill()) continue;
-        if (tokenEnd != nullptr) _checkTokenSize(_p, tokenEnd);
-        // Decoded texts never outgrow what they were decoded from, all of which lies in the text
-        // read so far (the XML declaration's values may run past its "?>", as in pugixml).
-        const auto length = static_cast<std::size_t>(_end - _p);
-        if (_scratch.size() < length) _scratch.resize(length);
-        char* s = _p + 1;
-        const char c = *s;
-        if (isStartSymbol(c)) return _startElement(s);
-        if (c == '/') return _endElement(s + 1);
-        if (c == '?') {
-            if (_processingInstruction(s)) return Token::Other;
-            continue;
-        }
-        if (c == '!') {
-            Token token;
-            if (_exclamation(s, token)) return token;
-            continue;
-        }
-        _fail(messages::kXmlUnrecognizedTag, s);
+        const std::optional<Token> token = *_p == '<' ? _markup() : _textUpToMarkup();
+        if (token) return *token;
     }
+}
+
+// The name of the element that ended last is dropped from the open names once it was seen.
+void PullReader::_forgetEndedName() {
+    if (_namesKeep == std::string::npos) return;
+    _openNames.resize(_namesKeep);
+    _namesKeep = std::string::npos;
+}
+
+// The end of an element written as "<name/>", told right after its start.
+PullReader::Token PullReader::_endOfSelfClosed() {
+    _pendingEnd = false;
+    const std::size_t start = _stack.back();
+    _name = std::string_view(_openNames.data() + start, _openNames.size() - start);
+    _namesKeep = start;
+    _stack.pop_back();
+    return Token::EndElement;
+}
+
+// Text up to the next "<" (or the end): a Text token inside the root; outside it only white
+// space, which is skipped. Nothing when more text must be read first.
+std::optional<PullReader::Token> PullReader::_textUpToMarkup() {
+    char* lt = static_cast<char*>(std::memchr(_p, '<', static_cast<std::size_t>(_end - _p)));
+    if (lt == nullptr) {
+        if (_refill()) return std::nullopt;
+        lt = _end;
+    }
+    char* start = _p;
+    _checkTokenSize(start, lt);
+    if (_scratch.size() < static_cast<std::size_t>(lt - start)) _scratch.resize(static_cast<std::size_t>(lt - start));
+    _p = lt;
+    _text = _decode(start, lt);
+    if (!_stack.empty()) return Token::Text;
+    for (char c : _text)
+        if (!isSpace(c)) {
+            _shapeError(messages::kXmlTextOutsideRoot, start);
+            break;
+        }
+    ++_topNodes;
+    return std::nullopt;
+}
+
+// The markup at "<": an element's start or end, a processing instruction, a comment, CDATA or a
+// document type declaration. Nothing when more text must be read first, or for markup that
+// gives no token.
+std::optional<PullReader::Token> PullReader::_markup() {
+    char* tokenEnd = _markupEnd(_p);
+    if (tokenEnd == nullptr && _refill()) return std::nullopt;
+    if (tokenEnd != nullptr) _checkTokenSize(_p, tokenEnd);
+    // Decoded texts never outgrow what they were decoded from, all of which lies in the text
+    // read so far (the XML declaration's values are looked for up to its end, even past "?>").
+    const auto length = static_cast<std::size_t>(_end - _p);
+    if (_scratch.size() < length) _scratch.resize(length);
+    char* s = _p + 1;
+    const char c = *s;
+    if (isStartSymbol(c)) return _startElement(s);
+    if (c == '/') return _endElement(s + 1);
+    if (c == '?') {
+        if (_processingInstruction(s)) return Token::Other;
+        return std::nullopt;
+    }
+    if (c == '!') {
+        Token token;
+        if (_exclamation(s, token)) return token;
+        return std::nullopt;
+    }
+    _fail(messages::kXmlUnrecognizedTag, s);
 }
 
 char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing) {
@@ -412,7 +430,7 @@ char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing)
                     throw limitError(messages::limitExceeded(messages::kXmlAttributes, limits::kMaxXmlAttributes,
                                                              "on line " + std::to_string(_line(name)) +
                                                                  (_part.empty() ? "" : " of '" + _part + "'")),
-                                     "kMaxXmlAttributes", limits::kMaxXmlAttributes,
+                                     limits::kMaxXmlAttributes,
                                      static_cast<std::int64_t>(_attributes.size()) + 1, _part,
                                      static_cast<std::int64_t>(_line(name)));
                 _attributes.emplace_back(std::string_view(name, static_cast<std::size_t>(nameEnd - name)), value);
@@ -455,7 +473,7 @@ PullReader::Token PullReader::_startElement(char* s) {
         throw limitError(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
                                                  "levels, on line " + std::to_string(_line(name - 1)) +
                                                      (_part.empty() ? "" : " of '" + _part + "'")),
-                         "kMaxXmlDepth", limits::kMaxXmlDepth, static_cast<std::int64_t>(_stack.size()) + 1, _part,
+                         limits::kMaxXmlDepth, static_cast<std::int64_t>(_stack.size()) + 1, _part,
                          static_cast<std::int64_t>(_line(name - 1)));
     _p = s;
     if (_stack.empty()) {
@@ -526,8 +544,8 @@ bool PullReader::_processingInstruction(char* s) {
     return true;
 }
 
-// DOCTYPE internal subsets, skipped the way pugixml skips them; s is the "<". Returns the
-// final ">".
+// DOCTYPE internal subsets, skipped whole: nested "<...>" groups, quoted strings, comments and
+// processing instructions; s is the "<". Returns the final ">".
 char* PullReader::_doctypeGroup(char* s) {
     std::size_t depth = 0;
     s += 2;

@@ -1,11 +1,12 @@
 #pragma once
 // A pull reader over a workbook part as it is inflated (worksheets, shared strings, ODS
 // content, workbook, relationships): the text arrives in pieces from a source and only the
-// current token is held, so memory does not grow with the part. The reader accepts and rejects
-// exactly what xml::parse does (the same pugixml options and the same document-shape checks),
-// and gives the same node texts: entities and character references decoded, white-space text
-// kept. As XML 1.0 says, CR LF and a lone CR are read as LF (a "&#13;" reference still gives a
-// CR), and a character reference to a code point XML does not allow is a format error. The
+// current token is held, so memory does not grow with the part. It reads well-formed XML 1.0
+// with one root element and hands out texts as the document means them: entities and character
+// references decoded, white-space text kept; a document that is not well formed, or has text or
+// a CDATA section outside the root, is a format error naming the part and the line. As XML 1.0
+// says, CR LF and a lone CR are read as LF (a "&#13;" reference still gives a CR), and a
+// character reference to a code point XML does not allow is a format error. The
 // text must be UTF-8; invalid bytes are a format error.
 //
 // Views handed out (names, attributes, texts) stay valid until the next call of next().
@@ -72,6 +73,11 @@ private:
     void _checkTokenSize(const char* start, const char* end) const;
     // Reads more of the text, keeping [_p, _end); false when the text has ended.
     bool _refill();
+    // The steps of next().
+    void _forgetEndedName();
+    Token _endOfSelfClosed();
+    std::optional<Token> _textUpToMarkup();
+    std::optional<Token> _markup();
     void _accept(char* from, std::size_t count);
     char* _markupEnd(char* s);
     std::string_view _decode(char* begin, char* end);

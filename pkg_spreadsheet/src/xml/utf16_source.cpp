@@ -146,13 +146,4 @@ PullReader::Source utf8Source(PullReader::Source source) {
     return [converting](char* out, std::size_t capacity) { return (*converting)(out, capacity); };
 }
 
-std::string utf8Text(std::string text) {
-    std::size_t markBytes = 0;
-    const Encoding encoding = encodingOf(text, markBytes);
-    if (encoding == Encoding::Other) return text;
-    std::string converted;
-    Utf16Converter(encoding == Encoding::Utf16BE).convert(std::string_view(text).substr(markBytes), converted, true);
-    return converted;
-}
-
 }  // namespace spreadsheet::xml

@@ -12,7 +12,4 @@ namespace spreadsheet::xml {
 // FormatError for a lone surrogate or an odd byte at the end.
 PullReader::Source utf8Source(PullReader::Source source);
 
-// The same for a part read whole.
-std::string utf8Text(std::string text);
-
 }  // namespace spreadsheet::xml

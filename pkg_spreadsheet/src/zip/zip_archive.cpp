@@ -109,7 +109,7 @@ struct ZipArchive::Impl {
         inflated += produced;
         if (inflated > maxInflatedBytes)
             throw limitError(messages::inflatedBytesExceeded(static_cast<std::int64_t>(maxInflatedBytes), path),
-                             "kMaxInflatedBytes", static_cast<std::int64_t>(maxInflatedBytes),
+                             limits::kMaxInflatedBytes.withValue(static_cast<std::int64_t>(maxInflatedBytes)),
                              saturatedAmount(inflated), std::string(path));
     }
 };
@@ -393,8 +393,9 @@ std::optional<std::string> ZipArchive::read(std::string_view path) const {
     const std::size_t limit = cap >= std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
     std::optional<std::string> out = readPrefix(path, static_cast<std::size_t>(limit));
     if (out && out->size() > cap)
-        throw limitError(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path), "kMaxWholePartBytes",
-                         static_cast<std::int64_t>(cap), saturatedAmount(out->size()), std::string(path));
+        throw limitError(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path),
+                         limits::kMaxWholePartBytes.withValue(static_cast<std::int64_t>(cap)),
+                         saturatedAmount(out->size()), std::string(path));
     if (out && out->capacity() > 2 * out->size() + kOutChunk) out->shrink_to_fit();
     return out;
 }

@@ -2,7 +2,7 @@
 // Tables built by hand in tests need cell texts that outlive them, as a decoder's texts do.
 #include <string_view>
 
-#include "decoder/spreadsheet_table.hpp"
+#include "workbook/raw_tables.hpp"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "decoder/spreadsheet_table.hpp"
+#include "workbook/raw_tables.hpp"
 #include "pkg_spreadsheet/style.hpp"
 
 namespace spreadsheet {

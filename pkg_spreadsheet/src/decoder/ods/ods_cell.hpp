@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "decoder/cell_style.hpp"
-#include "decoder/spreadsheet_table.hpp"
+#include "cells/cell_style.hpp"
+#include "cells/cell_value.hpp"
 
 namespace spreadsheet {
 

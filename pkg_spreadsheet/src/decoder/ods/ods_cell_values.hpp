@@ -8,8 +8,8 @@
 
 #include "decoder/ods/ods_cell.hpp"
 #include "decoder/ods/ods_common.hpp"
-#include "decoder/spreadsheet_table.hpp"
-#include "decoder/text_store.hpp"
+#include "cells/cell_value.hpp"
+#include "cells/text_store.hpp"
 
 namespace spreadsheet {
 

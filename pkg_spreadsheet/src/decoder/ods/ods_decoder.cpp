@@ -43,7 +43,7 @@ xml::UsualPrefixes openDocumentPrefixes() {
 // that ends takes its place among the sheets.
 struct OdsDecoder::Reading {
     Reading(OdsDecoder& decoder, xml::PullReader& reader)
-        : decoder(decoder), reader(reader), values(decoder._texts), tables(decoder._budget) {}
+        : decoder(decoder), reader(reader), values(decoder._texts), tables(decoder._budget, decoder._rows) {}
 
     OdsDecoder& decoder;
     xml::PullReader& reader;
@@ -75,9 +75,7 @@ struct OdsDecoder::Reading {
         } else if (name == kCellProperties) {
             decoder._styles.cellProperties(attributes);
         } else if (name == kTable) {
-            const std::string& sheetName = tables.startTable(attributes, depth);
-            decoder._tables.store(sheetName);  // its place is where it begins
-            decoder._convertIfFirst(sheetName, tables.newestTable());
+            tables.startTable(attributes, depth);
         } else if (name == kRow) {
             tables.startRow(attributes, depth);
         } else if (name == kCell || name == kCoveredCell) {
@@ -126,18 +124,13 @@ struct OdsDecoder::Reading {
     }
 
     void storeTable(OdsOpenTables::Finished& finished) {
-        SpreadsheetTable& table = *finished.table;
-        decoder._finishTable(table, finished.countedCells, "sheet \"" + finished.name + "\"");
-        if (finished.listed) decoder._tables.store(finished.name) = std::move(table);
-        for (const std::string& name : finished.unlisted) {
-            decoder._forgetting(name);
-            decoder._tables.erase(name);
-        }
+        decoder._endTable(finished.table, finished.extent, finished.countedCells, "sheet \"" + finished.name + "\"");
+        for (const std::string& name : finished.unlisted) decoder._rows.drop(name);
     }
 };
 
-OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading)
-    : SpreadsheetDecoder(std::move(archive), convertWhileReading) {
+OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
+    : SpreadsheetDecoder(std::move(archive), rows) {
     const auto reader = _streamPart("content.xml");
     if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
     Reading reading(*this, *reader);

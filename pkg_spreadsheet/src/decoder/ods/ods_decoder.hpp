@@ -14,7 +14,7 @@ namespace spreadsheet {
 // sheet.
 class OdsDecoder : public SpreadsheetDecoder {
 public:
-    explicit OdsDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading = false);
+    OdsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows);
     ~OdsDecoder() override;
 
     // The colours of the styles with cell properties, by name.

@@ -12,24 +12,24 @@ namespace {
 
 // `what` nests one level deeper than `open` levels allow.
 core::GeneralException tooDeep(std::string_view what, std::size_t open) {
-    return limitError(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"), "kMaxOdsNesting",
-                      limits::kMaxOdsNesting, static_cast<std::int64_t>(open) + 1);
+    return limitError(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"), limits::kMaxOdsNesting,
+                      static_cast<std::int64_t>(open) + 1);
 }
 
 }  // namespace
 
-const std::string& OdsOpenTables::startTable(const ods::Attributes& attributes, std::size_t depth) {
+void OdsOpenTables::startTable(const ods::Attributes& attributes, std::size_t depth) {
     if (_tables.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting))
         throw tooDeep(messages::kOdsTableNesting, _tables.size());
-    auto table = std::make_unique<OpenTable>(core::trim(attributes.required("table:name")));
+    auto table = std::make_unique<OpenTable>(core::trim(attributes.required("table:name")), _out);
     const std::string& name = table->rows.name;
+    table->rows.table = _out.begin(name);
     table->depth = depth;
     table->serial = ++_tableSerial;
     _latestTable[name] = table->serial;
     if (!_tables.empty() && !_rows.empty() && _rows.back()->depth != _tables.front()->depth + 1)
         _tables.front()->hosted.push_back({_rows.back()->serial, table->serial, name});
     _tables.push_back(std::move(table));
-    return name;
 }
 
 void OdsOpenTables::startRow(const ods::Attributes& attributes, std::size_t depth) {
@@ -65,15 +65,15 @@ std::optional<OdsOpenTables::Finished> OdsOpenTables::endTable(std::size_t depth
     _tables.pop_back();
     OdsTableRows& rows = open->rows;
     rows.drain(_budget);  // every row inside is complete now; trailing empty rows stay out
-    const SpreadsheetTable& table = *rows.table;
+    const TableExtent& table = rows.extent;
     const auto cells128 = static_cast<__int128>(table.maxRows) * table.maxCols;
     if (cells128 > limits::kMaxCells)
         throw limitError(messages::odsSheetTooLarge(rows.name,
                                                     messages::odsTableCells(table.maxRows, table.maxCols,
                                                                             static_cast<std::int64_t>(cells128),
                                                                             limits::kMaxCells)),
-                         "kMaxCells", limits::kMaxCells, saturatedAmount(cells128));
-    Finished finished{std::move(rows.table), rows.name, rows.cells, _latestTable[rows.name] == open->serial, {}};
+                         limits::kMaxCells, saturatedAmount(cells128));
+    Finished finished{rows.table, rows.extent, rows.name, rows.cells, {}};
     for (const OpenTable::Hosted& hosted : open->hosted)
         if (hosted.hostRow > rows.lastFilledRow && _latestTable[hosted.name] == hosted.table)
             finished.unlisted.push_back(hosted.name);

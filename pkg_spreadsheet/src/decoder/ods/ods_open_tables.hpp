@@ -14,22 +14,20 @@
 #include "decoder/ods/ods_common.hpp"
 #include "decoder/ods/ods_row.hpp"
 #include "decoder/ods/ods_table_rows.hpp"
-#include "decoder/spreadsheet_table.hpp"
+#include "cells/table_rows.hpp"
 #include "decoder/workbook_budget.hpp"
 
 namespace spreadsheet {
 
 class OdsOpenTables {
 public:
-    // Cells are counted against `budget`, which must outlive this.
-    explicit OdsOpenTables(WorkbookBudget& budget) : _budget(budget) {}
+    // Cells are counted against `budget`, and rows go to `out`; both must outlive this.
+    OdsOpenTables(WorkbookBudget& budget, TableRows& out) : _budget(budget), _out(out) {}
 
-    // A table begins at `depth`: returns its name ("table:name" trimmed; MissingValueError
-    // without it). A sheet's place among the sheets is where it begins. LimitExceeded beyond
+    // A table begins at `depth`, under its name ("table:name" trimmed; MissingValueError
+    // without it), which is its place among the sheets. LimitExceeded beyond
     // limits::kMaxOdsNesting open tables.
-    const std::string& startTable(const ods::Attributes& attributes, std::size_t depth);
-    // The table begun last, while it is open.
-    SpreadsheetTable& newestTable() { return *_tables.back()->rows.table; }
+    void startTable(const ods::Attributes& attributes, std::size_t depth);
     // A row begins at `depth`; outside every table it is not read. LimitExceeded beyond
     // limits::kMaxOdsNesting open rows.
     void startRow(const ods::Attributes& attributes, std::size_t depth);
@@ -45,10 +43,10 @@ public:
     void endRow(std::size_t depth);
 
     struct Finished {
-        std::unique_ptr<SpreadsheetTable> table;  // its rows, not yet normalised
+        TableRows::TableId table;  // its rows handed on, not yet ended
+        TableExtent extent;
         std::string name;
         std::int64_t countedCells;
-        bool listed;  // false when a table begun later inside it under the same name replaces it
         // Tables begun inside rows of it that ended up among the trailing empty rows left out:
         // the sheet's reading never reaches them, so they are not listed.
         std::vector<std::string> unlisted;
@@ -59,7 +57,7 @@ public:
 
 private:
     struct OpenTable {
-        explicit OpenTable(std::string name) : rows(std::move(name)) {}
+        OpenTable(std::string name, TableRows& out) : rows(std::move(name), out) {}
         OdsTableRows rows;
         std::size_t depth = 0;
         std::size_t serial = 0;
@@ -75,6 +73,7 @@ private:
     };
 
     WorkbookBudget& _budget;
+    TableRows& _out;
     std::vector<std::unique_ptr<OpenTable>> _tables;
     std::vector<std::shared_ptr<OdsRow>> _rows;
     std::unordered_map<std::string, std::size_t> _latestTable;  // name -> serial of the last begun

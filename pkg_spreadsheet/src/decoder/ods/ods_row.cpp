@@ -37,7 +37,7 @@ void OdsRow::_append(const std::string& sheet, const CellValue& value, std::int6
     if (repeat > limits::kMaxColumns - length)
         throw limitError(
             messages::odsSheetTooLarge(sheet, messages::odsRepeatedCells(repeat, length, limits::kMaxColumns)),
-            "kMaxColumns", limits::kMaxColumns, saturatedAmount(static_cast<__int128>(length) + repeat));
+            limits::kMaxColumns, saturatedAmount(static_cast<__int128>(length) + repeat));
     values.insert(values.end(), static_cast<std::size_t>(repeat), value);
     styles.insert(styles.end(), static_cast<std::size_t>(repeat), style);
 }

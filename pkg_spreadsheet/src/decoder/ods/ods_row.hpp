@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "decoder/cell_style.hpp"
-#include "decoder/spreadsheet_table.hpp"
+#include "cells/cell_style.hpp"
+#include "cells/cell_value.hpp"
 
 namespace spreadsheet {
 

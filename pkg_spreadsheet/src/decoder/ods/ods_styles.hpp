@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "decoder/ods/ods_common.hpp"
-#include "decoder/cell_style.hpp"
+#include "cells/cell_style.hpp"
 
 namespace spreadsheet {
 

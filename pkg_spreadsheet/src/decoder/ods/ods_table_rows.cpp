@@ -5,7 +5,6 @@
 
 #include "decoder/ods/ods_common.hpp"
 #include "pkg_spreadsheet/limits.hpp"
-#include "sheet/table_to_sheet.hpp"
 #include "util/limit_error.hpp"
 
 namespace spreadsheet {
@@ -19,7 +18,6 @@ void OdsTableRows::drain(WorkbookBudget& budget) {
         else
             _addRow(*row, budget);
     }
-    convertReadRows(*table);
 }
 
 void OdsTableRows::_addEmptyRow(const std::optional<std::string>& repeat) {
@@ -32,15 +30,14 @@ void OdsTableRows::_addEmptyRow(const std::optional<std::string>& repeat) {
 }
 
 void OdsTableRows::_addEmptyRowsBefore() {
-    SpreadsheetTable& t = *table;
     if (emptyRows > 0) {
-        const auto rowCount = static_cast<std::int64_t>(t.rows.size());
+        const std::int64_t rowCount = extent.rowsAppended;
         if (emptyRows > limits::kMaxRows - rowCount)
             throw limitError(
                 messages::odsSheetTooLarge(name, messages::odsRepeatedRows(emptyRows, rowCount, limits::kMaxRows)),
-                "kMaxRows", limits::kMaxRows, rowCount + emptyRows);
-        t.rows.resize(t.rows.size() + static_cast<std::size_t>(emptyRows));
-        t.styles.resize(t.rows.size());
+                limits::kMaxRows, rowCount + emptyRows);
+        out.emptyRows(table, static_cast<std::size_t>(emptyRows));
+        extent.rowsAppended += emptyRows;
         emptyRows = 0;
     }
     ods::failIfBad(badEmptyRepeat);
@@ -49,31 +46,28 @@ void OdsTableRows::_addEmptyRowsBefore() {
 void OdsTableRows::_addRow(const OdsRow& row, WorkbookBudget& budget) {
     _addEmptyRowsBefore();
     lastFilledRow = row.serial;
-    SpreadsheetTable& t = *table;
-    t.maxCols = std::max(t.maxCols, row.filledWidth);
+    extent.maxCols = std::max(extent.maxCols, row.filledWidth);
     const std::int64_t repeat = ods::repeatCount(row.repeat);
     if (repeat <= 0) {
-        countFilledRow(t, row.values);
+        extent.countFilledRow(row.values);
         return;
     }
-    const auto rowCount = static_cast<std::int64_t>(t.rows.size());
+    const std::int64_t rowCount = extent.rowsAppended;
     if (repeat > limits::kMaxRows - rowCount)
         throw limitError(
             messages::odsSheetTooLarge(name, messages::odsRepeatedRows(repeat, rowCount, limits::kMaxRows)),
-            "kMaxRows", limits::kMaxRows, saturatedAmount(static_cast<__int128>(rowCount) + repeat));
+            limits::kMaxRows, saturatedAmount(static_cast<__int128>(rowCount) + repeat));
     const auto width = static_cast<std::int64_t>(row.values.size());
     const __int128 cells128 = static_cast<__int128>(repeat) * width + cells;
     if (cells128 > limits::kMaxCells)
         throw limitError(
             messages::odsSheetTooLarge(name, messages::odsRepeatedRowCells(width, repeat, cells, limits::kMaxCells)),
-            "kMaxCells", limits::kMaxCells, saturatedAmount(cells128));
+            limits::kMaxCells, saturatedAmount(cells128));
     budget.addCells(repeat * width, "sheet \"" + name + "\"");
     cells = static_cast<std::int64_t>(cells128);
-    for (std::int64_t i = 0; i < repeat; ++i) {
-        t.rows.push_back(row.values);
-        t.styles.push_back(row.styles);
-    }
-    countFilledRow(t, t.rows.back());
+    for (std::int64_t i = 0; i < repeat; ++i) out.row(table, row.values, row.styles);
+    extent.rowsAppended += repeat;
+    extent.countFilledRow(row.values);
 }
 
 }  // namespace spreadsheet

@@ -11,21 +11,24 @@
 #include <string>
 
 #include "decoder/ods/ods_row.hpp"
-#include "decoder/spreadsheet_table.hpp"
+#include "cells/table_rows.hpp"
+#include "decoder/table_extent.hpp"
 #include "decoder/workbook_budget.hpp"
 
 namespace spreadsheet {
 
 struct OdsTableRows {
-    explicit OdsTableRows(std::string sheetName) : name(std::move(sheetName)) {}
+    OdsTableRows(std::string sheetName, TableRows& out) : name(std::move(sheetName)), out(out) {}
 
-    // Applies the complete rows at the front of the queue. Errors name the sheet: FormatError for
-    // a bad repeat count that counts, LimitExceeded beyond the row, column and cell limits
+    // Hands on the complete rows at the front of the queue. Errors name the sheet: FormatError
+    // for a bad repeat count that counts, LimitExceeded beyond the row, column and cell limits
     // (cells are counted against `budget` as rows are added).
     void drain(WorkbookBudget& budget);
 
-    std::unique_ptr<SpreadsheetTable> table = std::make_unique<SpreadsheetTable>();
     std::string name;
+    TableRows& out;
+    TableRows::TableId table = 0;  // in `out`, once begun
+    TableExtent extent;
     std::int64_t cells = 0;  // counted as rows are added
     std::deque<std::shared_ptr<OdsRow>> queue;
     std::size_t lastFilledRow = 0;  // serial of the last row with values

@@ -23,7 +23,8 @@ const std::string* WorksheetSharing::sheetWithSameWorksheet(const std::string& p
     return sheet != nullptr && _archive.sameStoredBytes(first, path) ? sheet : nullptr;
 }
 
-void WorksheetSharing::read(const std::string& name, const std::string& path, const std::optional<std::string>& form) {
+void WorksheetSharing::readFrom(const std::string& name, const std::string& path,
+                                const std::optional<std::string>& form) {
     _pathOfSheet[name] = path;
     _sheetOfPath[path] = name;
     if (form) _firstPathOfForm.try_emplace(*form, path);

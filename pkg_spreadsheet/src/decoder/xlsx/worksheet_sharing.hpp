@@ -1,7 +1,7 @@
 #pragma once
 // Which worksheet entry each sheet's table was read from, so that a worksheet is read once per
 // workbook: another sheet naming it, or naming an entry with the same stored bytes (entries may
-// share one stream), gets a copy of the table instead.
+// share one stream), shows that table again instead.
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,11 +20,11 @@ public:
     const std::string* sheetWithSameWorksheet(const std::string& path, const std::optional<std::string>& form) const;
 
     // Sheet `name` now holds a table read from `path` (stored in `form`).
-    void read(const std::string& name, const std::string& path, const std::optional<std::string>& form);
-    // Sheet `name` now holds a copy of the table read from `path`.
-    void copied(const std::string& name, const std::string& path) { _pathOfSheet[name] = path; }
-    // Sheet `name` now holds a table of no worksheet entry (or one being read).
-    void replaced(const std::string& name) { _pathOfSheet.erase(name); }
+    void readFrom(const std::string& name, const std::string& path, const std::optional<std::string>& form);
+    // Sheet `name` now shows the table read from `path` again.
+    void shownAgain(const std::string& name, const std::string& path) { _pathOfSheet[name] = path; }
+    // Sheet `name` now holds a table of no worksheet entry, or one still being read.
+    void holdsNoWorksheet(const std::string& name) { _pathOfSheet.erase(name); }
 
 private:
     const ZipArchive& _archive;

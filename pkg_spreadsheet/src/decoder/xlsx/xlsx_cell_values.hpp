@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "decoder/xlsx/xlsx_styles.hpp"
-#include "decoder/spreadsheet_table.hpp"
-#include "decoder/text_store.hpp"
+#include "cells/cell_value.hpp"
+#include "cells/text_store.hpp"
 
 namespace spreadsheet {
 

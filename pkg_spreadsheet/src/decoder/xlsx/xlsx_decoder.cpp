@@ -127,8 +127,8 @@ std::string XlsxDecoder::_targetPath(std::string_view target) const {
     return resolvePartName(_workbookFolder, target);
 }
 
-XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading)
-    : SpreadsheetDecoder(std::move(archive), convertWhileReading) {
+XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
+    : SpreadsheetDecoder(std::move(archive), rows) {
     if (std::optional<std::string> workbook = workbookPart(*_archive)) {
         // Its entry may be written with backslashes; as a part name it has slashes.
         _workbookPath = resolvePartName("", *workbook);
@@ -208,10 +208,9 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     if (target == _worksheetTargets.end()) {
         if (_otherSheetIds.contains(std::string(id))) {
             // A chart, dialog or macro sheet holds no cells: an empty sheet in its place.
-            _sharing.replaced(name);
-            SpreadsheetTable& table = _tables.store(name);
-            _convertIfFirst(name, table);
-            _finishTable(table, 0, name);
+            _sharing.holdsNoWorksheet(name);
+            _endTable(_rows.begin(name), TableExtent{}, 0, name);
+            _extents[name] = TableExtent{};
             return;
         }
         throw core::MissingValueError(messages::noWorksheetRelationship(id));
@@ -220,28 +219,28 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     // A copy of a table read already counts against the cell budget like any other table.
     const std::optional<std::string> form = _archive->storedForm(path);
     if (const std::string* source = _sharing.sheetWithSameWorksheet(path, form)) {
-        const SpreadsheetTable& original = *_tables.find(*source);
-        _budget.addCells(original.maxRows * original.maxCols, path, path);  // before the copy takes its memory
-        SpreadsheetTable copy = original;
-        _forgetting(name);
-        _tables.store(name) = std::move(copy);
-        _sharing.copied(name, path);
+        const TableExtent original = _extents.at(*source);
+        _budget.addCells(original.maxRows * original.maxCols, path, path);  // as if it were read again
+        _rows.copy(name, *source);
+        _extents[name] = original;
+        _sharing.shownAgain(name, path);
         return;
     }
-    _sharing.replaced(name);
-    SpreadsheetTable& table = _tables.store(name);
-    _convertIfFirst(name, table);
+    _sharing.holdsNoWorksheet(name);
+    const TableRows::TableId table = _rows.begin(name);
+    TableExtent extent;
     std::int64_t countedCells = 0;
     {
         const auto reader = _streamPart(path);
         if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
-        countedCells = XlsxWorksheetReader(*_cells, _budget).read(*reader, path, table);
+        countedCells = XlsxWorksheetReader(*_cells, _budget).read(*reader, path, _rows, table, extent);
     }
-    if (table.maxRows * table.maxCols > limits::kMaxCells)
-        throw limitError(messages::worksheetTooLarge(path, table.maxRows, table.maxCols, limits::kMaxCells),
-                         "kMaxCells", limits::kMaxCells, table.maxRows * table.maxCols, path);
-    _finishTable(table, countedCells, path, path);
-    _sharing.read(name, path, form);
+    if (extent.maxRows * extent.maxCols > limits::kMaxCells)
+        throw limitError(messages::worksheetTooLarge(path, extent.maxRows, extent.maxCols, limits::kMaxCells),
+                         limits::kMaxCells, extent.maxRows * extent.maxCols, path);
+    _endTable(table, extent, countedCells, path, path);
+    _extents[name] = extent;
+    _sharing.readFrom(name, path, form);
 }
 
 }  // namespace spreadsheet

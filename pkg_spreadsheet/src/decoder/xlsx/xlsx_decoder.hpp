@@ -29,7 +29,7 @@ std::string resolvePartName(std::string_view sourceFolder, std::string_view targ
 // its own reader (XlsxStyles, readXlsxSharedStrings, XlsxWorksheetReader with XlsxCellValues).
 class XlsxDecoder : public SpreadsheetDecoder {
 public:
-    explicit XlsxDecoder(std::unique_ptr<ZipArchive> archive, bool convertWhileReading = false);
+    XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows);
 
     // The workbook part: "xl/workbook.xml" as office suites write it, else the target of the
     // package's officeDocument relationship, else "xl/workbook.xml" in another letter case or
@@ -71,6 +71,8 @@ private:
     std::vector<KeptText> _sharedStrings;
     std::unique_ptr<XlsxCellValues> _cells;  // once the tables it reads from are complete
     WorksheetSharing _sharing{*_archive};
+    // How far each sheet's table reaches, for a sheet showing the same worksheet again.
+    std::unordered_map<std::string, TableExtent> _extents;
 };
 
 }  // namespace spreadsheet

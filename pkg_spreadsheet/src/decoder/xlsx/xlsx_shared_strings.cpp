@@ -51,7 +51,7 @@ struct SharedStringsReading {
             if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
                 throw limitError(messages::limitExceeded(messages::kSharedStringNesting,
                                                          limits::kMaxSharedStringNesting, "levels in " + path),
-                                 "kMaxSharedStringNesting", limits::kMaxSharedStringNesting,
+                                 limits::kMaxSharedStringNesting,
                                  static_cast<std::int64_t>(openSi.size()) + 1, path);
             budget.addSharedString(path);
             openSi.push_back({reader.depth(), entries.size(), runs.size()});

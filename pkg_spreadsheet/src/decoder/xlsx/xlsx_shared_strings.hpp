@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/text_store.hpp"
+#include "cells/text_store.hpp"
 #include "decoder/workbook_budget.hpp"
 #include "xml/pull_reader.hpp"
 

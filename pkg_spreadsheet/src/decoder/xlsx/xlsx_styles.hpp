@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "decoder/cell_style.hpp"
+#include "cells/cell_style.hpp"
 #include "xml/pull_reader.hpp"
 
 namespace spreadsheet {

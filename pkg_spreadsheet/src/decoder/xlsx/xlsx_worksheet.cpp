@@ -8,7 +8,6 @@
 #include "pkg_core/numbers.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/messages.hpp"
-#include "sheet/table_to_sheet.hpp"
 #include "util/limit_error.hpp"
 #include "xml/prefix_folding.hpp"
 
@@ -24,13 +23,16 @@ using xlsx::throwNoElement;
 // The worksheet as a stream: the root must be "worksheet", its first direct child "sheetData"
 // holds the rows, and every direct child "row" of it is one row with its direct "c" children.
 struct WorksheetReading {
-    WorksheetReading(XlsxCellValues& cells, WorkbookBudget& budget, const std::string& path, SpreadsheetTable& table)
-        : cells(cells), budget(budget), path(path), table(table) {}
+    WorksheetReading(XlsxCellValues& cells, WorkbookBudget& budget, const std::string& path, TableRows& rows,
+                     TableRows::TableId table, TableExtent& extent)
+        : cells(cells), budget(budget), path(path), rows(rows), table(table), extent(extent) {}
 
     XlsxCellValues& cells;
     WorkbookBudget& budget;
     const std::string& path;
-    SpreadsheetTable& table;
+    TableRows& rows;
+    TableRows::TableId table;
+    TableExtent& extent;
     bool rootIsWorksheet = false;
     bool sheetDataFound = false;
     bool inSheetData = false;
@@ -159,7 +161,7 @@ struct WorksheetReading {
     std::int64_t rowNumberOf(std::optional<std::string_view> r) const {
         const std::int64_t n = core::parseInt(required(r, "r", "row"));
         if (n > limits::kMaxRows)
-            throw limitError(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows), "kMaxRows", limits::kMaxRows, n,
+            throw limitError(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows), limits::kMaxRows, n,
                              path);
         return n;
     }
@@ -168,22 +170,22 @@ struct WorksheetReading {
     std::int64_t parseRow(std::optional<std::string_view> r) {
         const std::int64_t n = rowNumberOf(r);
         // Rows are counted as they are appended, whatever their numbers say.
-        if (static_cast<std::int64_t>(table.rows.size()) >= limits::kMaxRows)
-            throw limitError(messages::rowsExceedLimit(path, limits::kMaxRows, table.rows.size() + 1, n), "kMaxRows",
-                             limits::kMaxRows, static_cast<std::int64_t>(table.rows.size()) + 1, path);
+        if (extent.rowsAppended >= limits::kMaxRows)
+            throw limitError(messages::rowsExceedLimit(path, limits::kMaxRows,
+                                                       static_cast<std::size_t>(extent.rowsAppended) + 1, n),
+                             limits::kMaxRows, extent.rowsAppended + 1, path);
         if (!isEmptyRow(values)) {
-            while (static_cast<std::int64_t>(table.rows.size()) < n - 1) {
-                table.rows.emplace_back();
-                table.styles.emplace_back();
+            if (extent.rowsAppended < n - 1) {
+                rows.emptyRows(table, static_cast<std::size_t>(n - 1 - extent.rowsAppended));
+                extent.rowsAppended = n - 1;
             }
-            table.rows.push_back(std::move(values));
-            table.styles.push_back(std::move(styles));
+            ++extent.rowsAppended;
+            extent.countFilledRow(values);
+            rows.row(table, std::move(values), std::move(styles));
         } else {
-            table.rows.emplace_back();
-            table.styles.emplace_back();
+            ++extent.rowsAppended;
+            rows.emptyRows(table, 1);
         }
-        countFilledRow(table, table.rows.back());
-        convertReadRows(table);
         return n;
     }
 
@@ -191,8 +193,8 @@ struct WorksheetReading {
         const std::string_view ref = required(c.r, "r", "c");
         const std::int64_t column = referenceColumn(ref);
         if (column > limits::kMaxColumns)
-            throw limitError(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns), "kMaxColumns",
-                             limits::kMaxColumns, column, path);
+            throw limitError(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns), limits::kMaxColumns,
+                             column, path);
         return column;
     }
 
@@ -212,13 +214,13 @@ struct WorksheetReading {
         // Cells are counted as they are appended, whatever their references say.
         if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
             throw limitError(messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r),
-                             "kMaxColumns", limits::kMaxColumns, static_cast<std::int64_t>(values.size()) + 1, path);
+                             limits::kMaxColumns, static_cast<std::int64_t>(values.size()) + 1, path);
         budget.addCells(1, path, path);
 
         values.push_back(cells.value(c));
         styles.push_back(cells.style(c));
         ++countedCells;
-        countFilledColumn(table, values, values.back());
+        extent.countFilledColumn(values, values.back());
         return k;
     }
 };
@@ -227,8 +229,9 @@ struct WorksheetReading {
 
 XlsxWorksheetReader::XlsxWorksheetReader(XlsxCellValues& cells, WorkbookBudget& budget) : _cells(cells), _budget(budget) {}
 
-std::int64_t XlsxWorksheetReader::read(xml::PullReader& reader, const std::string& path, SpreadsheetTable& table) {
-    WorksheetReading reading(_cells, _budget, path, table);
+std::int64_t XlsxWorksheetReader::read(xml::PullReader& reader, const std::string& path, TableRows& rows,
+                                       TableRows::TableId table, TableExtent& extent) {
+    WorksheetReading reading(_cells, _budget, path, rows, table, extent);
     xml::readWhole(reader, [&](Token token) { reading.onToken(reader, token); });
     if (!reading.rootIsWorksheet || !reading.sheetDataFound) throwNoElement();
     return reading.countedCells;

@@ -1,4 +1,4 @@
-#include "decoder/cell_style.hpp"
+#include "cells/cell_style.hpp"
 
 namespace spreadsheet {
 

@@ -1,4 +1,4 @@
-#include "decoder/text_store.hpp"
+#include "cells/text_store.hpp"
 
 #include <functional>
 #include <limits>
@@ -22,7 +22,7 @@ KeptText TextStore::_append(std::string_view text) {
     if (_keptBytes + static_cast<std::int64_t>(text.size()) > limits::kMaxDecodedTextBytes)
         throw limitError(messages::limitExceeded(messages::kDecodedTextBytes, limits::kMaxDecodedTextBytes,
                                                  "bytes, with " + std::to_string(text.size()) + " more"),
-                         "kMaxDecodedTextBytes", limits::kMaxDecodedTextBytes,
+                         limits::kMaxDecodedTextBytes,
                          _keptBytes + static_cast<std::int64_t>(text.size()));
     _keptBytes += static_cast<std::int64_t>(text.size());
     const auto size = static_cast<std::uint32_t>(text.size());

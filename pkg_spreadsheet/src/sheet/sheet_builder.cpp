@@ -1,0 +1,141 @@
+#include "sheet/sheet_builder.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "sheet/style_numbers.hpp"
+
+namespace spreadsheet {
+namespace {
+
+// Entries of a style row up to its last one that is not the default.
+std::size_t usedStyleEntries(const StyleEntryRow& entries) {
+    std::size_t n = entries.size();
+    while (n > 0 && isDefaultEntry(entries[n - 1])) --n;
+    return n;
+}
+
+}  // namespace
+
+SheetBuilder::SheetBuilder(CellConverter& converter) : _converter(converter) {
+    _converter.startSheet(_texts);
+    _parts.converted = true;
+    _parts.rowStarts.push_back(0);
+    _parts.styleRowStarts.push_back(0);
+}
+
+void SheetBuilder::appendRow(const ValueRow& values, const StyleEntryRow& entries) {
+    // Values never reach past the table's width, so a row's own length serves for it.
+    requireStorableCells(_parts.cells.size() + values.size());
+    // A row keeps its cells up to the last one that is not empty: the rest reads as padding.
+    std::size_t used = _parts.cells.size();
+    for (const CellValue& value : values) {
+        _parts.cells.push_back(_converter.cellOf(value, _texts));
+        if (!_parts.cells.back().empty()) used = _parts.cells.size();
+    }
+    _parts.cells.resize(used);
+    _widest = std::max<std::size_t>(_widest, _parts.cells.size() - _parts.rowStarts.back());
+    _parts.rowStarts.push_back(static_cast<std::uint32_t>(_parts.cells.size()));
+    // Likewise its styles, up to the last one that is not the default.
+    const std::size_t n = usedStyleEntries(entries);
+    std::size_t usedStyles = _parts.styleIds.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        std::uint32_t number = 0;
+        if (!isDefaultEntry(entries[j])) {
+            const auto [at, added] =
+                _entryNumbers.try_emplace(entries[j], static_cast<std::uint32_t>(_entries.size()));
+            if (added) _entries.push_back(entries[j]);
+            number = at->second;
+        }
+        _parts.styleIds.push_back(number);
+        if (number != 0) usedStyles = _parts.styleIds.size();
+    }
+    _parts.styleIds.resize(usedStyles);
+    _parts.styleRowStarts.push_back(static_cast<std::uint32_t>(_parts.styleIds.size()));
+}
+
+void SheetBuilder::appendEmptyRows(std::size_t count) {
+    _parts.rowStarts.insert(_parts.rowStarts.end(), count, _parts.rowStarts.back());
+    _parts.styleRowStarts.insert(_parts.styleRowStarts.end(), count, _parts.styleRowStarts.back());
+}
+
+void SheetBuilder::end(std::int64_t rows, std::int64_t columns) {
+    const auto rowCount = static_cast<std::size_t>(std::max<std::int64_t>(rows, 0));
+    // Rows past the last one with a value were converted as they came: they hold styles at most.
+    if (rowCount == 0) {
+        _parts.cells.clear();
+        _parts.rowStarts.clear();
+        _parts.styleIds.clear();
+        _parts.styleRowStarts.clear();
+    } else {
+        // A decoder may have handed on fewer rows than the table's size: they read as empty.
+        if (_parts.rowStarts.size() < rowCount + 1) appendEmptyRows(rowCount + 1 - _parts.rowStarts.size());
+        _parts.rowStarts.resize(rowCount + 1);
+        _parts.cells.resize(_parts.rowStarts.back());
+        _parts.styleRowStarts.resize(rowCount + 1);
+        _parts.styleIds.resize(_parts.styleRowStarts.back());
+    }
+    _width = rowCount == 0 ? 0 : static_cast<std::size_t>(std::max<std::int64_t>(columns, 0));
+    if (_widest > _width) _cutCellsToWidth();
+    _ended = true;
+}
+
+Sheet SheetBuilder::sheet(const std::vector<std::shared_ptr<const void>>& textOwners, bool last) {
+    if (!_sheet) {
+        if (!_ended) throw std::logic_error("a sheet was asked for before its table ended");
+        _parts.textOwners = textOwners;
+        _sheet = _numberedStyles();
+    }
+    if (!last) return *_sheet;
+    Sheet made = std::move(*_sheet);
+    _sheet.reset();
+    return made;
+}
+
+// Decoders count a table's width from its values, so no row passes it; should one, it is cut
+// as the table is.
+void SheetBuilder::_cutCellsToWidth() {
+    std::size_t out = 0;
+    for (std::size_t r = 0; r + 1 < _parts.rowStarts.size(); ++r) {
+        const std::size_t begin = _parts.rowStarts[r];
+        const std::size_t end = std::min<std::size_t>(_parts.rowStarts[r + 1], begin + _width);
+        _parts.rowStarts[r] = static_cast<std::uint32_t>(out);
+        std::size_t used = out;
+        for (std::size_t i = begin; i < end; ++i) {
+            _parts.cells[out++] = _parts.cells[i];
+            if (!_parts.cells[out - 1].empty()) used = out;
+        }
+        out = used;
+    }
+    _parts.rowStarts.back() = static_cast<std::uint32_t>(out);
+    _parts.cells.resize(out);
+}
+
+// Each row's styles cut to the table's width and numbered in the order the sheet shows them.
+Sheet SheetBuilder::_numberedStyles() {
+    StyleNumbers styles;
+    if (!_parts.styleRowStarts.empty()) {
+        std::size_t out = 0;
+        for (std::size_t r = 0; r + 1 < _parts.styleRowStarts.size(); ++r) {
+            const std::size_t begin = _parts.styleRowStarts[r];
+            const std::size_t end = std::min<std::size_t>(_parts.styleRowStarts[r + 1], begin + _width);
+            _parts.styleRowStarts[r] = static_cast<std::uint32_t>(out);
+            std::size_t used = out;
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::uint32_t number = styles.numberOf(_entries[_parts.styleIds[i]]);
+                _parts.styleIds[out++] = number;
+                if (number != 0) used = out;
+            }
+            out = used;
+        }
+        _parts.styleRowStarts.back() = static_cast<std::uint32_t>(out);
+        _parts.styleIds.resize(out);
+    }
+    if (_parts.styleIds.empty()) _parts.styleRowStarts = {};  // the default style everywhere
+    _parts.styles = styles.styles();
+    _parts.width = _width;
+    return Sheet(std::move(_parts));
+}
+
+}  // namespace spreadsheet
