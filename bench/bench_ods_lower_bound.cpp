@@ -11,13 +11,14 @@
 #include <pugixml.hpp>
 
 #include "probe_common.hpp"
+#include "support/zip_reading.hpp"
 #include "zip/zip_archive.hpp"
 
 namespace {
 
 int dom(const char* path) {
     const spreadsheet::ZipArchive archive = probe::uncappedArchive(path);
-    std::string content = archive.read("content.xml").value_or("");
+    std::string content = testsupport::readWhole(archive, "content.xml").value_or("");
     pugi::xml_document document;
     if (!document.load_buffer_inplace(content.data(), content.size(), probe::kDomOptions, pugi::encoding_utf8)) {
         std::cerr << "parse failed\n";

@@ -11,14 +11,15 @@
 #include <pugixml.hpp>
 
 #include "probe_common.hpp"
+#include "support/zip_reading.hpp"
 #include "zip/zip_archive.hpp"
 
 namespace {
 
 int dom(const char* path) {
     const spreadsheet::ZipArchive archive = probe::uncappedArchive(path);
-    std::string sheet = archive.read("xl/worksheets/sheet1.xml").value_or("");
-    std::string strings = archive.read("xl/sharedStrings.xml").value_or("");
+    std::string sheet = testsupport::readWhole(archive, "xl/worksheets/sheet1.xml").value_or("");
+    std::string strings = testsupport::readWhole(archive, "xl/sharedStrings.xml").value_or("");
     pugi::xml_document sheetDoc;
     pugi::xml_document stringsDoc;
     if (!stringsDoc.load_buffer_inplace(strings.data(), strings.size(), probe::kDomOptions, pugi::encoding_utf8) ||

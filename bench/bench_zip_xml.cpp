@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "support/xml_dom.hpp"
+#include "support/zip_reading.hpp"
 #include "zip/zip_archive.hpp"
 
 namespace {
@@ -64,7 +65,7 @@ void BM_ReadDeflatedEntry(benchmark::State& state, bool declaredRight) {
     const spreadsheet::ZipArchive archive(oneEntryZip(
         "xl/worksheets/sheet1.xml", text, declaredRight ? static_cast<std::uint32_t>(text.size()) : 1000));
     for (auto _ : state) {
-        auto content = archive.read("xl/worksheets/sheet1.xml");
+        auto content = testsupport::readWhole(archive, "xl/worksheets/sheet1.xml");
         benchmark::DoNotOptimize(content->data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -33,7 +33,7 @@ inline constexpr unsigned kDomOptions = pugi::parse_cdata | pugi::parse_escapes 
 
 // An archive without the library's caps, for the DOM lower bounds that hold whole entries.
 inline spreadsheet::ZipArchive uncappedArchive(const char* path) {
-    return spreadsheet::ZipArchive(readFile(path), ~std::uint64_t{0}, ~std::uint64_t{0});
+    return spreadsheet::ZipArchive(readFile(path), ~std::uint64_t{0});
 }
 
 // Inflating alone, piece by piece as the decoders do: the floor of any streaming decoder.

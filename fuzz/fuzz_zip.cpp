@@ -9,16 +9,18 @@
 #include "pkg_core/errors.hpp"
 #include "zip/zip_archive.hpp"
 
+// At most this much of an entry is read whole, to stay inside the fuzzer's memory limit.
+constexpr std::size_t kMaxEntryBytes = 64u << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    // A low cap keeps the fuzzer inside its memory limit; the cap check itself is exercised.
-    spreadsheet::ZipArchive archive(bytes, 64u << 20);
+    spreadsheet::ZipArchive archive(bytes);
     archive.setReadAheadFrom(0);
     for (const std::string& name : archive.names()) {
         if (!archive.has(name)) __builtin_trap();
         std::optional<std::string> content;
         FUZZ_ACCEPT_LIBRARY_ERRORS({
-            content = archive.read(name);
+            content = archive.readPrefix(name, kMaxEntryBytes);
             if (!content) __builtin_trap();
         })
         FUZZ_ACCEPT_LIBRARY_ERRORS({
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         })
     }
     FUZZ_ACCEPT_LIBRARY_ERRORS({
-        for (const char* path : {"mimetype", "content.xml", "xl/workbook.xml"}) (void)archive.read(path);
+        for (const char* path : {"mimetype", "content.xml", "xl/workbook.xml"}) (void)archive.readPrefix(path, kMaxEntryBytes);
     })
     return 0;
 }

@@ -626,7 +626,7 @@ TEST_F(HandlerTest, BriefingBeyondItsLimitIsRefusedBeforeAnythingIsWritten) {
         EXPECT_NE(e.message().find("5284828080"), std::string::npos)  // 5,040 MiB, the tabs and line feeds
             << e.message();
         EXPECT_EQ(e.limit(), "kMaxBriefingBytes");
-        EXPECT_EQ(e.limitValue(), static_cast<std::int64_t>(briefing::kMaxBriefingBytes));
+        EXPECT_EQ(e.limitValue(), briefing::kMaxBriefingBytes.value);
         EXPECT_EQ(e.amount(), 5'284'828'080);
     }
     EXPECT_EQ(listFolder(folder), std::vector<std::string>{"huge.xlsx"});

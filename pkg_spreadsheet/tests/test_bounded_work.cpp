@@ -128,7 +128,7 @@ TEST(BoundedWork, SheetsPointingAtOneWorksheetReadItOnce) {
     const std::string bytes = xlsx(sheets, sheet);
     // An inflate budget of twice the worksheet is enough: the other sheets get copies.
     const auto decoder =
-        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
+        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 2 * sheet.size()));
     ASSERT_EQ(decoder->tables().size(), 2000u);
     for (const auto& [name, table] : decoder->tables()) EXPECT_EQ(table->maxRows * table->maxCols, 1) << name;
 }
@@ -156,7 +156,7 @@ TEST(BoundedWork, EntriesWithTheSameStoredBytesAreReadOnce) {
     // Twice the worksheet would not inflate 150 of them; the same bytes under other names are
     // compared, not inflated (the comparison counts the compressed bytes only).
     const auto decoder =
-        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 2 * sheet.size()));
+        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 2 * sheet.size()));
     ASSERT_EQ(decoder->tables().size(), 150u);
     for (const auto& [name, table] : decoder->tables()) {
         ASSERT_EQ(table->maxRows * table->maxCols, 1) << name;
@@ -172,7 +172,7 @@ TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
     const std::string bytes = workbookOfWorksheets(worksheets);
     // A budget of 100 MB stands in for the real one, which is reached the same way.
     const Failure failure = generalError([&] {
-        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 1 << 20, 100'000'000));
+        spreadsheet::DecodedTables::decodeArchive(std::make_unique<ZipArchive>(bytes, 100'000'000));
     });
     EXPECT_NE(failure.message.find("100000000"), std::string::npos) << failure.message;
     EXPECT_NE(failure.message.find(".xml"), std::string::npos) << failure.message;

@@ -11,6 +11,7 @@
 #include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/read_progress.hpp"
 #include "support/zip_builder.hpp"
+#include "support/zip_reading.hpp"
 #include "zip/zip_archive.hpp"
 
 using spreadsheet::ZipArchive;
@@ -89,28 +90,28 @@ TEST(ZipArchive, ReadsStoredAndDeflatedEntriesByExactPath) {
                                    {"empty", "", true},
                                    {"empty-stored", "", false}}));
     EXPECT_EQ(zip.names(), (std::vector<std::string>{"mimetype", "xl/workbook.xml", "empty", "empty-stored"}));
-    EXPECT_EQ(zip.read("mimetype"), "stored text");
-    EXPECT_EQ(zip.read("xl/workbook.xml"), "<workbook/>");
-    EXPECT_EQ(zip.read("empty"), "");
-    EXPECT_EQ(zip.read("empty-stored"), "");
+    EXPECT_EQ(testsupport::readWhole(zip, "mimetype"), "stored text");
+    EXPECT_EQ(testsupport::readWhole(zip, "xl/workbook.xml"), "<workbook/>");
+    EXPECT_EQ(testsupport::readWhole(zip, "empty"), "");
+    EXPECT_EQ(testsupport::readWhole(zip, "empty-stored"), "");
     EXPECT_TRUE(zip.has("xl/workbook.xml"));
     EXPECT_FALSE(zip.has("XL/workbook.xml"));
     EXPECT_FALSE(zip.has("/xl/workbook.xml"));
     EXPECT_FALSE(zip.has("xl/workbook.xm"));
-    EXPECT_EQ(zip.read("Mimetype"), std::nullopt);
+    EXPECT_EQ(testsupport::readWhole(zip, "Mimetype"), std::nullopt);
 }
 
 TEST(ZipArchive, LargeEntryRoundTrips) {
     const std::string text = bigText(3'000'000);
     const ZipArchive zip(buildZip({{"a.xml", text, true}}));
-    EXPECT_EQ(zip.read("a.xml"), text);
+    EXPECT_EQ(testsupport::readWhole(zip, "a.xml"), text);
 }
 
 TEST(ZipArchive, LaterEntryWinsWhenAPathOccursTwice) {
     const ZipArchive zip(buildZip({{"a.xml", "first", true}, {"b.xml", "b", true}, {"a.xml", "second", false}}));
     EXPECT_EQ(zip.names(), (std::vector<std::string>{"a.xml", "b.xml", "a.xml"}));
-    EXPECT_EQ(zip.read("a.xml"), "second");
-    EXPECT_EQ(zip.read("b.xml"), "b");
+    EXPECT_EQ(testsupport::readWhole(zip, "a.xml"), "second");
+    EXPECT_EQ(testsupport::readWhole(zip, "b.xml"), "b");
 }
 
 TEST(ZipArchive, BytesThatAreNotAnArchiveGiveNoEntries) {
@@ -127,7 +128,7 @@ TEST(ZipArchive, BytesThatAreNotAnArchiveGiveNoEntries) {
         const ZipArchive zip(bytes);
         EXPECT_TRUE(zip.names().empty());
         EXPECT_FALSE(zip.has("mimetype"));
-        EXPECT_EQ(zip.read("content.xml"), std::nullopt);
+        EXPECT_EQ(testsupport::readWhole(zip, "content.xml"), std::nullopt);
     }
 }
 
@@ -166,7 +167,7 @@ TEST(ZipArchive, ChecksumMismatchIsReadAllTheSame) {
         SCOPED_TRACE(deflate ? "deflated" : "stored");
         std::string bytes = buildZip({{"a.xml", "<a>content</a>", deflate}});
         patchCrc(bytes, 0, 0x12345678);
-        EXPECT_EQ(ZipArchive(bytes).read("a.xml"), "<a>content</a>");
+        EXPECT_EQ(testsupport::readWhole(ZipArchive(bytes), "a.xml"), "<a>content</a>");
     }
 }
 
@@ -221,8 +222,8 @@ TEST(ZipArchive, EntriesThatCannotBeDecompressedReadEmpty) {
             if (wrongSize) patchDeclaredSize(bytes, 0, 3);
             const ZipArchive zip(bytes);
             EXPECT_TRUE(zip.has("bad.xml"));
-            EXPECT_EQ(zip.read("bad.xml").value_or("absent").size(), 0u);
-            EXPECT_EQ(zip.read("ok.xml"), "<ok/>");
+            EXPECT_EQ(testsupport::readWhole(zip, "bad.xml").value_or("absent").size(), 0u);
+            EXPECT_EQ(testsupport::readWhole(zip, "ok.xml"), "<ok/>");
         }
     }
 }
@@ -233,42 +234,8 @@ TEST(ZipArchive, DeclaredSizeIsNotTrusted) {
         SCOPED_TRACE(declared);
         std::string bytes = buildZip({{"a.xml", text, true}});
         patchDeclaredSize(bytes, 0, declared);
-        EXPECT_EQ(ZipArchive(bytes).read("a.xml"), text);
+        EXPECT_EQ(testsupport::readWhole(ZipArchive(bytes), "a.xml"), text);
     }
-}
-
-TEST(ZipArchive, EntryInflatingPastTheCapFails) {
-    const std::uint64_t cap = 100'000;
-    const std::string text = bigText(cap + 1);
-    for (std::uint32_t declared : {10u, static_cast<std::uint32_t>(cap + 1)}) {
-        SCOPED_TRACE(declared);
-        std::string bytes = buildZip({{"xl/worksheets/sheet1.xml", text, true}, {"small.xml", "<a/>", true}});
-        patchDeclaredSize(bytes, 0, declared);
-        const ZipArchive zip(bytes, cap);
-        try {
-            zip.read("xl/worksheets/sheet1.xml");
-            FAIL() << "no exception";
-        } catch (const core::GeneralException& e) {
-            EXPECT_NE(e.message().find("xl/worksheets/sheet1.xml"), std::string::npos) << e.message();
-            EXPECT_NE(e.message().find("100000"), std::string::npos) << e.message();
-            // The cap in force, not the default one.
-            EXPECT_EQ(e.reason(), core::Reason::LimitExceeded);
-            EXPECT_EQ(e.limit(), "kMaxWholePartBytes");
-            EXPECT_EQ(e.limitValue(), 100'000);
-            EXPECT_GT(e.amount(), 100'000);
-            EXPECT_EQ(e.part(), "xl/worksheets/sheet1.xml");
-        }
-        EXPECT_EQ(zip.read("small.xml"), "<a/>");
-    }
-    // Exactly at the cap is still allowed, whatever the header declares.
-    const std::string atCap = bigText(cap);
-    for (std::uint32_t declared : {10u, static_cast<std::uint32_t>(cap), 0xFFFFFFF0u}) {
-        SCOPED_TRACE(declared);
-        std::string bytes = buildZip({{"a.xml", atCap, true}});
-        patchDeclaredSize(bytes, 0, declared);
-        EXPECT_EQ(ZipArchive(bytes, cap).read("a.xml"), atCap);
-    }
-    EXPECT_THROW(ZipArchive(buildZip({{"a.xml", text, false}}), cap).read("a.xml"), core::GeneralException);
 }
 
 // ---- streaming an entry: on the reader's thread, or inflated ahead on another ----------------------
@@ -336,7 +303,7 @@ TEST(ZipArchive, EntriesStreamedSideBySideAreEachReadWhole) {
     std::string buffer(50'000, '\0');
     for (bool moreA = true, moreB = true; moreA || moreB;) {
         // The archive's other uses go on meanwhile, as a decoder's do between two parts.
-        EXPECT_EQ(zip.read("c.xml"), "<c/>");
+        EXPECT_EQ(testsupport::readWhole(zip, "c.xml"), "<c/>");
         EXPECT_TRUE(zip.sameStoredBytes("c.xml", "d.xml"));
         if (moreA) {
             const std::size_t got = a->read(buffer.data(), buffer.size());
@@ -384,7 +351,7 @@ TEST(ZipArchive, AStreamedEntryFailsOnlyAfterTheBytesBeforeItsFault) {
         }
         {
             const std::uint64_t budget = text.size() * 8 / 10;
-            ZipArchive zip(whole, limits::kMaxWholePartBytes, budget);
+            ZipArchive zip(whole, budget);
             zip.setReadAheadFrom(aheadFrom);
             const auto reader = zip.open("a.xml");
             std::string out;
@@ -421,7 +388,7 @@ TEST(ZipArchive, AReaderLetGoPartWayLeavesTheArchiveUsable) {
         EXPECT_EQ(std::string_view(start, sizeof start), std::string_view(text).substr(0, sizeof start));
     }
     EXPECT_EQ(streamAll(zip, "a.xml", 1 << 16), text);
-    EXPECT_EQ(zip.read("b.xml"), "<b/>");
+    EXPECT_EQ(testsupport::readWhole(zip, "b.xml"), "<b/>");
     // Progress is heard on the reading thread, in order, however far ahead the inflating runs.
     ASSERT_FALSE(progressThreads.empty());
     for (const std::thread::id id : progressThreads) EXPECT_EQ(id, std::this_thread::get_id());

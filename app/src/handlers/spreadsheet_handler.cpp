@@ -153,13 +153,13 @@ RunDetails SpreadsheetHandler::run(const std::vector<std::string>& chosen, const
         // file for nothing.
         const std::string target = briefingFilePath(baseName);
         // A few cells can show one long text a million times: such a briefing would fill the disk.
-        if (const std::uint64_t bytes = mostBriefingBytes(sheet.data()); bytes > kMaxBriefingBytes)
+        if (const std::uint64_t bytes = mostBriefingBytes(sheet.data()); bytes > static_cast<std::uint64_t>(kMaxBriefingBytes.value))
             throw core::GeneralException("The briefing of '" + file + "' would take up to " + std::to_string(bytes) +
-                                             " bytes, more than the limit of " + std::to_string(kMaxBriefingBytes) +
+                                             " bytes, more than the limit of " + std::to_string(kMaxBriefingBytes.value) +
                                              "; it was not written",
                                          {.reason = core::Reason::LimitExceeded,
-                                          .limit = "kMaxBriefingBytes",
-                                          .limitValue = static_cast<std::int64_t>(kMaxBriefingBytes),
+                                          .limit = std::string(kMaxBriefingBytes.name),
+                                          .limitValue = kMaxBriefingBytes.value,
                                           .amount = static_cast<std::int64_t>(bytes)});
         writeBriefingFile(target, sheet.data(), appendBriefingRow);
         details.written.push_back(target);

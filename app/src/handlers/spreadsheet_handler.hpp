@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pkg_core/errors.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 
 namespace briefing {
 
@@ -16,7 +17,7 @@ inline constexpr std::string_view kCheckColumnCount = "Check of het aantal kollo
 inline constexpr std::size_t kBriefingColumnCount = 14;
 // The largest briefing file written (4 GiB): far beyond the text a full sheet of ordinary cells
 // holds, and known before anything is written.
-inline constexpr std::uint64_t kMaxBriefingBytes = std::uint64_t{4} << 30;
+inline constexpr spreadsheet::Limit kMaxBriefingBytes{"kMaxBriefingBytes", std::int64_t{4} << 30};
 
 // What a run did, for the caller to show beside the returned message.
 struct RunDetails {

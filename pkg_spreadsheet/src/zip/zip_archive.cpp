@@ -62,7 +62,6 @@ struct ZipArchive::Impl {
     // Folded part name -> the later entry of that name; built on the first look-up that needs it.
     std::unordered_map<std::string, std::string> entryByFoldedName;
     bool foldedNamesBuilt = false;
-    std::uint64_t maxWholeEntryBytes = limits::kMaxWholePartBytes;
     std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes;
     std::uint64_t readAheadFrom = defaultReadAheadFrom();
     // Counted by the reading thread, as bytes are handed to the readers.
@@ -222,12 +221,11 @@ ZipEntryReader::~ZipEntryReader() = default;
 std::size_t ZipEntryReader::read(char* out, std::size_t capacity) { return _state->read(out, capacity); }
 
 ZipArchive::ZipArchive(std::string bytes)
-    : ZipArchive(std::move(bytes), limits::kMaxWholePartBytes, limits::kMaxInflatedBytes) {}
+    : ZipArchive(std::move(bytes), limits::kMaxInflatedBytes) {}
 
-ZipArchive::ZipArchive(std::string bytes, std::uint64_t maxWholeEntryBytes, std::uint64_t maxInflatedBytes)
+ZipArchive::ZipArchive(std::string bytes, std::uint64_t maxInflatedBytes)
     : _impl(std::make_unique<Impl>()) {
     _impl->bytes = std::move(bytes);
-    _impl->maxWholeEntryBytes = maxWholeEntryBytes;
     _impl->maxInflatedBytes = maxInflatedBytes;
     _impl->open();
 }
@@ -385,18 +383,6 @@ std::optional<std::string> ZipArchive::readPrefix(std::string_view path, std::si
     } catch (const ZipEntryDamaged&) {
         return std::string();
     }
-    return out;
-}
-
-std::optional<std::string> ZipArchive::read(std::string_view path) const {
-    const std::uint64_t cap = _impl->maxWholeEntryBytes;
-    const std::size_t limit = cap >= std::numeric_limits<std::size_t>::max() ? cap : cap + 1;
-    std::optional<std::string> out = readPrefix(path, static_cast<std::size_t>(limit));
-    if (out && out->size() > cap)
-        throw limitError(messages::wholePartBytesExceeded(static_cast<std::int64_t>(cap), path),
-                         limits::kMaxWholePartBytes.withValue(static_cast<std::int64_t>(cap)),
-                         saturatedAmount(out->size()), std::string(path));
-    if (out && out->capacity() > 2 * out->size() + kOutChunk) out->shrink_to_fit();
     return out;
 }
 

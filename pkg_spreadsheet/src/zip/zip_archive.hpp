@@ -51,9 +51,8 @@ class ZipArchive {
 public:
     // Takes the bytes over; never throws for damaged input.
     explicit ZipArchive(std::string bytes);
-    // As above with other caps on a part read whole and on all inflated bytes (tests lower them).
-    ZipArchive(std::string bytes, std::uint64_t maxWholeEntryBytes,
-               std::uint64_t maxInflatedBytes = static_cast<std::uint64_t>(limits::kMaxInflatedBytes));
+    // As above with another cap on all inflated bytes (tests lower it).
+    ZipArchive(std::string bytes, std::uint64_t maxInflatedBytes);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -75,10 +74,6 @@ public:
     // entry whose name is the same once backslashes are read as slashes and letters compared
     // without regard to case, as packages written by Windows tools need. Empty when none.
     std::optional<std::string> findPart(std::string_view partName) const;
-    // The entry's decompressed bytes, for small parts; empty optional when there is no such
-    // entry, an empty text when it cannot be decompressed. Throws GeneralException when the
-    // entry inflates beyond limits::kMaxWholePartBytes or the inflate budget is spent.
-    std::optional<std::string> read(std::string_view path) const;
     // At most `limit` bytes from the start of the entry (an empty text when it is damaged there).
     std::optional<std::string> readPrefix(std::string_view path, std::size_t limit) const;
     // The entry as a stream, or null when there is no such entry. The archive must outlive it.
