@@ -16,6 +16,28 @@ std::size_t usedStyleEntries(const StyleEntryRow& entries) {
     return n;
 }
 
+// Cuts every row of `items` (row r is items[rowStarts[r], rowStarts[r + 1])) to `width` items,
+// each kept one given by `keep`, and drops what ends a row after its last item that is not
+// `isEmpty`, as rows were kept when appended.
+template <typename Item, typename Keep, typename IsEmpty>
+void cutRowsToWidth(std::vector<std::uint32_t>& rowStarts, std::vector<Item>& items, std::size_t width,
+                    Keep keep, IsEmpty isEmpty) {
+    std::size_t out = 0;
+    for (std::size_t r = 0; r + 1 < rowStarts.size(); ++r) {
+        const std::size_t begin = rowStarts[r];
+        const std::size_t end = std::min<std::size_t>(rowStarts[r + 1], begin + width);
+        rowStarts[r] = static_cast<std::uint32_t>(out);
+        std::size_t used = out;
+        for (std::size_t i = begin; i < end; ++i) {
+            items[out] = keep(items[i]);
+            if (!isEmpty(items[out++])) used = out;
+        }
+        out = used;
+    }
+    rowStarts.back() = static_cast<std::uint32_t>(out);
+    items.resize(out);
+}
+
 }  // namespace
 
 SheetBuilder::SheetBuilder(CellConverter& converter) : _converter(converter) {
@@ -96,42 +118,19 @@ Sheet SheetBuilder::sheet(const std::vector<std::shared_ptr<const void>>& textOw
 // Decoders count a table's width from its values, so no row passes it; should one, it is cut
 // as the table is.
 void SheetBuilder::_cutCellsToWidth() {
-    std::size_t out = 0;
-    for (std::size_t r = 0; r + 1 < _parts.rowStarts.size(); ++r) {
-        const std::size_t begin = _parts.rowStarts[r];
-        const std::size_t end = std::min<std::size_t>(_parts.rowStarts[r + 1], begin + _width);
-        _parts.rowStarts[r] = static_cast<std::uint32_t>(out);
-        std::size_t used = out;
-        for (std::size_t i = begin; i < end; ++i) {
-            _parts.cells[out++] = _parts.cells[i];
-            if (!_parts.cells[out - 1].empty()) used = out;
-        }
-        out = used;
-    }
-    _parts.rowStarts.back() = static_cast<std::uint32_t>(out);
-    _parts.cells.resize(out);
+    cutRowsToWidth(
+        _parts.rowStarts, _parts.cells, _width, [](const CellText& cell) { return cell; },
+        [](const CellText& cell) { return cell.empty(); });
 }
 
 // Each row's styles cut to the table's width and numbered in the order the sheet shows them.
 Sheet SheetBuilder::_numberedStyles() {
     StyleNumbers styles;
-    if (!_parts.styleRowStarts.empty()) {
-        std::size_t out = 0;
-        for (std::size_t r = 0; r + 1 < _parts.styleRowStarts.size(); ++r) {
-            const std::size_t begin = _parts.styleRowStarts[r];
-            const std::size_t end = std::min<std::size_t>(_parts.styleRowStarts[r + 1], begin + _width);
-            _parts.styleRowStarts[r] = static_cast<std::uint32_t>(out);
-            std::size_t used = out;
-            for (std::size_t i = begin; i < end; ++i) {
-                const std::uint32_t number = styles.numberOf(_entries[_parts.styleIds[i]]);
-                _parts.styleIds[out++] = number;
-                if (number != 0) used = out;
-            }
-            out = used;
-        }
-        _parts.styleRowStarts.back() = static_cast<std::uint32_t>(out);
-        _parts.styleIds.resize(out);
-    }
+    if (!_parts.styleRowStarts.empty())
+        cutRowsToWidth(
+            _parts.styleRowStarts, _parts.styleIds, _width,
+            [&](std::uint32_t entry) { return styles.numberOf(_entries[entry]); },
+            [](std::uint32_t number) { return number == 0; });
     if (_parts.styleIds.empty()) _parts.styleRowStarts = {};  // the default style everywhere
     _parts.styles = styles.styles();
     _parts.width = _width;
