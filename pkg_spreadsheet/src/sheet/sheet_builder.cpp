@@ -17,11 +17,12 @@ std::size_t usedStyleEntries(const StyleEntryRow& entries) {
 }
 
 // Cuts every row of `items` (row r is items[rowStarts[r], rowStarts[r + 1])) to `width` items,
-// each kept one given by `keep`, and drops what ends a row after its last item that is not
-// `isEmpty`, as rows were kept when appended.
+// each replaced by `keep` of it, and drops a row's trailing items that are `isEmpty`, as rows
+// were kept when appended. No rows, nothing to cut.
 template <typename Item, typename Keep, typename IsEmpty>
 void cutRowsToWidth(std::vector<std::uint32_t>& rowStarts, std::vector<Item>& items, std::size_t width,
                     Keep keep, IsEmpty isEmpty) {
+    if (rowStarts.empty()) return;
     std::size_t out = 0;
     for (std::size_t r = 0; r + 1 < rowStarts.size(); ++r) {
         const std::size_t begin = rowStarts[r];
@@ -126,11 +127,10 @@ void SheetBuilder::_cutCellsToWidth() {
 // Each row's styles cut to the table's width and numbered in the order the sheet shows them.
 Sheet SheetBuilder::_numberedStyles() {
     StyleNumbers styles;
-    if (!_parts.styleRowStarts.empty())
-        cutRowsToWidth(
-            _parts.styleRowStarts, _parts.styleIds, _width,
-            [&](std::uint32_t entry) { return styles.numberOf(_entries[entry]); },
-            [](std::uint32_t number) { return number == 0; });
+    cutRowsToWidth(
+        _parts.styleRowStarts, _parts.styleIds, _width,
+        [&](std::uint32_t entry) { return styles.numberOf(_entries[entry]); },
+        [](std::uint32_t number) { return number == 0; });
     if (_parts.styleIds.empty()) _parts.styleRowStarts = {};  // the default style everywhere
     _parts.styles = styles.styles();
     _parts.width = _width;
