@@ -8,7 +8,8 @@
 #   scripts/sanitize.sh --threads [extra ctest arguments]
 #     ThreadSanitizer over the libraries, the tool and the tests that run them on two threads (no
 #     window; BRIEFING_THREAD_TESTS_ONLY): workbook entries are inflated on a second thread and
-#     sheets converted on another while read, and a data race anywhere in our code fails the run. libzip
+#     sheets converted on another while read, the registry of standard folders is read from many
+#     threads at once, and a data race anywhere in our code fails the run. libzip
 #     and zlib are not instrumented; calls into them are serialised by the archive's lock.
 #     BUILD_DIR defaults to build-tsan.
 # Environment: BUILD_DIR, JOBS (default: nproc).

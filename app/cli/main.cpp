@@ -235,7 +235,9 @@ constexpr const char* kDescription =
     "                         {\"sheets\":[{\"name\":...,\"data\":[[...]],\"style\":[[...]]}]}\n"
     "\n"
     "An error prints one line \"error: KIND: MESSAGE\" on stderr and exits 2.\n"
-    "The folders $HOME/Documents and $HOME/Downloads must exist.";
+    "The documents and downloads folders must exist: those the desktop names (on Linux\n"
+    "XDG_DOCUMENTS_DIR and XDG_DOWNLOAD_DIR in ~/.config/user-dirs.dirs), else\n"
+    "$HOME/Documents and $HOME/Downloads.";
 
 // The two commands and their arguments, filled in by parsing.
 struct Commands {

@@ -209,6 +209,35 @@ TEST_F(CliTest, MissingStandardFoldersIsAnErrorLine) {
     EXPECT_FALSE(fileExists(folder + "/briefing_a.txt"));
 }
 
+// A Dutch desktop's home: Documenten and Downloads, named in user-dirs.dirs.
+TEST_F(CliTest, DutchHomeMakes) {
+    const std::string home = makeTempFolder("dutch-home");
+    std::filesystem::create_directories(home + "/Documenten");
+    std::filesystem::create_directories(home + "/Downloads");
+    std::filesystem::create_directories(home + "/.config");
+    writeFile(home + "/.config/user-dirs.dirs",
+              "XDG_DOCUMENTS_DIR=\"$HOME/Documenten\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+    file("a.csv", csvRow("h", 14) + "\n");
+    const Result r = ::run({"make", "a.csv"}, folder, home);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fileExists(folder + "/briefing_a.txt"));
+}
+
+// Protected by a password, whichever office program did it: the same line for both.
+TEST_F(CliTest, PasswordProtectedWorkbooksAreUnsupported) {
+    std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    compound.append(504, '\0');
+    for (const char16_t c : std::u16string(u"Root EntryEncryptedPackage")) compound += {static_cast<char>(c), '\0'};
+    compound.append(2, '\0');
+    file("excel.xlsx", compound);
+    file("calc.ods", readFile(std::string(APP_LIBRARY_FIXTURES) + "/ods/password_protected.ods"));
+    for (const char* name : {"excel.xlsx", "calc.ods"}) {
+        const Result r = run({"make", name});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_EQ(r.err, "error: Unsupported: Spreadsheet format unsupported\n") << name;
+    }
+}
+
 TEST_F(CliTest, DumpPrintsSheetsAsJson) {
     file("d.csv", "a, b ,c\n\"x\ny\",,\n");
     const Result r = run({"dump", "d.csv"});

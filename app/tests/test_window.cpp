@@ -1261,10 +1261,12 @@ private slots:
         QVERIFY(ended);
 
         QCOMPARE(h.warnings.size(), 1);
-        QCOMPARE(h.warnings[0].text, "De mappen Documents en Downloads in uw thuismap " +
-                                         QDir::toNativeSeparators(bareHome) +
-                                         " zijn nodig, maar ontbreken. Dat is een probleem van uw mappen, niet van de "
-                                         "spreadsheet plan.csv.");
+        const QString native = QDir::toNativeSeparators(bareHome);
+        QCOMPARE(h.warnings[0].text, "De mappen Documents en Downloads in " + native +
+                                         " ontbreken. Zonder die mappen kan geen spreadsheet gelezen worden; aan "
+                                         "plan.csv ligt het niet. Maak in " + native +
+                                         " de nieuwe mappen Documents en Downloads aan, bijvoorbeeld met \"Nieuwe "
+                                         "map\" in uw bestandsbeheerder, en probeer het opnieuw.");
         QVERIFY2(h.warnings[0].details.startsWith("Exception: Unhandled resolver for 'documents' folder"),
                  qPrintable(h.warnings[0].details));
         QVERIFY(!QFile::exists(folder + "/briefing_plan.txt"));

@@ -281,4 +281,14 @@ TEST(Platform, ProcessFacts) {
     EXPECT_EQ(core::platform::environmentVariable("PATH"), std::string(path));
 }
 
+#if defined(__APPLE__)
+// The system's own folders in the user's domain, below the given home.
+TEST(Platform, UserFoldersAreTheSystemsOwn) {
+    EXPECT_EQ(core::platform::userFolder(core::platform::UserFolder::Documents, "/Users/anna"),
+              std::string("/Users/anna/Documents"));
+    EXPECT_EQ(core::platform::userFolder(core::platform::UserFolder::Downloads, "/Users/anna"),
+              std::string("/Users/anna/Downloads"));
+}
+#endif
+
 }  // namespace

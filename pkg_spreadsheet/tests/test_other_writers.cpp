@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -255,6 +257,69 @@ TEST(OtherWriters, FilesThatAreNoPackageSayWhy) {
         } catch (const core::UnsupportedError& e) {
             EXPECT_EQ(e.message(), "Spreadsheet format unsupported") << c.name;
             EXPECT_EQ(e.reason(), c.reason) << c.name;
+        }
+    }
+}
+
+// LibreOffice marks a document saved with a password in the manifest: each encrypted entry carries
+// its encryption data. fixtures/ods/password_protected.ods is briefing_libreoffice.ods stored by
+// LibreOffice Calc 7.4 with the password "geheim" (fixtures/ods/make_password_protected.py).
+TEST(OtherWriters, PasswordProtectedOdsSaysWhy) {
+    const std::string protectedFile = [] {
+        std::ifstream in(std::string(FIXTURES_DIR) + "/ods/password_protected.ods", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_FALSE(protectedFile.empty());
+    const std::string content =
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Blad1\"><table:table-row><table:table-cell office:value-type=\"string\">"
+        "<text:p>a</text:p></table:table-cell></table:table-row></table:table>"
+        "</office:spreadsheet></office:body></office:document-content>";
+    const std::string encryption =
+        "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" manifest:checksum=\"x\">"
+        "<manifest:algorithm manifest:algorithm-name=\"Blowfish CFB\" manifest:initialisation-vector=\"x\"/>"
+        "</manifest:encryption-data>";
+    const auto manifest = [&](const std::string& encryptedPath) {
+        std::string xml = "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                          "<manifest:file-entry manifest:full-path=\"/\" "
+                          "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>";
+        for (const char* path : {"content.xml", "Thumbnails/thumbnail.png"})
+            xml += std::string("<manifest:file-entry manifest:full-path=\"") + path + "\" manifest:media-type=\"text/xml\">" +
+                   (path == encryptedPath ? encryption : "") + "</manifest:file-entry>";
+        return xml + "</manifest:manifest>";
+    };
+    const auto package = [&](bool mimetype, const std::string& encryptedPath) {
+        std::vector<ZipEntry> entries;
+        if (mimetype) entries.push_back({"mimetype", "application/vnd.oasis.opendocument.spreadsheet"});
+        entries.push_back({"META-INF/manifest.xml", manifest(encryptedPath)});
+        entries.push_back({"content.xml", content});
+        return testsupport::buildZip(entries);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool encrypted;
+    };
+    for (const Case& c : {Case{"saved by LibreOffice with a password", protectedFile, true},
+                          Case{"content encrypted", package(true, "content.xml"), true},
+                          Case{"content encrypted, no mimetype", package(false, "content.xml"), true},
+                          // The sheets can still be read: nothing changes for such a file.
+                          Case{"only the thumbnail encrypted", package(true, "Thumbnails/thumbnail.png"), false},
+                          Case{"nothing encrypted", package(true, ""), false}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.encrypted) {
+            EXPECT_EQ(describeWorkbook(c.bytes), "Blad1: [a]; ");
+            continue;
+        }
+        try {
+            spreadsheet::DecodedTables::decodeBytes(c.bytes);
+            ADD_FAILURE() << "was read";
+        } catch (const core::UnsupportedError& e) {
+            // As a password-protected XLSX is refused.
+            EXPECT_EQ(e.message(), "Spreadsheet format unsupported");
+            EXPECT_EQ(e.reason(), core::Reason::EncryptedWorkbook);
         }
     }
 }

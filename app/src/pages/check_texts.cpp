@@ -1,6 +1,7 @@
 #include "pages/check_texts.hpp"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "handlers/spreadsheet_handler.hpp"
@@ -26,7 +27,10 @@ QString shortReason(const RunFailure& failure) {
     case FailureCause::LegacyExcel: return tr("oud Excel-formaat");
     case FailureCause::FileGone: return tr("bestaat niet meer");
     case FailureCause::FileUnreadable: return tr("niet te openen");
-    case FailureCause::StandardFoldersMissing: return tr("mappen ontbreken");
+    case FailureCause::StandardFoldersMissing:
+        return failure.missingFolders.size() == 1
+                   ? tr("map %1 ontbreekt").arg(QFileInfo(failure.missingFolders[0]).fileName())
+                   : tr("mappen ontbreken");
     case FailureCause::FolderNotWritable:
     case FailureCause::NameCollision:
     case FailureCause::Other: break;

@@ -26,7 +26,7 @@ bool isLegacyExcelName(const QString& file) { return QFileInfo(file).suffix().to
 
 QString tr(const char* text) { return QCoreApplication::translate("RunFailure", text); }
 
-// The registry refuses to come up while the user's Documents or Downloads folder is missing;
+// The registry refuses to come up while the user's documents or downloads folder is missing;
 // asked again after an error, it tells whether that was the cause.
 bool standardFoldersMissing() {
     try {
@@ -45,8 +45,33 @@ RunFailure failureOf(const QString& file, core::ErrorKind kind, const std::strin
     failure.message = QString::fromStdString(message);
     failure.reason = reason;
     failure.cause = failureCause(file, reason, kind, standardFoldersMissing());
+    if (failure.cause == FailureCause::StandardFoldersMissing)
+        for (const std::string& folder : core::KorrPaths::missingUserFolders())
+            failure.missingFolders << QString::fromStdString(folder);
     if (failure.cause == FailureCause::InvalidRow || failure.cause == FailureCause::UnclosedQuote) failure.line = line;
     return failure;
+}
+
+// Names exactly the folders that are missing and how to make them: nothing is wrong with the
+// spreadsheet itself.
+QString missingFoldersSentence(const QStringList& missing, const QString& home, const QString& file) {
+    const auto name = [](const QString& path) { return QFileInfo(path).fileName(); };
+    const auto parent = [](const QString& path) { return native(QFileInfo(path).path()); };
+    const QString make = tr("bijvoorbeeld met \"Nieuwe map\" in uw bestandsbeheerder, en probeer het opnieuw.");
+    if (missing.size() == 1)
+        return tr("De map %1 in %2 ontbreekt. Zonder die map kan geen spreadsheet gelezen worden; aan %3 ligt het "
+                  "niet. Maak in %2 een nieuwe map %1 aan, ").arg(name(missing[0]), parent(missing[0]), file) + make;
+    if (missing.size() == 2 && parent(missing[0]) == parent(missing[1]))
+        return tr("De mappen %1 en %2 in %3 ontbreken. Zonder die mappen kan geen spreadsheet gelezen worden; aan "
+                  "%4 ligt het niet. Maak in %3 de nieuwe mappen %1 en %2 aan, ")
+                   .arg(name(missing[0]), name(missing[1]), parent(missing[0]), file) + make;
+    if (missing.size() == 2)
+        return tr("De mappen %1 en %2 ontbreken. Zonder die mappen kan geen spreadsheet gelezen worden; aan %3 "
+                  "ligt het niet. Maak beide mappen aan, ").arg(native(missing[0]), native(missing[1]), file) + make;
+    // Documents and downloads are there: the fonts folder cannot be made, or the program's own
+    // folder is not found.
+    return tr("De mappen die dit programma in uw thuismap %1 nodig heeft, ontbreken of kunnen niet aangemaakt "
+              "worden. Dat is een probleem van uw mappen, niet van de spreadsheet %2.").arg(native(home), file);
 }
 
 }  // namespace
@@ -132,8 +157,7 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
         return tr("De briefing van %1 kan niet geschreven worden in de map %2. Kies een andere map, of "
                   "controleer of de map bestaat en of u er mag schrijven.").arg(file, QFileInfo(folder).fileName());
     case FailureCause::StandardFoldersMissing:
-        return tr("De mappen Documents en Downloads in uw thuismap %1 zijn nodig, maar ontbreken. Dat is een "
-                  "probleem van uw mappen, niet van de spreadsheet %2.").arg(native(home), file);
+        return missingFoldersSentence(failure.missingFolders, home, file);
     case FailureCause::NameCollision: {
         // Each path on a line of its own: a sentence would break them anywhere.
         QStringList lines{(failure.collidingFiles.size() == 2

@@ -18,7 +18,7 @@ enum class FailureCause {
     FileGone,                // the chosen file no longer exists
     FileUnreadable,          // the chosen file exists but cannot be read
     FolderNotWritable,       // the briefing file cannot be written into the folder
-    StandardFoldersMissing,  // the user's Documents or Downloads folder is missing
+    StandardFoldersMissing,  // the user's documents or downloads folder is missing (or .fonts cannot be made)
     NameCollision,           // two chosen files would write one briefing file
     Other,
 };
@@ -35,6 +35,9 @@ struct RunFailure {
     QStringList collidingFiles;    // NameCollision: the chosen files, in list order
     QString briefingName;          // NameCollision: the file name they share
     QStringList written;           // briefing files the run wrote before it failed, full paths
+    // StandardFoldersMissing: the documents and downloads folders that do not exist, full paths
+    // (none when another of the registry's folders failed).
+    QStringList missingFolders;
 };
 
 // Picks the cause of an error of the given reason and kind, raised while the file was in hand:

@@ -3,9 +3,12 @@
 // FileExtension::pathSeparator(): resolves tmp, home, documents, downloads, fonts and the
 // executable's folder, logs each on the "KorrPaths" logger, creates the fonts folder when
 // missing, and refuses to exist when documents, downloads or the executable's folder is missing.
+// Documents and downloads are the platform's own folders (platform::userFolder: a Dutch Linux
+// desktop's Documenten), else Documents and Downloads in the home folder.
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace spdlog { class logger; }
 
@@ -14,8 +17,12 @@ namespace core {
 class KorrPaths {
 public:
     // The registry, constructing it on first use; a failed construction throws and leaves no
-    // registry, so the next call tries again.
+    // registry, so the next call tries again. Safe from any thread: one construction at a time.
     static const KorrPaths& instance();
+
+    // The documents and downloads folders, as the registry would resolve them now, that do not
+    // exist: full paths, documents first. For telling the user which folder to make.
+    static std::vector<std::string> missingUserFolders();
 
     const std::string& home() const { return *_home; }
     const std::string& tmp() const { return *_tmp; }

@@ -111,6 +111,14 @@ std::optional<std::string> environmentVariable(const std::string& name);
 std::optional<std::string> homeFolder();
 // The system's folder for temporary files.
 std::string temporaryFolder();
+
+// The user's documents and downloads folders as the desktop names them, for the home folder
+// `home`: on Linux and the other XDG desktops the entry XDG_DOCUMENTS_DIR or XDG_DOWNLOAD_DIR of
+// user-dirs.dirs in $XDG_CONFIG_HOME (else home/.config), "$HOME/..." taken below `home` as
+// written; on macOS and Windows the system's own folder. Nothing when the platform names none;
+// the caller then takes home/Documents or home/Downloads. Whether the folder exists is not asked.
+enum class UserFolder { Documents, Downloads };
+std::optional<std::string> userFolder(UserFolder folder, const std::string& home);
 // Whether standard output goes to a terminal.
 bool standardOutputIsTerminal();
 

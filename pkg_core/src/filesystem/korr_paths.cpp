@@ -1,6 +1,8 @@
 #include "pkg_core/korr_paths.hpp"
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -17,9 +19,18 @@ namespace {
 
 constexpr const char* kSeparator = "/";
 
-std::unique_ptr<KorrPaths>& instanceSlot() {
-    static std::unique_ptr<KorrPaths> slot;
-    return slot;
+// The registry once made, and the lock that makes it: the check's and the run's threads both
+// reach it. Made under the lock, published through the atomic pointer; a creation that fails
+// leaves nothing, so the next read tries again (which std::call_once could not).
+struct Registry {
+    std::mutex creation;
+    std::unique_ptr<KorrPaths> made;
+    std::atomic<const KorrPaths*> published{nullptr};
+};
+
+Registry& registry() {
+    static Registry one;
+    return one;
 }
 
 // Follows symbolic links, as the folder checks must.
@@ -28,18 +39,55 @@ bool folderExists(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
+// HOME when a folder exists there, else the working folder.
+std::string resolvedHome() {
+    const std::optional<std::string> home = platform::homeFolder();
+    return home && folderExists(*home) ? *home : std::string(".");
+}
+
+// The platform's own folder (on a Dutch desktop home/Documenten), else home/<name>.
+std::string userFolderPath(platform::UserFolder folder, const std::string& home, const char* name) {
+    return platform::userFolder(folder, home).value_or(home + kSeparator + name);
+}
+
+std::string documentsPath(const std::string& home) {
+    return userFolderPath(platform::UserFolder::Documents, home, "Documents");
+}
+
+std::string downloadsPath(const std::string& home) {
+    return userFolderPath(platform::UserFolder::Downloads, home, "Downloads");
+}
+
 }  // namespace
 
 std::shared_ptr<spdlog::logger> KorrPaths::logger() { return namedLogger("KorrPaths"); }
 
 const KorrPaths& KorrPaths::instance() {
-    auto& slot = instanceSlot();
-    // A failed construction leaves no registry; the next read tries again.
-    if (!slot) slot.reset(new KorrPaths());
-    return *slot;
+    Registry& one = registry();
+    if (const KorrPaths* made = one.published.load(std::memory_order_acquire)) return *made;
+    const std::lock_guard<std::mutex> lock(one.creation);
+    if (!one.made) {
+        // A failed construction throws here and leaves no registry.
+        one.made.reset(new KorrPaths());
+        one.published.store(one.made.get(), std::memory_order_release);
+    }
+    return *one.made;
 }
 
-void KorrPaths::resetForTesting() { instanceSlot().reset(); }
+void KorrPaths::resetForTesting() {
+    Registry& one = registry();
+    const std::lock_guard<std::mutex> lock(one.creation);
+    one.published.store(nullptr, std::memory_order_release);
+    one.made.reset();
+}
+
+std::vector<std::string> KorrPaths::missingUserFolders() {
+    const std::string home = resolvedHome();
+    std::vector<std::string> missing;
+    for (const std::string& path : {documentsPath(home), downloadsPath(home)})
+        if (!folderExists(path)) missing.push_back(path);
+    return missing;
+}
 
 KorrPaths::KorrPaths() { _ensureInitialized(); }
 
@@ -58,16 +106,12 @@ void KorrPaths::_initTmp() {
 }
 
 void KorrPaths::_initHome() {
-    const std::optional<std::string> home = platform::homeFolder();
-    if (home && folderExists(*home))
-        _home = *home;
-    else
-        _home = ".";
+    _home = resolvedHome();
     logger()->debug("home: " + *_home);
 }
 
 void KorrPaths::_initDocuments() {
-    const std::string path = *_home + kSeparator + "Documents";
+    const std::string path = documentsPath(*_home);
     if (!folderExists(path))
         throw GeneralException("Unhandled resolver for 'documents' folder in " + *_home + ".");
     _documents = path;
@@ -75,7 +119,7 @@ void KorrPaths::_initDocuments() {
 }
 
 void KorrPaths::_initDownloads() {
-    const std::string path = *_home + kSeparator + "Downloads";
+    const std::string path = downloadsPath(*_home);
     if (!folderExists(path)) throw GeneralException("Unhandled resolver for 'downloads' folder.");
     _downloads = path;
     logger()->debug("downloads: " + path);

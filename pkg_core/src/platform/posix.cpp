@@ -22,6 +22,7 @@
 #if defined(__APPLE__)
 #include <climits>
 #include <mach-o/dyld.h>
+#include <sysdir.h>
 #endif
 #if defined(__linux__)
 #include <sys/auxv.h>
@@ -289,6 +290,78 @@ std::string temporaryFolder() {
     const auto folder = std::filesystem::temp_directory_path(ec);
     return ec ? std::string("/tmp") : folder.string();
 }
+
+#if defined(__APPLE__)
+std::optional<std::string> userFolder(UserFolder folder, const std::string& home) {
+    const sysdir_search_path_directory_t which =
+        folder == UserFolder::Documents ? SYSDIR_DIRECTORY_DOCUMENT : SYSDIR_DIRECTORY_DOWNLOADS;
+    char path[PATH_MAX] = {};
+    const sysdir_search_path_enumeration_state state =
+        sysdir_start_search_path_enumeration(which, SYSDIR_DOMAIN_MASK_USER);
+    if (sysdir_get_next_search_path_enumeration(state, path) == 0 || path[0] == '\0') return std::nullopt;
+    // The user's domain is given as "~/Documents": below the home folder.
+    const std::string found(path);
+    if (found == "~") return home;
+    if (found.starts_with("~/")) return home + found.substr(1);
+    return found;
+}
+#else
+namespace {
+
+// The last assignment to `key` in a user-dirs.dirs text, as the shell that sources the file reads
+// what xdg-user-dirs-update writes: KEY="$HOME/below/home" or KEY="/absolute", a backslash
+// taking the next character as it is. Other forms are no folder the desktop uses.
+std::optional<std::string> userDirsEntry(std::string_view text, std::string_view key, const std::string& home) {
+    std::optional<std::string> found;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (!line.starts_with(key)) continue;
+        line.remove_prefix(key.size());
+        if (!line.starts_with("=\"")) continue;
+        line.remove_prefix(2);
+        std::string value;
+        bool closed = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value += line[i];
+            }
+        }
+        if (!closed) continue;
+        if (value.starts_with("$HOME") && (value.size() == 5 || value[5] == '/'))
+            found = home + value.substr(5);
+        else if (value.starts_with('/'))
+            found = value;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::string> userFolder(UserFolder folder, const std::string& home) {
+    // A relative XDG_CONFIG_HOME is to be ignored, as an empty one.
+    const std::optional<std::string> config = environmentVariable("XDG_CONFIG_HOME");
+    const std::string folderOfConfig = config && config->starts_with('/') ? *config : home + "/.config";
+    // Written by xdg-user-dirs-update: a few hundred bytes. Anything far larger is no such file.
+    constexpr std::uint64_t kLargest = 1 << 20;
+    std::string text;
+    try {
+        const std::string path = folderOfConfig + "/user-dirs.dirs";
+        if (fileSize(path) > kLargest) return std::nullopt;
+        text = readFileToString(path);
+    } catch (const FileSystemError&) {
+        return std::nullopt;  // no such file, or none that can be read: the folders of HOME
+    }
+    return userDirsEntry(text, folder == UserFolder::Documents ? "XDG_DOCUMENTS_DIR" : "XDG_DOWNLOAD_DIR", home);
+}
+#endif
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
 #include <new>
 #include <random>
@@ -18,6 +19,9 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include "pkg_core/errors.hpp"
 
@@ -419,6 +423,21 @@ std::string temporaryFolder() {
     std::string folder = withForwardSlashes(narrow(buffer, length));
     if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     return folder;
+}
+
+// The known folders, wherever the user or the administrator moved them (to OneDrive, to another
+// drive), with the name they have on disk.
+std::optional<std::string> userFolder(UserFolder folder, const std::string&) {
+    const KNOWNFOLDERID& id = folder == UserFolder::Documents ? FOLDERID_Documents : FOLDERID_Downloads;
+    PWSTR path = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
+    std::optional<std::string> found;
+    if (SUCCEEDED(result) && path != nullptr) {
+        std::string narrowed = withForwardSlashes(narrow(path, std::wcslen(path)));
+        if (!narrowed.empty()) found = std::move(narrowed);
+    }
+    ::CoTaskMemFree(path);  // also when the call failed
+    return found;
 }
 
 bool standardOutputIsTerminal() {

@@ -21,6 +21,8 @@ std::string createHome() {
     fs::create_directory(fs::path(pattern) / "Documents");
     fs::create_directory(fs::path(pattern) / "Downloads");
     ::setenv("HOME", pattern.c_str(), 1);
+    // The desktop's user folders are then those of this HOME (none: Documents and Downloads).
+    ::unsetenv("XDG_CONFIG_HOME");
     return pattern;
 }
 

@@ -8,7 +8,7 @@
 namespace testsupport {
 
 // A fresh temporary folder with "Documents" and "Downloads"; the first call creates it and
-// points HOME at it. Call it before the first Spreadsheet is built. gtest executables get it
+// points HOME at it (and unsets XDG_CONFIG_HOME, so that no desktop's user folders count). Call it before the first Spreadsheet is built. gtest executables get it
 // from the pkg_core_test_home environment, which also removes it at the end.
 const std::string& tempHome();
 // Removes the temporary HOME and everything below it.

@@ -209,4 +209,18 @@ TEST(WindowsProcess, HomeIsHomeElseTheUserProfile) {
     if (savedHome) ::_putenv_s("HOME", savedHome->c_str());
 }
 
+// The known folders, whatever HOME says: where Windows keeps the user's documents and downloads
+// (moved to OneDrive or another drive, it says so), with forward slashes.
+TEST(WindowsProcess, UserFoldersAreTheKnownFolders) {
+    for (const auto folder : {core::platform::UserFolder::Documents, core::platform::UserFolder::Downloads}) {
+        const auto path = core::platform::userFolder(folder, "C:/msys/home/anna");
+        ASSERT_TRUE(path.has_value());
+        EXPECT_EQ(path->find('\\'), std::string::npos) << *path;
+        EXPECT_EQ(path->rfind("C:/msys", 0), std::string::npos) << *path;
+        EXPECT_TRUE(pathOf(*path).is_absolute()) << *path;
+    }
+    EXPECT_NE(core::platform::userFolder(core::platform::UserFolder::Documents, ""),
+              core::platform::userFolder(core::platform::UserFolder::Downloads, ""));
+}
+
 }  // namespace

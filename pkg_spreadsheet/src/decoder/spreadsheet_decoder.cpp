@@ -36,29 +36,54 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string 
 
 namespace {
 
-// An ODS package without its "mimetype" entry, told by the media type its manifest gives the
-// package root. A manifest that cannot be read tells nothing.
-bool manifestSaysOds(const ZipArchive& archive) {
+// What an ODS package's manifest says of it: the media type of the package root, which tells an
+// ODS package without its "mimetype" entry, and whether the sheets' part is encrypted, as
+// LibreOffice stores a document saved with a password. A manifest that cannot be read tells
+// nothing; one larger than any part read whole is not read on.
+struct ManifestFacts {
     bool ods = false;
+    bool contentEncrypted = false;
+};
+
+ManifestFacts readManifest(const ZipArchive& archive) {
+    ManifestFacts facts;
     try {
-        const auto manifest = streamPart(archive, "META-INF/manifest.xml");
-        if (!manifest) return false;
+        const auto manifest = streamPart(archive, "META-INF/manifest.xml", limits::kMaxWholePartBytes);
+        if (!manifest) return {};
         xml::PullReader& reader = *manifest;
         xml::PrefixFolding names{"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"};
+        // File entries do not nest: encryption data belongs to the last one opened.
+        bool inContentEntry = false;
         xml::readWhole(reader, [&](xml::PullReader::Token token) {
-            if (token != xml::PullReader::Token::StartElement || names.startElement(reader) != "file-entry") return;
+            if (token != xml::PullReader::Token::StartElement) return;
+            const std::string_view element = names.startElement(reader);
+            if (element == "encryption-data") {
+                if (inContentEntry) facts.contentEncrypted = true;
+                return;
+            }
+            if (element != "file-entry") return;
             std::string_view path, mediaType;
             for (const auto& [name, value] : reader.attributes()) {
                 const std::string_view local = name.substr(name.find(':') + 1);
                 if (local == "full-path") path = value;
                 else if (local == "media-type") mediaType = value;
             }
-            if (path == "/" && mediaType == kOdsMediaType) ods = true;
+            if (path == "/" && mediaType == kOdsMediaType) facts.ods = true;
+            inContentEntry = path == "content.xml";
         });
     } catch (const core::Error&) {
-        return false;
+        return {};
     }
-    return ods;
+    return facts;
+}
+
+// A password-protected ODS package keeps its parts encrypted, which no reader here can decode:
+// refused as a protected XLSX is, rather than read as a damaged part.
+std::unique_ptr<SpreadsheetDecoder> odsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows,
+                                               const ManifestFacts& manifest) {
+    if (manifest.contentEncrypted)
+        throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {core::Reason::EncryptedWorkbook});
+    return std::make_unique<OdsDecoder>(std::move(archive), rows);
 }
 
 }  // namespace
@@ -72,14 +97,18 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::uniqu
         const std::string mimetype = archive->readPrefix("mimetype", kLongest + 1).value_or(std::string());
         if (mimetype.size() > kLongest) throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
         core::requireUtf8(mimetype);
-        if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive), rows);
+        if (mimetype == kOdsMediaType) {
+            const ManifestFacts manifest = readManifest(*archive);
+            return odsDecoder(std::move(archive), rows, manifest);
+        }
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     }
     if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive), rows);
     // Packages that other writers make: the workbook found through the package relationships
     // or under another letter case, an ODS package without "mimetype".
     if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive), rows);
-    if (manifestSaysOds(*archive)) return std::make_unique<OdsDecoder>(std::move(archive), rows);
+    const ManifestFacts manifest = readManifest(*archive);
+    if (manifest.ods) return odsDecoder(std::move(archive), rows, manifest);
     throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
 }
 
