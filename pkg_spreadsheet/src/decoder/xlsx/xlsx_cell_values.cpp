@@ -281,7 +281,8 @@ CellValue XlsxCellValues::_numberValue(const XlsxCell& c) {
     }
     case NumberForm::OneDecimal: {
         const double y = core::parseDouble(x);
-        std::string text = core::doubleText(y);
+        // The number as it will be shown: 4.9999999999999991 is the 5 that the integer 5 gives.
+        std::string text = core::doubleText(core::roundToShownDigits(y));
         if (text.ends_with(".0")) {
             text.resize(text.rfind('.'));
             return _texts.keep(text);
