@@ -265,6 +265,7 @@ TEST(ShownDigits, RoundTheWrittenDigitsToFifteen) {
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(core::doubleText(core::roundToShownDigits(value)), text);
+        EXPECT_EQ(core::shownDoubleText(value), text);
     }
     EXPECT_TRUE(std::isnan(core::roundToShownDigits(std::numeric_limits<double>::quiet_NaN())));
 }
@@ -286,6 +287,7 @@ TEST(ShownDigits, AtMostFifteenDigitsThatReadBackToTheRoundedValue) {
         digits.erase(digits.find_last_not_of('0') + 1);
         ASSERT_LE(digits.size(), 15u) << text;
         ASSERT_EQ(core::roundToShownDigits(rounded), rounded) << text;
+        ASSERT_EQ(core::shownDoubleText(value), text);
     }
 }
 

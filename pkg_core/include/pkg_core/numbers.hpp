@@ -34,6 +34,8 @@ double roundToShownDigits(double value);
 std::string intText(std::int64_t value);
 // Shortest round-trip digits; "5.0", "0.001", "1e+21", "1.5e-7", "-0.0", "NaN", "-Infinity".
 std::string doubleText(double value);
+// doubleText(roundToShownDigits(value)): a workbook's number as the office programs show it.
+std::string shownDoubleText(double value);
 std::string numberText(const Number& value);
 
 }  // namespace core

@@ -180,15 +180,13 @@ ShortestDigits shortestDigits(double magnitude) {
     return out;
 }
 
-}  // namespace
-
-double roundToShownDigits(double value) {
-    if (!std::isfinite(value) || value == 0) return value;
-    ShortestDigits shortest = shortestDigits(std::fabs(value));
+// `shortest` of `value` rounded to kShownDigits digits, half away from zero, read back as a
+// double; the value itself when it has no more digits or the rounding leaves the range.
+double roundedValue(double value, ShortestDigits shortest) {
     std::string& digits = shortest.digits;
     if (digits.size() <= static_cast<std::size_t>(kShownDigits)) return value;
-    // The written digits are rounded, half away from zero, as the office programs round them;
-    // not the binary value, whose exact expansion may lie a hair on the other side of a half.
+    // The written digits are rounded, as the office programs round them; not the binary value,
+    // whose exact expansion may lie a hair on the other side of a half.
     const bool up = digits[kShownDigits] >= '5';
     digits.resize(kShownDigits);
     if (up) {
@@ -209,16 +207,13 @@ double roundToShownDigits(double value) {
     return rounded;
 }
 
-std::string doubleText(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-    const ShortestDigits shortest = shortestDigits(std::fabs(value));
+// The number text of a finite, non-zero value from its shortest digits.
+std::string layout(bool negative, const ShortestDigits& shortest) {
     const std::string& digits = shortest.digits;
     const int exponent = shortest.exponent;
     const int k = static_cast<int>(digits.size());
     const int n = exponent + 1;  // position of the decimal point after the first n digits
-    std::string out = value < 0 ? "-" : "";
+    std::string out = negative ? "-" : "";
     if (n >= k && n <= 21) {
         out += digits;
         out.append(static_cast<std::size_t>(n - k), '0');
@@ -242,6 +237,29 @@ std::string doubleText(double value) {
         out += std::to_string(exponent < 0 ? -exponent : exponent);
     }
     return out;
+}
+
+}  // namespace
+
+double roundToShownDigits(double value) {
+    if (!std::isfinite(value) || value == 0) return value;
+    return roundedValue(value, shortestDigits(std::fabs(value)));
+}
+
+std::string doubleText(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+    return layout(value < 0, shortestDigits(std::fabs(value)));
+}
+
+std::string shownDoubleText(double value) {
+    if (!std::isfinite(value) || value == 0) return doubleText(value);
+    // The digits are found once for the usual number, which has no more than are shown.
+    ShortestDigits shortest = shortestDigits(std::fabs(value));
+    if (shortest.digits.size() > static_cast<std::size_t>(kShownDigits))
+        shortest = shortestDigits(std::fabs(roundedValue(value, std::move(shortest))));
+    return layout(value < 0, shortest);
 }
 
 std::string numberText(const Number& value) {

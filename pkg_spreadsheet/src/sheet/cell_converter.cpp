@@ -14,7 +14,7 @@ std::string cellText(const CellValue& value) {
         std::string operator()(std::int64_t number) const { return core::intText(number); }
         // A workbook's number as the office programs show it: a writer's 44333.92000000001 is the
         // 44333.92 of the same sheet saved as ODS.
-        std::string operator()(double number) const { return core::doubleText(core::roundToShownDigits(number)); }
+        std::string operator()(double number) const { return core::shownDoubleText(number); }
         std::string operator()(bool flag) const { return flag ? "true" : "false"; }
     };
     return std::visit(Visitor{}, value);

@@ -290,7 +290,7 @@ CellValue XlsxCellValues::_numberValue(const XlsxCell& c) {
     case NumberForm::OneDecimal: {
         const double y = core::parseDouble(x);
         // The number as it will be shown: 4.9999999999999991 is the 5 that the integer 5 gives.
-        std::string text = core::doubleText(core::roundToShownDigits(y));
+        std::string text = core::shownDoubleText(y);
         if (text.ends_with(".0")) {
             text.resize(text.rfind('.'));
             return _texts.keep(text);
