@@ -189,6 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"SecondVIgnored", {}, "", " t=\"str\"><v>one</v><v>two</v>", text("one")},
         ValueCase{"OneDecimalIntegral", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)", " s=\"0\"><v>5</v>", text("5")},
         ValueCase{"OneDecimalFraction", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)", " s=\"0\"><v>5.25</v>", 5.25},
+        // Decided on the number as it is shown, fifteen digits: the 5 of the integer 5.
+        ValueCase{"OneDecimalNoiseBelowIntegral", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)",
+                  " s=\"0\"><v>4.9999999999999991</v>", text("5")},
+        ValueCase{"OneDecimalNoiseKeepsTheDouble", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)",
+                  " s=\"0\"><v>5.2500000000000009</v>", 5.2500000000000009},
         ValueCase{"TextFormat", {49}, R"(<numFmt numFmtId="49" formatCode="@"/>)", " s=\"0\"><v> 0012 </v>", text(" 0012 ")},
         ValueCase{"GeneralCode", {164}, R"(<numFmt numFmtId="164" formatCode="General"/>)", " s=\"0\"><v>3</v>", std::int64_t{3}},
         ValueCase{"DateId14", {14}, "", " s=\"0\"><v>45000</v>", text("2023-03-15T00:00:00.000")},
