@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
@@ -221,6 +223,71 @@ TEST(DoubleText, RandomBitPatternsReadBack) {
         ASSERT_EQ(core::parseDouble(text), value) << text;
         const std::string scaled = core::doubleText(value / std::pow(2.0, 1000 + i % 100));
         ASSERT_EQ(core::doubleText(core::parseDouble(scaled)), scaled);
+    }
+}
+
+// The texts are those LibreOffice stores for the same numbers when it saves a sheet as ODS.
+TEST(ShownDigits, RoundTheWrittenDigitsToFifteen) {
+    const std::vector<std::pair<double, const char*>> cases = {
+        {0.1 + 0.2, "0.3"},
+        {44333.92000000001, "44333.92"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {51.812000000000005, "51.812"},
+        {-51.812000000000005, "-51.812"},
+        {1234567890.1234567, "1234567890.12346"},
+        {4.9999999999999991, "5.0"},
+        {0.000123456789012345678, "0.000123456789012346"},
+        // Half away from zero, of the written digits: 7.907439150008065 lies a hair below them.
+        {100000000000000.5, "100000000000001.0"},
+        {100000000000001.5, "100000000000002.0"},
+        {7.907439150008065, "7.90743915000807"},
+        {6.748906828836075, "6.74890682883608"},
+        // Nines carry into a new first digit, and the layout follows the rounded value.
+        {9.999999999999999e22, "1e+23"},
+        {0.9999999999999999, "1.0"},
+        {999999999999999.9, "1000000000000000.0"},
+        {2.5000000000000004e-300, "2.5e-300"},
+        {1.2345678901234567e-7, "1.23456789012346e-7"},
+        // Fifteen digits and fewer stay as they are, exponent forms included.
+        {123456789012345.0, "123456789012345.0"},
+        {0.123456789012345, "0.123456789012345"},
+        {1e21, "1e+21"},
+        {1.5e-7, "1.5e-7"},
+        {5e-324, "5e-324"},
+        {-0.0, "-0.0"},
+        {0.0, "0.0"},
+        {kInf, "Infinity"},
+        {-kInf, "-Infinity"},
+        // Nothing larger than the largest double.
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(core::doubleText(core::roundToShownDigits(value)), text);
+        EXPECT_EQ(core::shownDoubleText(value), text);
+    }
+    EXPECT_TRUE(std::isnan(core::roundToShownDigits(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(ShownDigits, AtMostFifteenDigitsThatReadBackToTheRoundedValue) {
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        double value;
+        std::memcpy(&value, &state, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const double rounded = core::roundToShownDigits(value);
+        const std::string text = core::doubleText(rounded);
+        ASSERT_EQ(core::parseDouble(text), rounded) << text;
+        std::string digits;
+        for (std::size_t p = 0; p < text.size() && text[p] != 'e'; ++p)
+            if (text[p] >= '0' && text[p] <= '9') digits += text[p];
+        digits.erase(0, digits.find_first_not_of('0'));
+        digits.erase(digits.find_last_not_of('0') + 1);
+        ASSERT_LE(digits.size(), 15u) << text;
+        ASSERT_EQ(core::roundToShownDigits(rounded), rounded) << text;
+        ASSERT_EQ(core::shownDoubleText(value), text);
     }
 }
 

@@ -242,6 +242,11 @@ TEST(SerialConversions, DateCellTimesAndDurations) {
         {"P2D", "48:00:00"},
         {"-PT1H", "-01:00:00"},
         {"PT1H30.5M", "01:30:30"},
+        // A fraction of any length rounds to the millisecond, and up into the next second.
+        {"10:59:59.9999999999984025", "11:00:00"},
+        {"10:59:59.9994999", "10:59:59"},
+        {"10:59:59.9995", "11:00:00"},
+        {"23:59:59.9999", "00:00:00"},
         // Anything else is no time: the cell stays refused.
         {"24:00:00", std::nullopt},
         {"12:60", std::nullopt},

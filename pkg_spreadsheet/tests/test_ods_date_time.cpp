@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "decoder/ods/ods_date_time.hpp"
 #include "pkg_core/errors.hpp"
@@ -93,6 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
                     BadDateCase{"BeforeFirstMoment", "-271821-04-19T23:59:59", kOutOfRange},
                     BadDateCase{"FarFuture", "+999999-12-31", kOutOfRange}),
     [](const testing::TestParamInfo<BadDateCase>& info) { return std::string(info.param.name); });
+
+// Strict workbooks' dates: the fraction rounded to the millisecond, carried as far as it goes.
+TEST(DateValueToTheMillisecond, RoundsTheFractionAndCarries) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"2014-01-16T15:59:59.99999979045242400", "2014-01-16T16:00:00.000"},
+        {"2014-01-16T15:59:59.123456789", "2014-01-16T15:59:59.123"},
+        {"2014-01-16T15:59:59.1234999", "2014-01-16T15:59:59.123"},
+        {"2014-01-16T15:59:59.1235", "2014-01-16T15:59:59.124"},
+        {"2014-01-16T15:59:59.25", "2014-01-16T15:59:59.250"},
+        {"2014-12-31T23:59:59.9996", "2015-01-01T00:00:00.000"},
+        {"2024-02-28T23:59:59.99951", "2024-02-29T00:00:00.000"},
+        {"2014-01-16T15:59:59", "2014-01-16T15:59:59.000"},
+        {"2014-01-16", "2014-01-16T00:00:00.000"},
+        {"2014-01-16T15:59:59.9996Z", "2014-01-16T16:00:00.000Z"},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(spreadsheet::ods::dateValueTextToTheMillisecond(input), expected);
+    }
+    // ODS dates keep their microseconds.
+    EXPECT_EQ(dateValueText("2014-01-16T15:59:59.1234567"), "2014-01-16T15:59:59.123456");
+    EXPECT_THROW(spreadsheet::ods::dateValueTextToTheMillisecond("invalid::date"), core::FormatError);
+}
 
 TEST(OdsTimeValue, DropsTheFrameAndJoinsWithColons) {
     struct Case {

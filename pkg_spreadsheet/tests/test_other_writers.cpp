@@ -1,5 +1,6 @@
 // Workbooks as writers other than the office suites make them: prefixed and Strict namespaces,
-// parts found through the package relationships, Windows entry names, chart sheets, rows and
+// parts found through the package relationships, Windows entry names, chart sheets and sheets
+// without a part, rows and
 // cells without references, UTF-16 parts, ODS without "mimetype", and files that are refused
 // with a reason of their own. Each variant must decode to the tables of the same workbook
 // written the usual way.
@@ -175,6 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                        w.rel = kStrictRel;
                        w.dateCell = "<c r=\"B2\" t=\"d\" s=\"2\"><v>2023-06-23T00:00:00</v></c>";
                    }},
+        // Strict writes the double's moment with all its digits: the second it rounds to.
+        WriterCase{"StrictIsoDateAHairBelowMidnight",
+                   [](Writer& w) {
+                       w.main = kStrictMain;
+                       w.rel = kStrictRel;
+                       w.dateCell = "<c r=\"B2\" t=\"d\" s=\"2\"><v>2023-06-22T23:59:59.99999979045242400</v></c>";
+                   }},
         WriterCase{"StrictDateWithoutTime",
                    [](Writer& w) { w.dateCell = "<c r=\"B2\" t=\"d\"><v>2023-06-23</v></c>"; }},
         WriterCase{"WorkbookFoundThroughPackageRelationships",
@@ -205,7 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                        w.otherRelationships = w.relationship("rId7", "chartsheet", "chartsheets/sheet1.xml") +
                                               w.relationship("rId8", "dialogsheet", "dialogsheets/sheet1.xml");
                    },
-                   "Grafiek:; Dialoog:; " + kUsualTables}),
+                   "Grafiek:; Dialoog:; " + kUsualTables},
+        // An old macro or VBA sheet, very hidden, left without a part of its own.
+        WriterCase{"SheetWithoutPartIsAnEmptySheetInItsPlace",
+                   [](Writer& w) { w.otherSheets = {"<sheet name=\"Macro1\" sheetId=\"2\" state=\"veryHidden\" r:id=\"\"/>"}; },
+                   "Macro1:; " + kUsualTables}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OtherWriters, ProgressCountsTheBytesTakenFromTheEntries) {

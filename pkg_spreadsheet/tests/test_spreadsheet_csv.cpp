@@ -156,6 +156,86 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"DoubledQuotesStayDoubled", "q.csv", "\"say \"\"hi\"\"\",z", {{"say \"\"hi\"\"", "z"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- UTF-16 and UTF-32 text ------------------------------------------------------------------
+
+// `text` in UTF-16 or UTF-32 (code units of `width` bytes, little- or big-endian) behind its mark.
+// Code points below 0x10000 that are surrogates are written as lone units, as broken writers do.
+std::string wide(const std::u32string& text, int width, bool little) {
+    std::vector<std::uint32_t> units = {0xFEFF};
+    for (const char32_t c : text) {
+        if (width == 2 && c >= 0x10000) {
+            units.push_back(0xD800 + ((c - 0x10000) >> 10));
+            units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units.push_back(c);
+        }
+    }
+    std::string out;
+    for (const std::uint32_t u : units)
+        for (int i = 0; i < width; ++i) {
+            const int shift = 8 * (little ? i : width - 1 - i);
+            out += static_cast<char>((u >> shift) & 0xFF);
+        }
+    return out;
+}
+
+TEST(SpreadsheetCsv, Utf16AndUtf32ReadByTheirMarkAsUtf8Would) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string bytes;
+        Grid expected;
+    };
+    const std::u32string sheet = U"Naam,Plaats\r\nJos\u00E9,\u65E5\u672C\U0001F600\r\n\"a,b\",\u20AC 3\r\n";
+    const Grid rows = {{"Naam", "Plaats"}, {"Jos\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80"}, {"a,b", "\xE2\x82\xAC 3"}};
+    const std::vector<Case> cases = {
+        {"UTF-16 LE", "le.csv", wide(sheet, 2, true), rows},
+        {"UTF-16 BE", "be.csv", wide(sheet, 2, false), rows},
+        {"UTF-32 LE", "le32.csv", wide(sheet, 4, true), rows},
+        {"UTF-32 BE", "be32.csv", wide(sheet, 4, false), rows},
+        // Excel's "Unicode text": tabs, whatever the extension.
+        {"UTF-16 tabs", "tabs.tsv", wide(U"a\tb\nc\td", 2, true), {{"a", "b"}, {"c", "d"}}},
+        {"UTF-16 tabs in a csv", "tabs.csv", wide(U"a\tb\nc\td", 2, true), {{"a", "b"}, {"c", "d"}}},
+        {"only the mark", "mark.csv", wide(U"", 2, true), {}},
+        {"UTF-32 LE mark, not UTF-16 and a zero", "z.csv", wide(U"x,y", 4, true), {{"x", "y"}}},
+        // What cannot be decoded is the replacement character, and the rest still reads.
+        {"lone surrogates", "lone.csv", wide(std::u32string(U"a") + char32_t{0xD800} + U",b" + char32_t{0xDC00}, 2, true),
+         {{"a\xEF\xBF\xBD", "b\xEF\xBF\xBD"}}},
+        {"high surrogate before the end", "end.csv", wide(std::u32string(U"a,b") + char32_t{0xDBFF}, 2, false),
+         {{"a", "b\xEF\xBF\xBD"}}},
+        {"odd last byte", "odd.csv", wide(U"a,b", 2, true) + "c", {{"a", "b\xEF\xBF\xBD"}}},
+        {"beyond Unicode and surrogates in UTF-32", "big.csv",
+         wide(std::u32string(U"a") + char32_t{0x110000} + U"," + char32_t{0xDFFF}, 4, false),
+         {{"a\xEF\xBF\xBD", "\xEF\xBF\xBD"}}},
+        {"cut UTF-32 unit", "cut.csv", wide(U"a,b", 4, true) + std::string("\0\0", 2), {{"a", "b\xEF\xBF\xBD"}}},
+        // Without a mark a file stays UTF-8 or single-byte text.
+        {"UTF-8 mark", "u8.csv", "\xEF\xBB\xBFx,\xC3\xA9", {{"x", "\xC3\xA9"}}},
+        {"single byte after a lone FF", "ff.csv", "\xFFx,y", {{"\xC3\xBFx", "y"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(load(c.file, c.bytes), c.expected);
+    }
+}
+
+// fixtures/csv/unicode_text_utf16.csv is LibreOffice Calc 7.4's "Unicode" text export of the
+// UTF-8 file beside it (UTF-16 LE with its mark, tab-separated, as Excel's "Unicode text"):
+//   soffice --headless --infilter="CSV:44,34,76,1"
+//     --convert-to 'txt:Text - txt - csv (StarCalc):9,34,65535' unicode_source.csv
+// (the .txt it writes renamed to .csv).
+TEST(SpreadsheetCsv, UnicodeTextExportReadsAsItsUtf8Source) {
+    const std::string folder = std::string(FIXTURES_DIR) + "/csv/";
+    Spreadsheet utf16(folder + "unicode_text_utf16.csv");
+    utf16.readSync();
+    Spreadsheet utf8(folder + "unicode_source.csv");
+    utf8.readSync();
+    const Grid expected = {{"Naam", "Plaats", "Bedrag"},
+                           {"Jos\xC3\xA9", "K\xC3\xB6ln", "1,5"},
+                           {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xF0\x9F\x98\x80 emoji", "\xE2\x82\xAC 3"}};
+    EXPECT_TABLE_EQ(utf8.getSheet("Sheet1").data(), expected);
+    EXPECT_TABLE_EQ(utf16.getSheet("Sheet1").data(), expected);
+}
+
 TEST(SpreadsheetCsv, StylesAreTheDefaultCellStyle) {
     Spreadsheet spreadsheet(writeFile("s.csv", "a,b,c\nd\n"));
     const Sheet& sheet = spreadsheet.readSync().getSheet("Sheet1");

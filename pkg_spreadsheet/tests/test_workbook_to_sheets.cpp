@@ -10,6 +10,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 #include "support/kept_text.hpp"
+#include "support/table_eq.hpp"
 #include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 #include "sheet/cell_converter.hpp"
@@ -44,7 +45,9 @@ TEST(CellText, EachDecodedValueKind) {
         {"integral double", 3.0, "3.0"},
         {"double zero", 0.0, "0.0"},
         {"negative zero", -0.0, "-0.0"},
-        {"shortest round trip", 0.1 + 0.2, "0.30000000000000004"},
+        {"shortest round trip", 0.25 + 0.125, "0.375"},
+        {"rounded to the digits shown", 0.1 + 0.2, "0.3"},
+        {"a third", 1.0 / 3.0, "0.333333333333333"},
         {"large double", 1e21, "1e+21"},
         {"small double", 1.5e-7, "1.5e-7"},
         {"nan", std::nan(""), "NaN"},
@@ -56,6 +59,38 @@ TEST(CellText, EachDecodedValueKind) {
         SCOPED_TRACE(c.name);
         const CellValue& value = c.value;
         EXPECT_EQ(spreadsheet::cellText(value), c.text);
+    }
+}
+
+// fixtures/xlsx/long_numbers.xlsx holds the numbers as Python and .NET writers store them, with
+// the shortest digits that read back (17 where needed); fixtures/ods/long_numbers.ods is
+// LibreOffice Calc 7.4's save of it as ODS, cut to the parts the reader reads:
+//   soffice --headless --convert-to ods long_numbers.xlsx
+// Both must give the numbers as every office program shows them.
+TEST(ShownNumbers, XlsxAndTheSameSheetSavedAsOdsByLibreOfficeGiveOneSheet) {
+    const spreadsheet::TextGrid expected = {
+        {"som", "0.3"},                              // 0.30000000000000004
+        {"gemeten", "44333.92"},                     // 44333.92000000001
+        {"derde", "0.333333333333333"},              // 0.3333333333333333
+        {"tweederde", "0.666666666666667"},          // 0.6666666666666666
+        {"afstand", "51.812"},                       // 51.812000000000005
+        {"tekort", "-51.812"},                       // -51.812000000000005
+        {"groot", "1234567890.12346"},               // 1234567890.1234567
+        {"onder de helft", "7.90743915000807"},      // 7.907439150008065, a hair below its digits
+        {"negens", "1e+23"},                         // 9.999999999999999E+22
+        {"klein", "2.5e-300"},                       // 2.5000000000000004E-300
+        {"kort", "2.5"},
+        {"vijftien cijfers", "0.123456789012345"},
+        {"geheel", "42"},
+        {"exponent groot", "1e+21"},
+        {"exponent klein", "1.5e-7"},
+    };
+    for (const char* file : {"/xlsx/long_numbers.xlsx", "/ods/long_numbers.ods"}) {
+        SCOPED_TRACE(file);
+        spreadsheet::Spreadsheet spreadsheet(std::string(FIXTURES_DIR) + file);
+        spreadsheet.readSync();
+        ASSERT_EQ(spreadsheet.getSheets(), (std::vector<std::string>{"Blad1"}));
+        EXPECT_TABLE_EQ(spreadsheet.getSheet("Blad1").data(), expected);
     }
 }
 

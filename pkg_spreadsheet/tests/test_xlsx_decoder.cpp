@@ -171,7 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ErrorText", {}, "", " t=\"e\"><v>#DIV/0!</v>", text("#DIV/0!")},
         ValueCase{"FormulaString", {}, "", " t=\"str\"><f>A2</f><v>x</v>", text("x")},
         ValueCase{"InlineRunsJoined", {}, "", " t=\"inlineStr\"><is><r><t>Year</t></r><r><rPr><b/></rPr><t> (range: 3 yrs)</t></r></is>", text("Year (range: 3 yrs)")},
-        ValueCase{"InlinePhoneticJoinedAsShared", {}, "", " t=\"inlineStr\"><is><t>a</t><rPh sb=\"0\" eb=\"1\"><t>b</t></rPh></is>", text("ab")},
+        // A phonetic run (furigana) is a reading aid above the text, no part of it.
+        ValueCase{"InlinePhoneticRunLeftOut", {}, "", " t=\"inlineStr\"><is><t>a</t><rPh sb=\"0\" eb=\"1\"><t>b</t></rPh></is>", text("a")},
+        ValueCase{"InlinePhoneticRunsBetweenRuns", {}, "",
+                  " t=\"inlineStr\"><is><r><t>日本</t></r><rPh sb=\"0\" eb=\"2\"><r><t>ニホン</t></r></rPh><r><t>語</t></r>"
+                  "<rPh sb=\"2\" eb=\"3\"><t>ゴ</t></rPh><phoneticPr fontId=\"1\" type=\"noConversion\"/></is>",
+                  text("日本語")},
         ValueCase{"InlineWithVOnly", {}, "", " t=\"inlineStr\"><v>from v</v>", text("from v")},
         ValueCase{"InlineRunsAfterV", {}, "", " t=\"inlineStr\"><v>v</v><is><t>is</t></is>", text("is")},
         ValueCase{"InlineRunsBeforeV", {}, "", " t=\"inlineStr\"><is><t>i</t><t>s</t></is><v>v</v>", text("is")},
@@ -184,6 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"SecondVIgnored", {}, "", " t=\"str\"><v>one</v><v>two</v>", text("one")},
         ValueCase{"OneDecimalIntegral", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)", " s=\"0\"><v>5</v>", text("5")},
         ValueCase{"OneDecimalFraction", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)", " s=\"0\"><v>5.25</v>", 5.25},
+        // Decided on the number as it is shown, fifteen digits: the 5 of the integer 5.
+        ValueCase{"OneDecimalNoiseBelowIntegral", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)",
+                  " s=\"0\"><v>4.9999999999999991</v>", text("5")},
+        ValueCase{"OneDecimalNoiseKeepsTheDouble", {164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)",
+                  " s=\"0\"><v>5.2500000000000009</v>", 5.2500000000000009},
         ValueCase{"TextFormat", {49}, R"(<numFmt numFmtId="49" formatCode="@"/>)", " s=\"0\"><v> 0012 </v>", text(" 0012 ")},
         ValueCase{"GeneralCode", {164}, R"(<numFmt numFmtId="164" formatCode="General"/>)", " s=\"0\"><v>3</v>", std::int64_t{3}},
         ValueCase{"DateId14", {14}, "", " s=\"0\"><v>45000</v>", text("2023-03-15T00:00:00.000")},
@@ -213,6 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"TimeRounds03", {19}, "", " s=\"0\"><v>0.3</v>", text("07:12:00")},
         ValueCase{"DateCellTime", {}, "", " t=\"d\"><v>12:00:00</v>", text("12:00:00")},
         ValueCase{"DateCellDuration", {}, "", " t=\"d\"><v>PT26H30M</v>", text("26:30:00")},
+        // The fraction of a Strict moment rounds to the millisecond, as a serial's does.
+        ValueCase{"DateCellFractionAHairBelowTheSecond", {}, "", " t=\"d\"><v>2014-01-16T15:59:59.99999979045242400</v>",
+                  text("2014-01-16T16:00:00.000")},
+        ValueCase{"DateCellTimeAHairBelowTheSecond", {}, "", " t=\"d\"><v>10:59:59.9999999999984025</v>", text("11:00:00")},
+        ValueCase{"DateCellNumber", {14}, "", " t=\"d\" s=\"0\"><v>45000</v>", text("2023-03-15T00:00:00.000")},
+        // Neither a date, a time nor a number: the text as it stands.
+        ValueCase{"DateCellOtherText", {}, "", " t=\"d\"><v>invalid::date</v>", text("invalid::date")},
+        ValueCase{"DateCellNotIso", {}, "", " t=\"d\"><v>23-06-2023</v>", text("23-06-2023")},
         ValueCase{"DateCellDate", {}, "", " t=\"d\"><v>2023-03-15T18:00:00</v>", text("2023-03-15T18:00:00.000")},
         ValueCase{"TimeCustomCode", {164}, R"(<numFmt numFmtId="164" formatCode="hh:mm:ss"/>)", " s=\"0\"><v>0.5</v>", text("12:00:00")},
         ValueCase{"TimeNegative", {45}, "", " s=\"0\"><v>-0.25</v>", text("18:00:00")},
@@ -318,6 +336,10 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"StringWithoutValueIsEmptyCell",
                  R"(<row r="1"><c r="A1" t="s"> </c><c r="B1" t="s"><v/></c><c r="C1" t="inlineStr"><is/></c><c r="D1" t="str"><v/></c></row>)",
                  "[-,-,-,] 1x4"},
+        // A formula's text result that was never stored, whatever else the cell holds.
+        GridCase{"StringResultWithoutValueIsEmptyCell",
+                 R"(<row r="1"><c r="A1" t="str"> </c><c r="B1" t="str"><is><t>x</t></is></c><c r="C1" t="str"><v>c</v></c></row>)",
+                 "[-,-,c] 1x3"},
         GridCase{"RowsOutOfOrderAppended",
                  R"(<row r="2"><c r="A2" t="str"><v>two</v></c></row><row r="1"><c r="A1" t="str"><v>one</v></c></row>)",
                  "[-][two][one] 3x1"},
@@ -550,8 +572,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StringsCase{"Plain", "<sst><si><t>a</t></si><si><t>b</t></si></sst>", {"a", "b"}},
         StringsCase{"RichRuns", "<sst><si><r><rPr><b/></rPr><t>Hello </t></r><r><t>World</t></r></si></sst>", {"Hello World"}},
-        StringsCase{"PhoneticRunsJoinedIn", "<sst><si><t>漢字</t><rPh sb=\"0\" eb=\"2\"><t>かんじ</t></rPh><phoneticPr fontId=\"1\"/></si></sst>",
-                    {"漢字かんじ"}},
+        // Phonetic runs (furigana) are a reading aid above the text, no part of it.
+        StringsCase{"PhoneticRunsLeftOut", "<sst><si><t>漢字</t><rPh sb=\"0\" eb=\"2\"><t>かんじ</t></rPh><phoneticPr fontId=\"1\"/></si></sst>",
+                    {"漢字"}},
+        StringsCase{"PhoneticRunsBetweenRichRuns",
+                    "<sst><si><r><t>日本</t></r><rPh sb=\"0\" eb=\"2\"><t>ニホン</t></rPh><r><rPr><b/></rPr><t>語</t></r>"
+                    "<rPh sb=\"2\" eb=\"3\"><t>ゴ</t></rPh><phoneticPr fontId=\"1\"/></si><si><t>次</t></si></sst>",
+                    {"日本語", "次"}},
         StringsCase{"EmptyEntries", "<sst><si/><si><t/></si><si><r><rPr/></r></si></sst>", {"", "", ""}},
         StringsCase{"EntitiesAndLineEnds", "<sst><si><t>a&amp;b&#x0D;&#10;c\r\nd&#x1F600;</t></si></sst>", {"a&b\nc\nd\U0001F600"}},
         StringsCase{"OnlyDirectTextOfT", "<sst><si><t>a<x>no</x>b<![CDATA[no]]><!--c-->c</t></si></sst>", {"abc"}},
@@ -675,7 +702,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SharedStringTextNotInteger", Kind::Format, row1("<c r=\"A1\" t=\"s\"><v>0.0</v></c>")},
         FailureCase{"StyleNotInteger", Kind::Format, row1("<c r=\"A1\" t=\"str\" s=\"x\"><v>a</v></c>")},
         FailureCase{"NumberNotANumber", Kind::Format, row1("<c r=\"A1\"><v>2023-01-01T00:00:00</v></c>")},
-        FailureCase{"DateCellNotIso", Kind::Format, row1("<c r=\"A1\" t=\"d\"><v>23-06-2023</v></c>")},
         FailureCase{"DateNotANumber", Kind::Format, row1("<c r=\"A1\" s=\"1\"><v>x</v></c>")},
         FailureCase{"OneDecimalNotANumber", Kind::Format, row1("<c r=\"A1\" s=\"0\"><v>0x10</v></c>"), "",
                     stylesWith({164}, R"(<numFmt numFmtId="164" formatCode="0.0"/>)")},

@@ -143,37 +143,77 @@ std::string intText(std::int64_t value) {
     return std::string(buf, end);
 }
 
-std::string doubleText(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+namespace {
+
+// The shortest digits that read back to a finite, non-zero magnitude, without leading or
+// trailing zeros, and the power of ten of the first digit.
+struct ShortestDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+ShortestDigits shortestDigits(double magnitude) {
     // fmt gives the shortest digits that read back to the same value, as "123.45", "100" or
-    // "1.5e-07"; take the digits and the exponent out of that and lay them out below.
+    // "1.5e-07"; take the digits and the exponent out of that.
     char buf[64];
-    const auto written = fmt::format_to_n(buf, sizeof buf, "{}", std::fabs(value));
+    const auto written = fmt::format_to_n(buf, sizeof buf, "{}", magnitude);
     const std::string_view shortest(buf, written.size);
     const std::size_t e = std::min(shortest.find('e'), shortest.size());
     const std::string_view mantissa = shortest.substr(0, e);
     const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    std::string digits;
+    ShortestDigits out;
     for (char c : mantissa)
-        if (c != '.') digits += c;
-    int exponent = static_cast<int>(point) - 1;
+        if (c != '.') out.digits += c;
+    out.exponent = static_cast<int>(point) - 1;
     if (e < shortest.size()) {
         const char* from = shortest.data() + e + 1;
         if (*from == '+') ++from;
         int written_exponent = 0;
         std::from_chars(from, shortest.data() + shortest.size(), written_exponent);
-        exponent += written_exponent;
+        out.exponent += written_exponent;
     }
     // "0.001" has leading zeros and "100" trailing ones that are no part of the digits.
-    const std::size_t lead = digits.find_first_not_of('0');
-    exponent -= static_cast<int>(lead);
-    digits.erase(0, lead);
-    digits.erase(digits.find_last_not_of('0') + 1);
+    const std::size_t lead = out.digits.find_first_not_of('0');
+    out.exponent -= static_cast<int>(lead);
+    out.digits.erase(0, lead);
+    out.digits.erase(out.digits.find_last_not_of('0') + 1);
+    return out;
+}
+
+// `shortest` of `value` rounded to kShownDigits digits, half away from zero, read back as a
+// double; the value itself when it has no more digits or the rounding leaves the range.
+double roundedValue(double value, ShortestDigits shortest) {
+    std::string& digits = shortest.digits;
+    if (digits.size() <= static_cast<std::size_t>(kShownDigits)) return value;
+    // The written digits are rounded, as the office programs round them; not the binary value,
+    // whose exact expansion may lie a hair on the other side of a half.
+    const bool up = digits[kShownDigits] >= '5';
+    digits.resize(kShownDigits);
+    if (up) {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+            ++shortest.exponent;
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    const std::string text = (value < 0 ? "-0." : "0.") + digits + "e" + std::to_string(shortest.exponent + 1);
+    double rounded = 0;
+    const auto [end, ec] = fast_float::from_chars(text.data(), text.data() + text.size(), rounded);
+    // The largest doubles round up beyond the range: they keep their value.
+    if (ec != std::errc() || !std::isfinite(rounded)) return value;
+    return rounded;
+}
+
+// The number text of a finite, non-zero value from its shortest digits.
+std::string layout(bool negative, const ShortestDigits& shortest) {
+    const std::string& digits = shortest.digits;
+    const int exponent = shortest.exponent;
     const int k = static_cast<int>(digits.size());
     const int n = exponent + 1;  // position of the decimal point after the first n digits
-    std::string out = value < 0 ? "-" : "";
+    std::string out = negative ? "-" : "";
     if (n >= k && n <= 21) {
         out += digits;
         out.append(static_cast<std::size_t>(n - k), '0');
@@ -197,6 +237,29 @@ std::string doubleText(double value) {
         out += std::to_string(exponent < 0 ? -exponent : exponent);
     }
     return out;
+}
+
+}  // namespace
+
+double roundToShownDigits(double value) {
+    if (!std::isfinite(value) || value == 0) return value;
+    return roundedValue(value, shortestDigits(std::fabs(value)));
+}
+
+std::string doubleText(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+    return layout(value < 0, shortestDigits(std::fabs(value)));
+}
+
+std::string shownDoubleText(double value) {
+    if (!std::isfinite(value) || value == 0) return doubleText(value);
+    // The digits are found once for the usual number, which has no more than are shown.
+    ShortestDigits shortest = shortestDigits(std::fabs(value));
+    if (shortest.digits.size() > static_cast<std::size_t>(kShownDigits))
+        shortest = shortestDigits(std::fabs(roundedValue(value, std::move(shortest))));
+    return layout(value < 0, shortest);
 }
 
 std::string numberText(const Number& value) {

@@ -52,6 +52,67 @@ TextBuffer singleByteToUtf8(std::string_view bytes) {
     return text;
 }
 
+// The Unicode forms a delimited file may be written in, told by its byte order mark.
+enum class WideForm { None, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+
+WideForm wideFormOf(std::string_view bytes) {
+    // The UTF-32 little-endian mark begins with the UTF-16 one: it is looked for first.
+    if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return WideForm::Utf32Le;
+    if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return WideForm::Utf32Be;
+    if (bytes.starts_with("\xFF\xFE")) return WideForm::Utf16Le;
+    if (bytes.starts_with("\xFE\xFF")) return WideForm::Utf16Be;
+    return WideForm::None;
+}
+
+std::size_t utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
+
+// Calls `emit` with each code point of UTF-16 or UTF-32 text after its mark. A lone surrogate,
+// a code unit beyond U+10FFFF and a last unit cut short each give U+FFFD, as text decoders do,
+// so that the rest of the file still reads.
+template <class Emit>
+void forEachWideCodePoint(std::string_view bytes, WideForm form, Emit&& emit) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    if (form == WideForm::Utf32Le || form == WideForm::Utf32Be) {
+        const bool le = form == WideForm::Utf32Le;
+        std::size_t p = 4;
+        for (; p + 4 <= n; p += 4) {
+            const char32_t c = le ? (char32_t{b[p]} | char32_t{b[p + 1]} << 8 | char32_t{b[p + 2]} << 16 | char32_t{b[p + 3]} << 24)
+                                  : (char32_t{b[p]} << 24 | char32_t{b[p + 1]} << 16 | char32_t{b[p + 2]} << 8 | char32_t{b[p + 3]});
+            emit(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);
+        }
+        if (p < n) emit(kReplacement);
+        return;
+    }
+    const bool le = form == WideForm::Utf16Le;
+    auto unit = [&](std::size_t p) -> char32_t { return le ? (b[p] | b[p + 1] << 8) : (b[p] << 8 | b[p + 1]); };
+    std::size_t p = 2;
+    while (p + 2 <= n) {
+        const char32_t u = unit(p);
+        p += 2;
+        if (u >= 0xD800 && u <= 0xDBFF && p + 2 <= n) {
+            const char32_t low = unit(p);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                p += 2;
+                emit(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        emit(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+    }
+    if (p < n) emit(kReplacement);
+}
+
+TextBuffer wideToUtf8(std::string_view bytes, WideForm form) {
+    std::size_t size = 0;
+    forEachWideCodePoint(bytes, form, [&](char32_t c) { size += utf8Length(c); });
+    TextBuffer text(size);
+    char* out = text.data();
+    forEachWideCodePoint(bytes, form, [&](char32_t c) { out = core::writeUtf8(out, c); });
+    return text;
+}
+
 }  // namespace
 
 DecodedText readDecodedText(const std::string& file) {
@@ -62,6 +123,15 @@ DecodedText readDecodedText(const std::string& file) {
         read = true;
     } catch (const core::FileSystemError&) {
         // Retried below as single-byte text, where a second failure goes to the caller.
+    }
+    // Excel's "Unicode text" and several database tools write UTF-16 (or UTF-32) with a mark;
+    // no such mark is valid UTF-8, so these files went to the single-byte reading before.
+    if (read) {
+        if (const WideForm form = wideFormOf(bytes.view()); form != WideForm::None) {
+            DecodedText decoded{wideToUtf8(bytes.view(), form), 0};
+            bytes = TextBuffer();
+            return decoded;
+        }
     }
     if (read && isUtf8(bytes.view())) {
         const std::size_t bodyStart = bytes.view().starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;

@@ -1,6 +1,7 @@
 #pragma once
-// The text of a delimited file as UTF-8: its bytes when they are valid UTF-8, else each byte read
-// as one character (Latin-1, with Windows-1252's meanings for 0x80-0x9F where it has them).
+// The text of a delimited file as UTF-8: decoded by its byte order mark when it begins with a
+// UTF-16 or UTF-32 one; else its bytes when they are valid UTF-8, else each byte read as one
+// character (Latin-1, with Windows-1252's meanings for 0x80-0x9F where it has them).
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -12,7 +12,9 @@ std::string cellText(const CellValue& value) {
         std::string operator()(std::monostate) const { return {}; }
         std::string operator()(KeptText text) const { return std::string(text.str()); }
         std::string operator()(std::int64_t number) const { return core::intText(number); }
-        std::string operator()(double number) const { return core::doubleText(number); }
+        // A workbook's number as the office programs show it: a writer's 44333.92000000001 is the
+        // 44333.92 of the same sheet saved as ODS.
+        std::string operator()(double number) const { return core::shownDoubleText(number); }
         std::string operator()(bool flag) const { return flag ? "true" : "false"; }
     };
     return std::visit(Visitor{}, value);

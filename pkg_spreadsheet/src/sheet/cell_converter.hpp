@@ -15,7 +15,8 @@
 namespace spreadsheet {
 
 // The cell text of a decoded value: text unchanged, nothing "", integer and floating-point
-// number in their number text form, boolean "true"/"false".
+// number in their number text form (a floating-point number rounded to the digits a
+// spreadsheet program shows first), boolean "true"/"false".
 std::string cellText(const CellValue& value);
 
 // What converting one sheet keeps apart from the other sheets': its log of converted text, and

@@ -149,9 +149,16 @@ std::int64_t fractionMicros(std::string_view digits) {
     return value;
 }
 
-}  // namespace
+// Any number of digits rounded to whole milliseconds, half up, as microseconds; 1,000,000 when
+// they round up to the next second.
+std::int64_t fractionMillisAsMicros(std::string_view digits) {
+    std::int64_t millis = 0;
+    for (std::size_t i = 0; i < 3; ++i) millis = millis * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+    if (digits.size() > 3 && digits[3] >= '5') ++millis;
+    return millis * 1000;
+}
 
-std::string dateValueText(std::string_view text) {
+std::string dateText(std::string_view text, std::int64_t (*fraction)(std::string_view)) {
     const std::optional<DateParts> parts = matchDate(text);
     if (!parts) throw core::FormatError(std::string(messages::kInvalidDateFormat));
     std::int64_t minute = fieldValue(parts->minute);
@@ -162,10 +169,16 @@ std::string dateValueText(std::string_view text) {
     const std::optional<std::int64_t> micros =
         core::civilToMicros(fieldValue(parts->year), fieldValue(parts->month), fieldValue(parts->day),
                             fieldValue(parts->hour), minute, fieldValue(parts->second),
-                            fractionMicros(parts->fraction));
+                            fraction(parts->fraction));
     if (!micros) throw core::FormatError(std::string(messages::kTimeOutOfRange));
     return core::isoDateTimeText(*micros, parts->zone);
 }
+
+}  // namespace
+
+std::string dateValueText(std::string_view text) { return dateText(text, fractionMicros); }
+
+std::string dateValueTextToTheMillisecond(std::string_view text) { return dateText(text, fractionMillisAsMicros); }
 
 std::string timeValueText(std::string_view text) {
     // LibreOffice writes a negative duration with a "-" before the "PT": the sign stays in front.

@@ -14,6 +14,12 @@ namespace spreadsheet::ods {
 // core::kMaxDateTimeMicros.
 std::string dateValueText(std::string_view text);
 
+// The same moment with its fraction of a second rounded to the nearest millisecond, as date
+// serials are, carrying into the seconds and on: "2014-01-16T15:59:59.99999979" gives
+// "2014-01-16T16:00:00.000". For the ISO dates of Strict workbooks, whose fractions are as
+// long as the double they came from.
+std::string dateValueTextToTheMillisecond(std::string_view text);
+
 // "PT12H30M00S" -> "12:30:00": the first two characters and the last one dropped, every
 // "H", "M" and "|" turned into ":"; "-PT01H00M00S" -> "-01:00:00". RangeError for a text
 // shorter than three characters.

@@ -128,10 +128,12 @@ std::optional<std::int64_t> timeOfDayMillis(std::string_view text) {
     if (text.empty()) return millis;
     if (text[0] != ':') return std::nullopt;
     text.remove_prefix(1);
-    if (text.size() < 2 || !isDigit(text[0]) || !isDigit(text[1]) || (text.size() > 2 && isDigit(text[2])))
+    if (text.size() < 2 || !isDigit(text[0]) || !isDigit(text[1]) || (text.size() > 2 && isDigit(text[2])) ||
+        text[0] >= '6')
         return std::nullopt;
+    // A fraction that rounds up to the whole second carries on, as a serial's would.
     const auto second = unitMillis(text, 1000);
-    if (!second || *second >= 60'000 || !text.empty()) return std::nullopt;
+    if (!second || !text.empty()) return std::nullopt;
     return millis + *second;
 }
 
@@ -175,7 +177,8 @@ std::optional<std::int64_t> durationMillis(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> XlsxCellValues::timeOrDurationText(std::string_view text) {
-    if (const auto millis = timeOfDayMillis(text)) return clockText(*millis / 1000);
+    // 23:59:59.9999 rounds into the next day, whose whole days a time drops.
+    if (const auto millis = timeOfDayMillis(text)) return clockText(*millis / 1000 % (kMillisPerDay / 1000));
     if (const auto millis = durationMillis(text)) return durationText(*millis);
     return std::nullopt;
 }
@@ -228,15 +231,18 @@ CellValue XlsxCellValues::value(const XlsxCell& c) {
     } else if (c.t && t == "d" && c.hasValueElement) {
         // Strict workbooks write dates as ISO text: read as ODS date values are, it is the text
         // the same moment has as a date serial; a time of day or a duration reads as a time
-        // serial would. Any other text fails as a number, as it did.
+        // serial would; a number as any numeric cell. Any other text ("invalid::date") is shown
+        // as it stands, as the office programs show it.
         const std::string text = core::trim(c.value);
         std::optional<std::string> date;
         try {
-            date = ods::dateValueText(text);
+            date = ods::dateValueTextToTheMillisecond(text);
         } catch (const core::FormatError&) {
             date = timeOrDurationText(text);
         }
-        return date ? CellValue(_texts.keep(*date)) : _numberValue(c);
+        if (date) return _texts.keep(*date);
+        if (!core::tryParseInt(c.value) && !core::tryParseDouble(c.value)) return _texts.keep(c.value);
+        return _numberValue(c);
     } else {
         return _numberValue(c);
     }
@@ -252,6 +258,8 @@ bool XlsxCellValues::holdsNoValue(const XlsxCell& c) {
     const std::string_view t = *c.t;
     if (t == "s") return !c.hasValueElement || blank(c.value);
     if (t == "inlineStr") return !c.hasValueElement;
+    // A formula's text result that was never stored: nothing to show, whatever else the cell holds.
+    if (t == "str") return !c.hasValueElement;
     if (t == "b" || t == "e" || t == "str" || t == "d") return false;
     return c.hasValueElement && blank(c.value);
 }
@@ -281,7 +289,8 @@ CellValue XlsxCellValues::_numberValue(const XlsxCell& c) {
     }
     case NumberForm::OneDecimal: {
         const double y = core::parseDouble(x);
-        std::string text = core::doubleText(y);
+        // The number as it will be shown: 4.9999999999999991 is the 5 that the integer 5 gives.
+        std::string text = core::shownDoubleText(y);
         if (text.ends_with(".0")) {
             text.resize(text.rfind('.'));
             return _texts.keep(text);

@@ -43,7 +43,7 @@ public:
     CellValue value(const XlsxCell& c);
     // Whether a cell with child nodes holds no value all the same, and so is an empty cell as
     // office programs read it: a number with an empty "v", a shared or inline string without
-    // its text.
+    // its text, a formula's text result ("str") without its "v".
     static bool holdsNoValue(const XlsxCell& c);
     // The colours of the cell's format; the default style for a blank index or one beyond the table.
     const CellStyle* style(const XlsxCell& c) const;
@@ -60,8 +60,9 @@ public:
     // duration: whole hours (two digits at least), minutes and seconds, "26:30:00" for 1.1041666.
     // Milliseconds are dropped as for times; a negative duration has a "-" in front.
     static std::string elapsedText(std::string_view x);
-    // A date cell's text (t="d") that is a time of day ("12:00:00", "T08:30") or an ISO duration
-    // ("PT26H30M"), as a time or elapsed text; empty for any other text.
+    // A date cell's text (t="d") that is a time of day ("12:00:00", "T08:30", a fraction of any
+    // length rounded to the millisecond) or an ISO duration ("PT26H30M"), as a time or elapsed
+    // text; empty for any other text.
     static std::optional<std::string> timeOrDurationText(std::string_view text);
 
 private:

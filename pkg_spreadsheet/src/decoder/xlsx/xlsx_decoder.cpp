@@ -206,8 +206,9 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
     const std::string_view id = required(sheet.id, "r:id", "sheet");
     const auto target = _worksheetTargets.find(std::string(id));
     if (target == _worksheetTargets.end()) {
-        if (_otherSheetIds.contains(std::string(id))) {
-            // A chart, dialog or macro sheet holds no cells: an empty sheet in its place.
+        if (_otherSheetIds.contains(std::string(id)) || core::trimView(id).empty()) {
+            // A chart, dialog or macro sheet holds no cells: an empty sheet in its place. So does
+            // a sheet without a part of its own (r:id="", left by old macro and VBA sheets).
             _sharing.holdsNoWorksheet(name);
             _endTable(_rows.begin(name), TableExtent{}, 0, name);
             _extents[name] = TableExtent{};

@@ -45,8 +45,16 @@ struct SharedStringsReading {
     std::vector<OpenT> openT;
     std::vector<std::string> runs;  // one per "t" of the outermost open "si", in start-tag order
     std::vector<KeptText> entries;
+    // Depth of the open phonetic run or its properties, 0 when none: a reading aid above the
+    // text (furigana), no part of it.
+    std::size_t phoneticDepth = 0;
 
     void start(const xml::PullReader& reader, std::string_view name) {
+        if (phoneticDepth != 0) return;
+        if ((name == "rPh" || name == "phoneticPr") && !openSi.empty()) {
+            phoneticDepth = reader.depth();
+            return;
+        }
         if (name == "si") {
             if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
                 throw limitError(messages::limitExceeded(messages::kSharedStringNesting,
@@ -68,6 +76,10 @@ struct SharedStringsReading {
 
     // The end of an element at `depth`: a "t" keeps its text, an "si" becomes its entry.
     void end(std::size_t depth) {
+        if (phoneticDepth != 0) {
+            if (depth == phoneticDepth) phoneticDepth = 0;
+            return;
+        }
         if (!openT.empty() && openT.back().depth == depth) {
             runs[openT.back().run] = openT.back().value.take();
             openT.pop_back();

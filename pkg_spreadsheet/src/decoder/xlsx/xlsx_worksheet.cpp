@@ -48,6 +48,7 @@ struct WorksheetReading {
     std::size_t captureDepth = 0;  // depth of the element whose text the cell needs, 0 if none
     bool wantInline = false;
     bool inlineVSeen = false;
+    std::size_t phoneticDepth = 0;  // of an inline string's open phonetic run, 0 when none
     ValueRow values;
     StyleEntryRow styles;
     std::size_t rowWidth = 0;
@@ -107,18 +108,22 @@ struct WorksheetReading {
             if (cellS) cell.s = *cellS;
             wantInline = cell.t == "inlineStr";
             inlineVSeen = false;
+            phoneticDepth = 0;
             captureDepth = 0;
         }
     }
 
     // An element inside a cell: the first direct "v" holds the text the cell's type reads; an
-    // inline string joins every "t" at any depth, as a shared string does, and falls back on
-    // its first direct "v" when it has none.
+    // inline string joins every "t" at any depth outside its phonetic runs, as a shared string
+    // does, and falls back on its first direct "v" when it has none.
     void startInCell(std::string_view name, std::size_t depth) {
         cell.hasChildNodes = true;
         if (depth == 5 && name == "f") cell.hasFormula = true;
-        if (captureDepth != 0) return;
-        if (wantInline && name == "t") {
+        if (captureDepth != 0 || phoneticDepth != 0) return;
+        if (wantInline && (name == "rPh" || name == "phoneticPr")) {
+            // A reading aid above the text (furigana), no part of it.
+            phoneticDepth = depth;
+        } else if (wantInline && name == "t") {
             if (!cell.hasValueElement) value.reset();
             cell.hasValueElement = true;
             capture = &value;
@@ -148,6 +153,8 @@ struct WorksheetReading {
             } else if (depth + 1 == captureDepth) {
                 if (capture == &value) cell.value = value.view();
                 captureDepth = 0;
+            } else if (depth + 1 == phoneticDepth) {
+                phoneticDepth = 0;
             }
         } else if (inRow && depth == 2) {
             inRow = false;
