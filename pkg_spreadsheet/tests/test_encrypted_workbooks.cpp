@@ -205,15 +205,23 @@ TEST(CompoundFileReader, ReadsStreamsOnBothSidesOfTheMiniStreamCutoff) {
         streams.push_back({u"s" + std::u16string(digits.begin(), digits.end()),
                            std::string(size, static_cast<char>('a' + size % 26))});
     }
-    const std::string bytes = testsupport::buildCompoundFile(streams);
-    const spreadsheet::CompoundFileReader reader(bytes);
-    for (const auto& s : streams) {
-        // Compared as a whole, printed by its size only.
-        EXPECT_TRUE(reader.rootStream(s.name) == s.bytes) << s.bytes.size();
-        EXPECT_EQ(reader.rootStreamSize(s.name), s.bytes.size());
+    for (const int version : {3, 4}) {
+        const std::string bytes = testsupport::buildCompoundFile(streams, version);
+        const spreadsheet::CompoundFileReader reader(bytes);
+        for (const auto& s : streams) {
+            // Compared as a whole, printed by its size only.
+            EXPECT_TRUE(reader.rootStream(s.name) == s.bytes) << "version " << version << ", " << s.bytes.size();
+            EXPECT_EQ(reader.rootStreamSize(s.name), s.bytes.size());
+        }
+        EXPECT_TRUE(reader.rootStream(u"S4096") == std::string(4096, 'a' + 4096 % 26));
+        EXPECT_FALSE(reader.rootStream(u"s2").has_value());
     }
-    EXPECT_TRUE(reader.rootStream(u"S4096") == std::string(4096, 'a' + 4096 % 26));
-    EXPECT_FALSE(reader.rootStream(u"s2").has_value());
+    // A version 4 file with the encrypted package in it reads as the workbook.
+    const std::string package = plainPackage();
+    const auto encrypted = agileEncryption(package, kDefault, HashAlgorithm::Sha512, 256, 10);
+    EXPECT_EQ(sheetsOf(testsupport::buildCompoundFile(
+                  {{u"EncryptionInfo", encrypted.first}, {u"EncryptedPackage", encrypted.second}}, 4)),
+              sheetsOf(package));
 }
 
 }  // namespace

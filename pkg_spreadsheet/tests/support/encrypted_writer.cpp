@@ -15,7 +15,6 @@ using spreadsheet::crypto::Hasher;
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kFree = 0xFFFFFFFF;
 constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
-constexpr std::size_t kSector = 512;
 
 void put16(std::string& out, std::size_t at, std::uint16_t v) {
     out[at] = static_cast<char>(v);
@@ -92,10 +91,12 @@ std::string base64Encoded(std::string_view bytes) {
     return out;
 }
 
-std::string buildCompoundFile(const std::vector<CompoundStream>& streams) {
+std::string buildCompoundFile(const std::vector<CompoundStream>& streams, int version) {
+    const std::size_t kSector = version == 4 ? 4096 : 512;
+    const std::size_t perDirectorySector = kSector / 128;
     // Sectors in this order: directory, mini table, mini stream, large streams, allocation table.
     const std::size_t entries = streams.size() + 1;
-    const std::size_t directorySectors = (entries + 3) / 4;
+    const std::size_t directorySectors = (entries + perDirectorySector - 1) / perDirectorySector;
     std::string miniStream;
     std::vector<std::uint32_t> miniFat;
     std::vector<std::uint32_t> starts(streams.size(), kEndOfChain);
@@ -154,7 +155,8 @@ std::string buildCompoundFile(const std::vector<CompoundStream>& streams) {
         put32(e, 0x78, static_cast<std::uint32_t>(size));
         directory.replace(index * 128, 128, e);
     };
-    for (std::size_t i = entries; i < directorySectors * 4; ++i) entry(i, u"", 0, 0, kFree, kFree, kFree, 0, 0);
+    for (std::size_t i = entries; i < directorySectors * perDirectorySector; ++i)
+        entry(i, u"", 0, 0, kFree, kFree, kFree, 0, 0);
     std::vector<std::size_t> order(streams.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before(streams[a].name, streams[b].name); });
@@ -176,12 +178,14 @@ std::string buildCompoundFile(const std::vector<CompoundStream>& streams) {
     sectors[directoryStart].clear();
     for (std::size_t i = 0; i < directorySectors; ++i) sectors[directoryStart + i] = directory.substr(i * kSector, kSector);
 
+    // The header fills the first sector; version 4 counts its directory sectors.
     std::string header(kSector, '\0');
     header.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
     put16(header, 0x18, 0x3E);
-    put16(header, 0x1A, 3);
+    put16(header, 0x1A, static_cast<std::uint16_t>(version));
     put16(header, 0x1C, 0xFFFE);
-    put16(header, 0x1E, 9);
+    put16(header, 0x1E, version == 4 ? 12 : 9);
+    if (version == 4) put32(header, 0x28, static_cast<std::uint32_t>(directorySectors));
     put16(header, 0x20, 6);
     put32(header, 0x2C, static_cast<std::uint32_t>(fatSectors));
     put32(header, 0x30, directoryStart);

@@ -19,9 +19,9 @@ struct CompoundStream {
     std::string bytes;
 };
 
-// A compound file (version 3, 512-byte sectors) holding the streams at its root; streams below
-// 4096 bytes go into the mini stream, as the format has it.
-std::string buildCompoundFile(const std::vector<CompoundStream>& streams);
+// A compound file holding the streams at its root, of version 3 (512-byte sectors) or 4
+// (4096-byte sectors); streams below 4096 bytes go into the mini stream, as the format has it.
+std::string buildCompoundFile(const std::vector<CompoundStream>& streams, int version = 3);
 
 // The EncryptionInfo and EncryptedPackage streams of `package`.
 std::pair<std::string, std::string> standardEncryption(const std::string& package, std::u16string_view password,
