@@ -174,6 +174,10 @@ TEST(EncryptedWorkbooks, DamageAndOtherEncryptionAreToldApart) {
         {"spin count beyond the limit",
          encryptedWorkbook({replacedText(agile.first, "spinCount=\"10\"", "spinCount=\"10000001\""), agile.second}),
          R::LimitExceeded},
+        {"spin count beyond any integer",
+         encryptedWorkbook({replacedText(agile.first, "spinCount=\"10\"", "spinCount=\"99999999999999999999999\""),
+                            agile.second}),
+         R::LimitExceeded},
     };
     for (const Case& c : cases) {
         try {
@@ -190,7 +194,7 @@ TEST(EncryptedWorkbooks, DamageAndOtherEncryptionAreToldApart) {
             }
             if (c.reason == R::LimitExceeded) {
                 EXPECT_EQ(e.limit(), "kMaxSpinCount");
-                EXPECT_EQ(e.amount(), 10'000'001);
+                EXPECT_EQ(e.amount(), 10'000'001) << c.name;
             }
         }
     }

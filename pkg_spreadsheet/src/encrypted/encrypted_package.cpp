@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "encrypted/compound_file_reader.hpp"
 #include "encrypted/crypto.hpp"
@@ -108,7 +109,7 @@ std::uint64_t statedPackageSize(std::string_view stream) {
     if (stream.size() < 8) damaged("the encrypted package has no size", kPackageStream);
     const std::uint64_t size = u32(stream, 0) | std::uint64_t{u32(stream, 4)} << 32;
     const std::uint64_t data = stream.size() - 8;
-    if (size > data || (size + kBlock - 1) / kBlock * kBlock > data)
+    if (size > data - data % kBlock)
         damaged("the encrypted package states " + std::to_string(size) + " bytes but holds " + std::to_string(data),
                 kPackageStream);
     return size;
@@ -261,11 +262,14 @@ AgileEncryption agileEncryption(std::string_view info) {
                        keyEncryptorUri == "http://schemas.microsoft.com/office/2006/keyEncryptor/password") {
                 e.password = agileParameters(reader);
                 const auto spin = reader.attribute("spinCount");
-                std::uint64_t spinCount = 0;
-                if (!spin || spin->empty() || spin->size() > 12 ||
+                if (!spin || spin->empty() ||
                     !std::all_of(spin->begin(), spin->end(), [](char c) { return c >= '0' && c <= '9'; }))
                     damaged("the encryption description's spin count is no number", kInfoStream);
-                for (const char c : *spin) spinCount = spinCount * 10 + static_cast<std::uint64_t>(c - '0');
+                // Counted up to just past the limit: any longer number is beyond it as well.
+                std::uint64_t spinCount = 0;
+                for (const char c : *spin)
+                    spinCount = std::min<std::uint64_t>(spinCount * 10 + static_cast<std::uint64_t>(c - '0'),
+                                                        static_cast<std::uint64_t>(limits::kMaxSpinCount.value) + 1);
                 if (spinCount > static_cast<std::uint64_t>(limits::kMaxSpinCount.value))
                     throw limitError(messages::spinCountExceeded(limits::kMaxSpinCount, static_cast<std::int64_t>(spinCount)),
                                      limits::kMaxSpinCount, static_cast<std::int64_t>(spinCount));
