@@ -1,8 +1,9 @@
 #pragma once
 // Files in Microsoft's compound file format are no ZIP package, but two kinds of them are what
-// users mistake for workbooks: a password-protected workbook (Excel keeps the encrypted package
-// in a compound file) and the binary Excel format of before 2007 under a new extension. They are
-// refused either way; telling them apart lets the user hear what to do about it.
+// users mistake for workbooks: an encrypted workbook (Excel keeps the encrypted package in a
+// compound file) and the binary Excel format of before 2007 under a new extension. An encrypted
+// one is decrypted when the default password opens it (encrypted/encrypted_package.hpp); the
+// rest are refused, and telling them apart lets the user hear what to do about it.
 #include <string_view>
 
 #include "pkg_core/errors.hpp"
