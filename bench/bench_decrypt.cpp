@@ -34,7 +34,7 @@ void BM_AgileKeySha1(benchmark::State& state) {
 }
 BENCHMARK(BM_AgileKeySha1)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// Argument: the package in MiB (the test writer holds up to about 7 MiB); one round of key derivation, so the package's decryption is
+// Argument: the package in MiB; one round of key derivation, so the package's decryption is
 // what is measured.
 void BM_AgilePackage(benchmark::State& state) {
     const std::string package(static_cast<std::size_t>(state.range(0)) << 20, 'x');

@@ -220,6 +220,12 @@ TEST(CompoundFileReader, ReadsStreamsOnBothSidesOfTheMiniStreamCutoff) {
         EXPECT_TRUE(reader.rootStream(u"S4096") == std::string(4096, 'a' + 4096 % 26));
         EXPECT_FALSE(reader.rootStream(u"s2").has_value());
     }
+    // Past 109 allocation sectors (7 MiB of 512-byte sectors) the rest are listed in a chain of
+    // extension sectors.
+    std::string large(8 << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 / 512);
+    const std::string bytes = testsupport::buildCompoundFile({{u"EncryptedPackage", large}});
+    EXPECT_TRUE(spreadsheet::CompoundFileReader(bytes).rootStream(u"EncryptedPackage") == large);
     // A version 4 file with the encrypted package in it reads as the workbook.
     const std::string package = plainPackage();
     const auto encrypted = agileEncryption(package, kDefault, HashAlgorithm::Sha512, 256, 10);

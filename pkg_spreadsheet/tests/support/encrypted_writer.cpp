@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <stdexcept>
 
 namespace testsupport {
 namespace {
@@ -15,6 +14,7 @@ using spreadsheet::crypto::Hasher;
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kFree = 0xFFFFFFFF;
 constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
+constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
 
 void put16(std::string& out, std::size_t at, std::uint16_t v) {
     out[at] = static_cast<char>(v);
@@ -130,12 +130,20 @@ std::string buildCompoundFile(const std::vector<CompoundStream>& streams, int ve
     const std::uint32_t miniStreamStart = miniStream.empty() ? kEndOfChain : place(miniStreamBytes);
     for (std::size_t i = 0; i < streams.size(); ++i)
         if (streams[i].bytes.size() >= 4096) starts[i] = place(streams[i].bytes);
-    std::size_t fatSectors = 1;
-    while ((sectors.size() + fatSectors) > fatSectors * (kSector / 4)) ++fatSectors;
-    if (fatSectors > 109) throw std::length_error("too large for this writer");
+    // The allocation table covers itself and, past 109 of its sectors, the extension sectors
+    // that list the rest (each lists kSector / 4 - 1 and ends in the next one's number).
+    const std::size_t perSector = kSector / 4;
+    std::size_t fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        difatSectors = fatSectors > 109 ? (fatSectors - 109 + perSector - 2) / (perSector - 1) : 0;
+        if (sectors.size() + fatSectors + difatSectors <= fatSectors * perSector) break;
+        ++fatSectors;
+    }
     const auto fatStart = static_cast<std::uint32_t>(sectors.size());
+    const auto difatStart = static_cast<std::uint32_t>(fatStart + fatSectors);
     for (std::size_t i = 0; i < fatSectors; ++i) fat.push_back(kFatSector);
-    fat.resize(fatSectors * (kSector / 4), kFree);
+    for (std::size_t i = 0; i < difatSectors; ++i) fat.push_back(kDifatSector);
+    fat.resize(fatSectors * perSector, kFree);
 
     // The directory: the root, then the streams as a balanced red-black tree of siblings.
     std::string directory(directorySectors * kSector, '\0');
@@ -192,13 +200,22 @@ std::string buildCompoundFile(const std::vector<CompoundStream>& streams, int ve
     put32(header, 0x38, 4096);
     put32(header, 0x3C, miniFatStart);
     put32(header, 0x40, static_cast<std::uint32_t>(miniFat.empty() ? 0 : miniFatBytes.size() / kSector));
-    put32(header, 0x44, kEndOfChain);
+    put32(header, 0x44, difatSectors > 0 ? difatStart : kEndOfChain);
+    put32(header, 0x48, static_cast<std::uint32_t>(difatSectors));
     for (std::size_t i = 0; i < 109; ++i) put32(header, 0x4C + 4 * i, i < fatSectors ? fatStart + static_cast<std::uint32_t>(i) : kFree);
     std::string out = header;
     for (const std::string& s : sectors) out += s;
     std::string fatBytes;
     for (const std::uint32_t v : fat) fatBytes += le32(v);
-    return out + fatBytes;
+    std::string difat;
+    for (std::size_t d = 0; d < difatSectors; ++d) {
+        for (std::size_t i = 0; i + 1 < perSector; ++i) {
+            const std::size_t listed = 109 + d * (perSector - 1) + i;
+            difat += le32(listed < fatSectors ? fatStart + static_cast<std::uint32_t>(listed) : kFree);
+        }
+        difat += le32(d + 1 < difatSectors ? difatStart + static_cast<std::uint32_t>(d) + 1 : kEndOfChain);
+    }
+    return out + fatBytes + difat;
 }
 
 std::pair<std::string, std::string> standardEncryption(const std::string& package, std::u16string_view password,
