@@ -247,7 +247,8 @@ AgileEncryption agileEncryption(std::string_view info) {
         std::string_view text = info.substr(8);
         while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
         if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-        xml::PullReader reader{std::string(text)};
+        const std::string description(text);  // the reader reads from it as it goes
+        xml::PullReader reader{description};
         std::string_view keyEncryptor;
         std::string keyEncryptorUri;
         for (xml::PullReader::Token token; (token = reader.next()) != xml::PullReader::Token::End;) {
