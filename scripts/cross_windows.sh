@@ -8,7 +8,7 @@
 #
 # Dependencies, all from Debian: zlib from libz-mingw-w64-dev; pugixml, libzip and OpenSSL's
 # libcrypto built from Debian's source packages (the versions below, which are those of Debian 12,
-# and for OpenSSL the version of the installed libssl-dev, which security updates move; fetched
+# and for OpenSSL the newest of Debian 12, which security updates move; fetched
 # through a deb-src line for the archive this machine uses, in a private apt state so that the
 # system's apt configuration is not touched); GoogleTest from Debian's sources in
 # /usr/src/googletest; fmt, spdlog, fast_float, CLI11 and nlohmann/json as headers only.
@@ -72,8 +72,8 @@ cmake_cross() {  # SOURCE BUILD [OPTION...]
 }
 
 # --- Debian's sources ------------------------------------------------------------------------
-fetch_source() {  # PACKAGE VERSION: unpacks the source package into $deps/PACKAGE
-  local package=$1 version=$2
+fetch_source() {  # PACKAGE [VERSION]: unpacks the source package (the newest without VERSION) into $deps/PACKAGE
+  local package=$1 version=${2:-}
   [ -d "$deps/$package" ] && return 0
   local apt="$deps/apt"
   if [ ! -d "$apt/lists" ]; then
@@ -90,7 +90,7 @@ fetch_source() {  # PACKAGE VERSION: unpacks the source package into $deps/PACKA
   local options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/sources"
                  -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User=root)
   [ -n "$(ls "$apt/lists" | grep -v partial)" ] || apt-get "${options[@]}" update -qq
-  (cd "$deps" && apt-get "${options[@]}" source -qq --download-only "$package=$version" >/dev/null \
+  (cd "$deps" && apt-get "${options[@]}" source -qq --download-only "$package${version:+=$version}" >/dev/null \
     && dpkg-source -x --no-check "$(ls "${package}"_*.dsc | head -n1)" "$package" >/dev/null)
 }
 
@@ -108,10 +108,10 @@ if [ ! -f "$prefix/lib/pkgconfig/libzip.pc" ]; then
 fi
 if [ ! -f "$prefix/lib/libcrypto.a" ]; then
   # libcrypto alone (decrypting workbooks saved with the default password), static, from the
-  # source of the version this machine has installed.
-  fetch_source openssl "$(dpkg-query -W -f='${Version}' libssl-dev)"
+  # newest source of Debian 12's OpenSSL: security updates replace the older ones in the archive.
+  fetch_source openssl
   (cd "$deps/openssl" && CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib RC=$host-windres \
-    ./Configure mingw64 --prefix="$prefix" --libdir=lib no-shared no-tests no-apps no-docs no-engine \
+    ./Configure mingw64 --prefix="$prefix" --libdir=lib no-shared no-tests no-engine \
       no-module no-legacy >/dev/null \
     && make -j"$jobs" build_libs >/dev/null && make install_dev >/dev/null)
 fi
