@@ -119,7 +119,6 @@ std::uint64_t statedPackageSize(std::string_view stream) {
 std::string unwrapped(std::string stream, std::uint64_t size) {
     std::memmove(stream.data(), stream.data() + 8, size);
     stream.resize(size);
-    stream.shrink_to_fit();
     return stream;
 }
 

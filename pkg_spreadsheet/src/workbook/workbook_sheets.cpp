@@ -27,12 +27,15 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store, const 
     // A file that is no ZIP archive is told by its end, before a large one is read whole.
     const std::string tail = core::platform::readFileTail(file, ZipArchive::kTailBytes);
     if (!ZipArchive::mayBeArchive(tail, core::platform::fileSize(file))) {
-        // A file small enough is looked at whole, to say why it is refused.
+        // A file small enough is looked at whole, to say why it is refused, and so is a compound
+        // file of any size, which may hold an encrypted workbook.
         constexpr std::size_t kLookedAtWhole = std::size_t{64} << 20;
-        std::string bytes = core::platform::readFileTail(file, kLookedAtWhole);
-        const core::Reason reason = bytes.size() >= kLookedAtWhole     ? core::Reason::NotAWorkbook
-                                    : ZipArchive::beginsAsArchive(bytes) ? core::Reason::DamagedPackage
-                                                                         : compoundFileReason(bytes);
+        const bool compound = isCompoundFile(core::platform::readFileHead(file, kCompoundFileSignature.size()));
+        std::string bytes = compound ? core::platform::readFileToString(file)
+                                     : core::platform::readFileTail(file, kLookedAtWhole);
+        const core::Reason reason = !compound && bytes.size() >= kLookedAtWhole ? core::Reason::NotAWorkbook
+                                    : ZipArchive::beginsAsArchive(bytes)         ? core::Reason::DamagedPackage
+                                                                                 : compoundFileReason(bytes);
         // An encrypted workbook is read whole already: the decoder tries the default password.
         if (reason != core::Reason::EncryptedWorkbook)
             throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
