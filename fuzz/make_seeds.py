@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora under fuzz/seeds/<target>/: small inputs made here, one per feature
 that the target should reach quickly. Regression inputs (files named regression-*) are kept
-when the seeds are written again."""
+when the seeds are written again, and so are the encrypted workbooks (encrypted_*), which
+pkg_spreadsheet's make_encrypted_fixtures writes."""
 import io
 import zipfile
 from pathlib import Path
@@ -204,7 +205,7 @@ def main():
         folder = seeds / target
         if folder.exists():
             for old in folder.iterdir():
-                if not old.name.startswith("regression-"):
+                if not old.name.startswith(("regression-", "encrypted_")):
                     old.unlink()
 
     for name, text in DELIMITED.items():

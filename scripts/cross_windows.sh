@@ -6,8 +6,9 @@
 # Environment: BUILD_DIR (default build-windows), JOBS (default: nproc).
 # The window is left out: Qt for Windows is not in Debian.
 #
-# Dependencies, all from Debian: zlib from libz-mingw-w64-dev; pugixml and libzip built from
-# Debian's source packages (the versions below, which are those of Debian 12, fetched
+# Dependencies, all from Debian: zlib from libz-mingw-w64-dev; pugixml, libzip and OpenSSL's
+# libcrypto built from Debian's source packages (the versions below, which are those of Debian 12,
+# and for OpenSSL the newest of Debian 12, which security updates move; fetched
 # through a deb-src line for the archive this machine uses, in a private apt state so that the
 # system's apt configuration is not touched); GoogleTest from Debian's sources in
 # /usr/src/googletest; fmt, spdlog, fast_float, CLI11 and nlohmann/json as headers only.
@@ -71,8 +72,8 @@ cmake_cross() {  # SOURCE BUILD [OPTION...]
 }
 
 # --- Debian's sources ------------------------------------------------------------------------
-fetch_source() {  # PACKAGE VERSION: unpacks the source package into $deps/PACKAGE
-  local package=$1 version=$2
+fetch_source() {  # PACKAGE [VERSION]: unpacks the source package (the newest without VERSION) into $deps/PACKAGE
+  local package=$1 version=${2:-}
   [ -d "$deps/$package" ] && return 0
   local apt="$deps/apt"
   if [ ! -d "$apt/lists" ]; then
@@ -89,7 +90,7 @@ fetch_source() {  # PACKAGE VERSION: unpacks the source package into $deps/PACKA
   local options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/sources"
                  -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User=root)
   [ -n "$(ls "$apt/lists" | grep -v partial)" ] || apt-get "${options[@]}" update -qq
-  (cd "$deps" && apt-get "${options[@]}" source -qq --download-only "$package=$version" >/dev/null \
+  (cd "$deps" && apt-get "${options[@]}" source -qq --download-only "$package${version:+=$version}" >/dev/null \
     && dpkg-source -x --no-check "$(ls "${package}"_*.dsc | head -n1)" "$package" >/dev/null)
 }
 
@@ -104,6 +105,15 @@ if [ ! -f "$prefix/lib/pkgconfig/libzip.pc" ]; then
     -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF \
     -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_DOC=OFF
+fi
+if [ ! -f "$prefix/lib/libcrypto.a" ]; then
+  # libcrypto alone (decrypting workbooks saved with the default password), static, from the
+  # newest source of Debian 12's OpenSSL: security updates replace the older ones in the archive.
+  fetch_source openssl
+  (cd "$deps/openssl" && CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib RC=$host-windres \
+    ./Configure mingw64 --prefix="$prefix" --libdir=lib no-shared no-tests no-engine \
+      no-module no-legacy >/dev/null \
+    && make -j"$jobs" build_libs >/dev/null && make install_dev >/dev/null)
 fi
 if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake_cross /usr/src/googletest "$deps/googletest-build" -Dgtest_disable_pthreads=OFF
@@ -139,6 +149,7 @@ deps_done=$(date +%s)
 # No node for the differential CSV test: the build machine's cannot run under wine.
 cmake -S "$root" -B "$build/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DNODE_BIN= \
+  -DOPENSSL_ROOT_DIR="$prefix" -DOPENSSL_USE_STATIC_LIBS=ON \
   -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_BENCH=OFF -DBRIEFING_BUILD_TESTS="${WINDOWS_TESTS:-ON}" >/dev/null
 cmake --build "$build/project" --parallel "$jobs"
 echo "windows: dependencies $((deps_done - started)) s, build $(( $(date +%s) - deps_done )) s"

@@ -822,6 +822,11 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, SavedBySuiteTest,
     ::testing::Values(
         SavedCase{"Xlsx", "xlsx/libreoffice_briefing.xlsx", "xlsx/libreoffice_briefing.csv", kXlsxDifferences},
+        // The same workbook encrypted with Excel's default password, of both kinds.
+        SavedCase{"XlsxEncryptedStandard", "xlsx/encrypted_standard_default_password.xlsx",
+                  "xlsx/libreoffice_briefing.csv", kXlsxDifferences},
+        SavedCase{"XlsxEncryptedAgile", "xlsx/encrypted_agile_default_password.xlsx", "xlsx/libreoffice_briefing.csv",
+                  kXlsxDifferences},
         SavedCase{"Ods", "ods/briefing_libreoffice.ods", "ods/briefing_libreoffice.csv", kOdsDifferences}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1875,11 +1875,9 @@ private slots:
         std::string goodRows;
         for (int i = 0; i < 1204; ++i) goodRows += testsupport::csvRow("g", 14) + "\n";
         const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
-        // A password-protected workbook: a compound file holding an "EncryptedPackage" stream.
-        std::string encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-        encrypted.append(504, '\0');
-        for (const char16_t c : std::u16string(u"Root EntryEncryptedPackage")) encrypted += {static_cast<char>(c), '\0'};
-        encrypted.append(2, '\0');
+        // A workbook encrypted with a password of its own, not the default one that opens without asking.
+        const std::string encrypted =
+            testsupport::readFile(std::string(APP_LIBRARY_FIXTURES) + "/xlsx/encrypted_real_password.xlsx");
         const QStringList paths{
             write("goed.csv", goodRows),
             write("breed.csv", testsupport::csvRow("b", 15) + "\n"),

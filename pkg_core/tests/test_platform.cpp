@@ -88,9 +88,11 @@ TEST_F(PlatformFiles, ReadsWholeRegularFiles) {
     EXPECT_EQ(core::platform::readFileToString(path("bytes.bin")), content);
     EXPECT_EQ(core::platform::readFile(path("empty.csv")).size(), 0u);
     EXPECT_EQ(core::platform::readFileToString(path("empty.csv")), "");
-    // The tail: the last bytes of a longer file, all of a shorter one.
+    // The tail and the head: the last or first bytes of a longer file, all of a shorter one.
     EXPECT_EQ(core::platform::readFileTail(path("bytes.bin"), 10), content.substr(content.size() - 10));
     EXPECT_EQ(core::platform::readFileTail(path("bytes.bin"), content.size() + 5), content);
+    EXPECT_EQ(core::platform::readFileHead(path("bytes.bin"), 10), content.substr(0, 10));
+    EXPECT_EQ(core::platform::readFileHead(path("bytes.bin"), content.size() + 5), content);
     EXPECT_EQ(core::platform::readFileTail(path("empty.csv"), 10), "");
 }
 

@@ -16,6 +16,7 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "workbook/raw_tables.hpp"
 #include "pkg_core/errors.hpp"
+#include "support/test_files.hpp"
 #include "support/zip_builder.hpp"
 
 using spreadsheet::CellValue;
@@ -258,7 +259,9 @@ TEST(OtherWriters, FilesThatAreNoPackageSayWhy) {
         std::string bytes;
         core::Reason reason;
     };
-    for (const Case& c : {Case{"encrypted", compoundFile(u"EncryptedPackage"), core::Reason::EncryptedWorkbook},
+    // Encrypted with a password of its own: the default one does not open it.
+    const std::string encrypted = testsupport::readFile(std::string(FIXTURES_DIR) + "/xlsx/encrypted_real_password.xlsx");
+    for (const Case& c : {Case{"encrypted", encrypted, core::Reason::EncryptedWorkbook},
                           Case{"old Excel", compoundFile(u"Workbook"), core::Reason::LegacyExcelWorkbook},
                           Case{"Excel 5", compoundFile(u"Book"), core::Reason::LegacyExcelWorkbook},
                           Case{"a Word file", compoundFile(u"WordDocument"), core::Reason::NotAWorkbook},

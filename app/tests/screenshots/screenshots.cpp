@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -88,14 +89,10 @@ int main(int argc, char* argv[]) {
     if (!writeText(folder + "/notities.xlsx", "gewone tekst, geen werkmap\n")) return 1;
     // A download cut short: the start of a package without its end.
     if (!writeText(folder + "/week 17.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(600, '\x01'))) return 1;
-    // A password-protected workbook: a compound file holding an "EncryptedPackage" stream.
-    QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    encrypted.append(504, '\0');
-    for (const char16_t c : std::u16string(u"Root EntryEncryptedPackage")) {
-        encrypted.append(static_cast<char>(c));
-        encrypted.append('\0');
-    }
-    encrypted.append(2, '\0');
+    // A workbook encrypted with a password of its own, not the default one that opens without asking.
+    QFile encryptedFixture(QStringLiteral(APP_LIBRARY_FIXTURES "/xlsx/encrypted_real_password.xlsx"));
+    if (!encryptedFixture.open(QIODevice::ReadOnly)) return 1;
+    const QByteArray encrypted = encryptedFixture.readAll();
     if (!writeText(folder + "/budget.xlsx", encrypted)) return 1;
     // A quote in the middle of a cell on the third line.
     if (!writeText(folder + "/week 18.csv", header + row + "2024-03-18,Pasen \"extra,Bakkerij Jansen\n")) return 1;

@@ -60,6 +60,9 @@ std::string readFileToString(const std::string& path);
 // The last `count` bytes of a regular file (the whole file when it is shorter), refused as
 // readFile refuses; for recognising a file by its end without reading all of it.
 std::string readFileTail(const std::string& path, std::size_t count);
+// The first `count` bytes of a regular file (the whole file when it is shorter), refused as
+// readFile refuses; for recognising a file by its signature without reading all of it.
+std::string readFileHead(const std::string& path, std::size_t count);
 // The size of a regular file in bytes, refused as readFile refuses.
 std::uint64_t fileSize(const std::string& path);
 

@@ -176,6 +176,15 @@ std::string readFileTail(const std::string& path, std::size_t count) {
     return bytes;
 }
 
+std::string readFileHead(const std::string& path, std::size_t count) {
+    int fd = -1;
+    const std::size_t size = openRegularFile(path, fd);
+    const Descriptor file(fd);
+    std::string bytes(std::min(size, count), '\0');
+    bytes.resize(readUpTo(path, fd, bytes.data(), bytes.size()));
+    return bytes;
+}
+
 std::uint64_t fileSize(const std::string& path) {
     int fd = -1;
     const std::size_t size = openRegularFile(path, fd);

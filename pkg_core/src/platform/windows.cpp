@@ -257,6 +257,15 @@ std::string readFileTail(const std::string& path, std::size_t count) {
     return bytes;
 }
 
+std::string readFileHead(const std::string& path, std::size_t count) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const std::size_t size = openRegularFile(path, handle);
+    const Handle file(handle);
+    std::string bytes(std::min(size, count), '\0');
+    bytes.resize(readUpTo(path, handle, bytes.data(), bytes.size()));
+    return bytes;
+}
+
 std::uint64_t fileSize(const std::string& path) {
     HANDLE handle = INVALID_HANDLE_VALUE;
     const std::size_t size = openRegularFile(path, handle);

@@ -89,6 +89,8 @@ TEST_F(WindowsFiles, ReadsWholeFilesAndTails) {
     EXPECT_EQ(core::platform::readFile(path("empty.csv")).size(), 0u);
     EXPECT_EQ(core::platform::readFileTail(path("bytes.bin"), 10), content.substr(content.size() - 10));
     EXPECT_EQ(core::platform::readFileTail(path("bytes.bin"), content.size() + 5), content);
+    EXPECT_EQ(core::platform::readFileHead(path("bytes.bin"), 10), content.substr(0, 10));
+    EXPECT_EQ(core::platform::readFileHead(path("bytes.bin"), content.size() + 5), content);
     // Forward slashes, as the library joins paths, work as well.
     std::string forward = path("bytes.bin");
     std::replace(forward.begin(), forward.end(), '\\', '/');

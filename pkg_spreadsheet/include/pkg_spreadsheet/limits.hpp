@@ -44,6 +44,12 @@ inline constexpr Limit kMaxXmlTokenBytes{"kMaxXmlTokenBytes", 256LL << 20};     
 inline constexpr Limit kMaxDecodedTextBytes{"kMaxDecodedTextBytes", 1LL << 30};
 inline constexpr Limit kMaxConvertedTextBytes{"kMaxConvertedTextBytes", 1LL << 30};
 
+// An encrypted workbook: the rounds of hashing its key derivation may ask for (Excel writes
+// 100,000; at the limit SHA-512 takes a few seconds), and the size of the description of its
+// encryption, an XML text of a few KB.
+inline constexpr Limit kMaxSpinCount{"kMaxSpinCount", 10'000'000};
+inline constexpr Limit kMaxEncryptionInfoBytes{"kMaxEncryptionInfoBytes", 1LL << 20};
+
 }  // namespace spreadsheet::limits
 
 // Delimited text (csv, tsv): the sizes of a full sheet, counted while the lines are parsed. Rows

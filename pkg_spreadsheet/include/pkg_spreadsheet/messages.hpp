@@ -157,6 +157,21 @@ inline std::string wholePartBytesExceeded(std::int64_t limit, std::string_view p
     return limitExceeded(kWholePartBytes, limit, "bytes, ZIP entry '" + std::string(path) + "' inflates to more");
 }
 
+// ---- Encrypted workbooks --------------------------------------------------------------------
+
+// A compound file holding an encrypted package that cannot be read as one; `what` says where.
+inline std::string damagedCompoundFile(std::string_view what) {
+    return "Damaged compound file: " + std::string(what);
+}
+inline constexpr std::string_view kSpinCount = "The key derivation's spin count";
+inline constexpr std::string_view kEncryptionInfoBytes = "The size of the encryption description";
+inline std::string spinCountExceeded(std::int64_t limit, std::int64_t spinCount) {
+    return limitExceeded(kSpinCount, limit, "the encrypted workbook asks for " + std::to_string(spinCount) + " rounds");
+}
+inline std::string encryptionInfoBytesExceeded(std::int64_t limit, std::uint64_t bytes) {
+    return limitExceeded(kEncryptionInfoBytes, limit, "bytes; the encrypted workbook's holds " + std::to_string(bytes));
+}
+
 // ---- Delimited text and the entry point ---------------------------------------------------------
 
 // A file whose extension the library does not read.

@@ -6,6 +6,7 @@
 #include "decoder/compound_file.hpp"
 #include "decoder/ods/ods_decoder.hpp"
 #include "decoder/xlsx/xlsx_decoder.hpp"
+#include "encrypted/encrypted_package.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_core/numbers.hpp"
 #include "pkg_core/text.hpp"
@@ -27,7 +28,9 @@ SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes, TableRows& rows,
                                                                     const ReadProgress& progress) {
     const core::Reason compound = compoundFileReason(bytes);
-    if (compound != core::Reason::NotAWorkbook)
+    // An encrypted workbook that opens with the default password is the package it holds.
+    if (compound == core::Reason::EncryptedWorkbook) bytes = decryptedPackage(std::move(bytes));
+    else if (compound != core::Reason::NotAWorkbook)
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {compound});
     auto archive = std::make_unique<ZipArchive>(std::move(bytes));
     archive->setProgress(progress);

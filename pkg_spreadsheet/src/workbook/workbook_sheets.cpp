@@ -8,28 +8,41 @@
 #include "workbook/sheets_while_read.hpp"
 
 namespace spreadsheet {
+namespace {
+
+void readDecodedSheets(std::string bytes, const SheetStore& store, const ReadProgress& progress) {
+    // Every sheet is converted while its table is read, each row freed once converted. One
+    // converter for the workbook, so that a text shown on several sheets is converted once.
+    SheetsWhileRead sheets(true);
+    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(std::move(bytes), sheets.rows(), progress);
+    // The decoder must outlive the sheets' making: the style entries point into it. Its text
+    // bytes go on with the sheets, which show unconverted long texts where they lie.
+    sheets.handSheets(store);
+    decoder.reset();
+}
+
+}  // namespace
 
 void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress) {
     // A file that is no ZIP archive is told by its end, before a large one is read whole.
     const std::string tail = core::platform::readFileTail(file, ZipArchive::kTailBytes);
     if (!ZipArchive::mayBeArchive(tail, core::platform::fileSize(file))) {
-        // A file small enough is looked at whole, to say why it is refused.
+        // A file small enough is looked at whole, to say why it is refused, and so is a compound
+        // file of any size, which may hold an encrypted workbook.
         constexpr std::size_t kLookedAtWhole = std::size_t{64} << 20;
-        const std::string bytes = core::platform::readFileTail(file, kLookedAtWhole);
-        const core::Reason reason = bytes.size() >= kLookedAtWhole     ? core::Reason::NotAWorkbook
-                                    : ZipArchive::beginsAsArchive(bytes) ? core::Reason::DamagedPackage
-                                                                         : compoundFileReason(bytes);
-        throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
+        const bool compound = isCompoundFile(core::platform::readFileHead(file, kCompoundFileSignature.size()));
+        std::string bytes = compound ? core::platform::readFileToString(file)
+                                     : core::platform::readFileTail(file, kLookedAtWhole);
+        const core::Reason reason = !compound && bytes.size() >= kLookedAtWhole ? core::Reason::NotAWorkbook
+                                    : ZipArchive::beginsAsArchive(bytes)         ? core::Reason::DamagedPackage
+                                                                                 : compoundFileReason(bytes);
+        // An encrypted workbook is read whole already: the decoder tries the default password.
+        if (reason != core::Reason::EncryptedWorkbook)
+            throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
+        readDecodedSheets(std::move(bytes), store, progress);
+        return;
     }
-    // Every sheet is converted while its table is read, each row freed once converted. One
-    // converter for the workbook, so that a text shown on several sheets is converted once.
-    SheetsWhileRead sheets(true);
-    std::unique_ptr<SpreadsheetDecoder> decoder =
-        SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), sheets.rows(), progress);
-    // The decoder must outlive the sheets' making: the style entries point into it. Its text
-    // bytes go on with the sheets, which show unconverted long texts where they lie.
-    sheets.handSheets(store);
-    decoder.reset();
+    readDecodedSheets(core::platform::readFileToString(file), store, progress);
 }
 
 }  // namespace spreadsheet
