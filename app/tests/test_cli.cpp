@@ -225,11 +225,7 @@ TEST_F(CliTest, DutchHomeMakes) {
 
 // Protected by a password, whichever office program did it: the same line for both.
 TEST_F(CliTest, PasswordProtectedWorkbooksAreUnsupported) {
-    std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    compound.append(504, '\0');
-    for (const char16_t c : std::u16string(u"Root EntryEncryptedPackage")) compound += {static_cast<char>(c), '\0'};
-    compound.append(2, '\0');
-    file("excel.xlsx", compound);
+    file("excel.xlsx", readFile(std::string(APP_LIBRARY_FIXTURES) + "/xlsx/encrypted_real_password.xlsx"));
     file("calc.ods", readFile(std::string(APP_LIBRARY_FIXTURES) + "/ods/password_protected.ods"));
     for (const char* name : {"excel.xlsx", "calc.ods"}) {
         const Result r = run({"make", name});
