@@ -271,6 +271,37 @@ TEST(BoundedWork, ManySheetsAreListedInLinearTime) {
     EXPECT_EQ(decoder->tables().size(), 50'000u);
 }
 
+// ---- item: number formats are classified once each, and read no further than a bound ------------
+
+// A 16 MB code named by 10,000 cell formats (once 160 GB of reading by the code's grammar) is
+// read once and only as far as the bound; a short code beside it keeps its meaning.
+TEST(BoundedWork, ALongFormatCodeNamedByManyCellFormatsIsReadOnce) {
+    const std::string longCode = "d" + std::string(16u << 20, '0');
+    std::string xfs = "<xf numFmtId=\"0\"/>" + repeated("<xf numFmtId=\"164\"/>", 10'000) + "<xf numFmtId=\"165\"/>";
+    const std::string styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"" + longCode +
+                               "\"/><numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy\"/></numFmts><cellXfs>" + xfs +
+                               "</cellXfs></styleSheet>";
+    const std::string sheet =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"10000\"><v>45100</v></c>"
+        "<c r=\"B1\" s=\"10001\"><v>45100</v></c></row></sheetData></worksheet>";
+    const std::string bytes = testsupport::buildZip({
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Type=\"" + kRelationships +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRelationships +
+             "/styles\" Target=\"styles.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + oneSheet() + "</sheets></workbook>"},
+        {"xl/styles.xml", styles},
+        {"xl/worksheets/sheet1.xml", sheet},
+    });
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(bytes);
+    const spreadsheet::SpreadsheetTable* table = decoder->tables().find("S");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), 1u);
+    ASSERT_EQ(table->rows[0].size(), 2u);
+    EXPECT_EQ(std::get<std::int64_t>(table->rows[0][0]), 45100);  // a first section past the bound: a number
+    EXPECT_EQ(std::get<spreadsheet::KeptText>(table->rows[0][1]).str(), "2023-06-23T00:00:00.000");
+}
+
 // ---- item: character references and line ends as XML 1.0 says ------------------------------------
 
 TEST(BoundedWork, ReferencesToCharactersXmlDoesNotAllowAreFormatErrors) {
