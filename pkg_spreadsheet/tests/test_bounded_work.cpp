@@ -9,10 +9,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "support/token_text.hpp"
 #include "xml/pull_reader.hpp"
+#include "cells/text_store.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "workbook/raw_tables.hpp"
 #include "decoder/workbook_budget.hpp"
@@ -300,6 +302,48 @@ TEST(BoundedWork, ALongFormatCodeNamedByManyCellFormatsIsReadOnce) {
     ASSERT_EQ(table->rows[0].size(), 2u);
     EXPECT_EQ(std::get<std::int64_t>(table->rows[0][0]), 45100);  // a first section past the bound: a number
     EXPECT_EQ(std::get<spreadsheet::KeptText>(table->rows[0][1]).str(), "2023-06-23T00:00:00.000");
+}
+
+// ---- item: each distinct decoded text counts once against the decoded-text limit -------------------
+
+// `count` distinct texts of 64 bytes that take one slot of the store's recent texts.
+std::vector<std::string> textsOfOneRecentSlot(std::size_t count) {
+    std::unordered_map<std::size_t, std::vector<std::string>> bySlot;
+    for (int i = 0;; ++i) {
+        std::string text = "tekst " + std::to_string(i);
+        text.resize(64, '.');
+        std::vector<std::string>& slot = bySlot[spreadsheet::TextStore::recentSlot(text)];
+        slot.push_back(std::move(text));
+        if (slot.size() == count) return slot;
+    }
+}
+
+// Texts that take turns in one slot of the recent texts are kept once each all the same, so
+// thousands of cells alternating between them stay far below a limit that three of them fill.
+TEST(BoundedWork, TextsSharingARecentSlotAreKeptOnceEach) {
+    for (const std::size_t turns : {2u, 3u}) {
+        SCOPED_TRACE(turns);
+        const std::vector<std::string> texts = textsOfOneRecentSlot(turns);
+        spreadsheet::TextStore store(spreadsheet::limits::kMaxDecodedTextBytes.withValue(3 * 64));
+        std::vector<const char*> first;
+        for (const std::string& text : texts) first.push_back(store.keep(text).record);
+        for (int cell = 0; cell < 10'000; ++cell) {
+            const std::size_t which = static_cast<std::size_t>(cell) % turns;
+            const spreadsheet::KeptText kept = store.keep(texts[which]);
+            ASSERT_EQ(kept.record, first[which]) << "cell " << cell;
+            ASSERT_EQ(kept.str(), texts[which]);
+        }
+    }
+}
+
+// Distinct texts still count, each once, whichever slot they take.
+TEST(BoundedWork, DistinctTextsCountAgainstTheDecodedTextLimit) {
+    const std::vector<std::string> texts = textsOfOneRecentSlot(4);
+    spreadsheet::TextStore store(spreadsheet::limits::kMaxDecodedTextBytes.withValue(3 * 64));
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < 3; ++i) store.keep(texts[i]);
+    const Failure failure = generalError([&] { store.keep(texts[3]); });
+    expectLimit(failure, "kMaxDecodedTextBytes", 3 * 64, 4 * 64, "");
 }
 
 // ---- item: character references and line ends as XML 1.0 says ------------------------------------
