@@ -346,6 +346,72 @@ TEST(BoundedWork, DistinctTextsCountAgainstTheDecodedTextLimit) {
     expectLimit(failure, "kMaxDecodedTextBytes", 3 * 64, 4 * 64, "");
 }
 
+// ---- item: the sheets of a workbook are counted, each with its fixed cost -------------------------
+
+// `count` sheets of each kind a file may list: empty ODS tables, XLSX sheet entries naming one
+// worksheet, ODS tables of two rows.
+struct ManySheets {
+    const char* name;
+    std::function<std::string(int count)> bytes;
+    std::string part;  // named by the failure
+};
+
+const ManySheets kManySheets[] = {
+    {"EmptyOdsTables",
+     [](int count) {
+         std::string body;
+         for (int i = 0; i < count; ++i) body += "<table:table table:name=\"T" + std::to_string(i) + "\"/>";
+         return ods(body);
+     },
+     ""},
+    {"XlsxSheetEntries",
+     [](int count) {
+         std::string sheets;
+         for (int i = 0; i < count; ++i) sheets += "<sheet name=\"S" + std::to_string(i) + "\" r:id=\"rId1\"/>";
+         return xlsx(sheets, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+     },
+     "xl/workbook.xml"},
+    {"TwoRowOdsTables",
+     [](int count) {
+         const std::string rows = repeated(
+             "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>", 2);
+         std::string body;
+         for (int i = 0; i < count; ++i) body += "<table:table table:name=\"T" + std::to_string(i) + "\">" + rows + "</table:table>";
+         return ods(body);
+     },
+     ""},
+};
+
+TEST(BoundedWork, SheetsPastTheSheetLimitFail) {
+    const int limit = static_cast<int>(spreadsheet::limits::kMaxSheets);
+    for (const ManySheets& c : kManySheets) {
+        SCOPED_TRACE(c.name);
+        const Failure failure = generalError(c.bytes(limit + 1));
+        EXPECT_NE(failure.message.find("The workbook's sheet count exceeds the limit of 100000"), std::string::npos)
+            << failure.message;
+        expectLimit(failure, "kMaxSheets", limit, limit + 1, c.part);
+    }
+}
+
+TEST(BoundedWork, AsManySheetsAsTheLimitAllowsAreRead) {
+    const int limit = static_cast<int>(spreadsheet::limits::kMaxSheets);
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(kManySheets[2].bytes(limit));
+    ASSERT_EQ(decoder->tables().size(), static_cast<std::size_t>(limit));
+    EXPECT_EQ(decoder->tables().find("T99999")->maxRows, 2);
+}
+
+// Each sheet costs limits::kCellsPerSheet cells of the workbook's budget besides its own.
+TEST(BoundedWork, EachSheetCountsAgainstTheCellBudget) {
+    spreadsheet::WorkbookBudget budget;
+    budget.addCells(spreadsheet::limits::kMaxCells - spreadsheet::limits::kCellsPerSheet, "sheet \"A\"");
+    budget.addSheet("table \"B\"");
+    EXPECT_EQ(budget.cells(), spreadsheet::limits::kMaxCells);
+    const Failure failure = generalError([&] { budget.addSheet("table \"C\""); });
+    expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells,
+                spreadsheet::limits::kMaxCells + spreadsheet::limits::kCellsPerSheet, "");
+    EXPECT_EQ(budget.sheets(), 1);
+}
+
 // ---- item: character references and line ends as XML 1.0 says ------------------------------------
 
 TEST(BoundedWork, ReferencesToCharactersXmlDoesNotAllowAreFormatErrors) {
