@@ -117,7 +117,9 @@ std::string temporaryFolder();
 bool standardOutputIsTerminal();
 
 // Linux with glibc: starts the program once more so that glibc's allocator uses transparent
-// huge pages (settable only at start-up). Returns when it did not restart. Elsewhere nothing.
+// huge pages (settable only at start-up). Returns when it did not restart: also under a cap on
+// the address space or the data, where the allocator's larger steps would use the cap up.
+// Elsewhere nothing.
 void restartWithLargePages(char** argv);
 
 }  // namespace core::platform

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -351,6 +352,12 @@ void restartWithLargePages(char** argv) {
         return;
     }
     if (::getauxval(AT_SECURE) != 0) return;  // glibc ignores the tunables there
+    // Under a cap on the address space or the data, the allocator's steps of 2 MiB would use the
+    // cap up where small pages fit: capped at 13 MB, the second start ran out before main.
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit cap {};
+        if (::getrlimit(resource, &cap) == 0 && cap.rlim_cur != RLIM_INFINITY) return;
+    }
     const char* current = std::getenv(kTunables);
     const std::string before = current == nullptr ? std::string() : std::string(current);
     if (before.find(kSetting) != std::string::npos) return;  // the caller's choice stands
