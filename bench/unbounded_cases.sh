@@ -6,6 +6,7 @@
 #   empty-ods-tables     3,000,000 empty ODS tables
 #   xlsx-sheet-entries   3,000,000 XLSX sheet entries naming one worksheet
 #   two-row-ods-tables   1,000,000 ODS tables of two rows each
+#   sheets-at-limit      100,000 ODS tables of two rows each, as many as a workbook may list
 #   slot-pair            300,000 cells alternating two 4 KiB texts that take one slot of the
 #                        decoder's recent texts (1.2 GB if each cell counted its text anew)
 #
@@ -17,7 +18,7 @@ old=$(realpath "${1:?usage: unbounded_cases.sh OLD_BRIEFING NEW_BRIEFING [INPUT.
 new=$(realpath "${2:?usage: unbounded_cases.sh OLD_BRIEFING NEW_BRIEFING [INPUT...]}")
 shift 2
 inputs=("$@")
-((${#inputs[@]})) || inputs=(format-code-1k format-code-10k empty-ods-tables xlsx-sheet-entries two-row-ods-tables slot-pair)
+((${#inputs[@]})) || inputs=(format-code-1k format-code-10k empty-ods-tables xlsx-sheet-entries two-row-ods-tables sheets-at-limit slot-pair)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=time_log.sh
 source "$here/time_log.sh"
@@ -107,6 +108,7 @@ ods("empty-ods-tables", batched(lambda i: f'<table:table table:name="T{i}"/>', 3
 two_rows = ('<table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row>'
             '<table:table-row><table:table-cell office:value-type="float" office:value="2"/></table:table-row>')
 ods("two-row-ods-tables", batched(lambda i: f'<table:table table:name="T{i}">{two_rows}</table:table>', 1_000_000))
+ods("sheets-at-limit", batched(lambda i: f'<table:table table:name="T{i}">{two_rows}</table:table>', 100_000))
 
 with open(f"{work}/pair.txt") as f:
     pair = f.read().split("\n")[:2]
