@@ -376,7 +376,8 @@ const ManySheets kManySheets[] = {
          const std::string rows = repeated(
              "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>", 2);
          std::string body;
-         for (int i = 0; i < count; ++i) body += "<table:table table:name=\"T" + std::to_string(i) + "\">" + rows + "</table:table>";
+         for (int i = 0; i < count; ++i)
+             body += "<table:table table:name=\"T" + std::to_string(i) + "\">" + rows + "</table:table>";
          return ods(body);
      },
      ""},

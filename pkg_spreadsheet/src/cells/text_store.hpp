@@ -56,7 +56,9 @@ private:
     static std::uint64_t _hash(std::string_view text) { return std::hash<std::string_view>()(text); }
     // The index's tag of a hash, its upper half: never 0, which marks a free slot. Its top bits
     // are the text's first slot, so the index grows without hashing the texts again.
-    static std::uint32_t _tag(std::uint64_t hash) { return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(hash >> 32)); }
+    static std::uint32_t _tag(std::uint64_t hash) {
+        return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(hash >> 32));
+    }
     std::size_t _firstSlot(std::uint32_t tag) const { return tag >> _freeBits; }
 
     // The text kept before, found in the index of all texts kept; null when it is new.
