@@ -320,4 +320,32 @@ TEST_F(CliTest, FileSizeLimitFailsTheWriteWithAnErrorLine) {
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BRIEFING_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BRIEFING_TEST_SANITIZED 1
+#endif
+
+// Under a cap on the address space the tool starts as it does without its second start for
+// large pages, whose allocator steps of 2 MiB once used a cap of 13 MB up before main.
+TEST_F(CliTest, StartsUnderATightAddressSpaceCap) {
+#if defined(BRIEFING_TEST_SANITIZED)
+    GTEST_SKIP() << "a sanitizer's shadow memory needs far more address space";
+#endif
+    auto starts = [](int kilobytes, const std::string& environment) {
+        const std::string command = "ulimit -v " + std::to_string(kilobytes) + " && " + environment + " '" +
+                                    BRIEFING_BIN + "' --help > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    // The least cap it starts under without the second start, in steps of 256 KB.
+    int cap = 8192;
+    while (cap < 65536 && !starts(cap, "BRIEFING_LARGE_PAGES_RESTARTED=1")) cap += 256;
+    ASSERT_LT(cap, 65536);
+    for (int run = 0; run < 8; ++run) EXPECT_TRUE(starts(cap + 512, "")) << "run " << run << ", " << cap + 512 << " KB";
+}
+
 }  // namespace

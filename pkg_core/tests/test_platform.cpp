@@ -14,6 +14,9 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_core/platform.hpp"
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
 // Allocation failure on demand: the allocation numbered `failingAllocation` (counted from when
 // it is set) throws std::bad_alloc.
 namespace {
@@ -257,18 +260,100 @@ TEST_F(PlatformFiles, NamesUpToTheFolderLimitCanBeWritten) {
     EXPECT_EQ(entries().size(), std::size(cases));
 }
 
+// How a signal reaches the process during a write: sent to itself, or raised by the processor
+// for a write to a page that may only be read.
+enum class Sent { Raised, Fault };
+
+struct EndingSignal {
+    std::string name;
+    int signal;
+    Sent sent = Sent::Raised;
+};
+
+// Every signal whose default action ends the process, as the tool catches them.
+std::vector<EndingSignal> endingSignals() {
+    std::vector<EndingSignal> signals = {
+        {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},   {"SIGQUIT", SIGQUIT},     {"SIGILL", SIGILL},
+        {"SIGTRAP", SIGTRAP}, {"SIGABRT", SIGABRT}, {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},
+        {"SIGUSR1", SIGUSR1}, {"SIGSEGV", SIGSEGV}, {"SIGUSR2", SIGUSR2},     {"SIGPIPE", SIGPIPE},
+        {"SIGALRM", SIGALRM}, {"SIGTERM", SIGTERM}, {"SIGXCPU", SIGXCPU},     {"SIGVTALRM", SIGVTALRM},
+        {"SIGPROF", SIGPROF}, {"SIGSYS", SIGSYS},   {"read-only page", SIGSEGV, Sent::Fault},
+    };
+#if defined(__linux__)
+    signals.insert(signals.end(), {{"SIGSTKFLT", SIGSTKFLT}, {"SIGIO", SIGIO}, {"SIGPWR", SIGPWR},
+                                   {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}});
+#endif
+#if defined(__APPLE__)
+    signals.push_back({"SIGEMT", SIGEMT});
+#endif
+    return signals;
+}
+
+bool isFault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE; }
+
+// A handler that came before the tool's (a sanitizer's, for faults) keeps the signal.
+bool handledByDefault(int signal) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+}
+
+void send(const EndingSignal& s) {
+    if (s.sent == Sent::Raised) {
+        std::raise(s.signal);
+        return;
+    }
+    void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED) *static_cast<volatile char*>(page) = 1;
+}
+
+// Each signal arrives while the new briefing is half written, its first megabyte in the
+// temporary file: the process ends by that signal, no file is left beside the target, and the
+// old briefing is whole.
 TEST_F(PlatformFiles, TerminationDuringAWriteRemovesTheTemporaryFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not started again: the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string target = path("briefing_x.txt");
+    for (const EndingSignal& s : endingSignals()) {
+        SCOPED_TRACE(s.name);
+        if (isFault(s.signal) && !handledByDefault(s.signal)) continue;  // a sanitizer reports it
+        writePlain(target, "old briefing\n");
+        EXPECT_EXIT(
+            {
+                const struct rlimit noCore = {};  // no core files from the signals that dump one
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                core::platform::installSignalHandlers();
+                AtomicFileWriter writer(target);
+                writer.buffer().assign(AtomicFileWriter::kChunk, 'x');
+                writer.flushIfFull();
+                send(s);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(s.signal), "");
+        EXPECT_EQ(entries(), std::vector<std::string>{"briefing_x.txt"});
+        EXPECT_EQ(contentOf(target), "old briefing\n");
+        for (const std::string& left : entries()) fs::remove(path(left));  // each case on its own
+    }
+}
+
+// A signal the process was started with ignored (nohup's SIGHUP) ends nothing: the write goes on.
+TEST_F(PlatformFiles, SignalsIgnoredFromTheStartStayIgnored) {
+    // Forked, not started again: the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const std::string target = path("briefing_x.txt");
     EXPECT_EXIT(
         {
+            std::signal(SIGHUP, SIG_IGN);
             core::platform::installSignalHandlers();
             AtomicFileWriter writer(target);
-            writer.buffer() += "half";
-            std::raise(SIGTERM);
+            writer.buffer() += "new briefing\n";
+            std::raise(SIGHUP);
+            writer.commit();
+            std::_Exit(0);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
-    EXPECT_TRUE(entries().empty());
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(entries(), std::vector<std::string>{"briefing_x.txt"});
+    EXPECT_EQ(contentOf(target), "new briefing\n");
 }
 
 TEST(Platform, ProcessFacts) {

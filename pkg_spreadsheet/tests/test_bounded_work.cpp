@@ -9,10 +9,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "support/token_text.hpp"
 #include "xml/pull_reader.hpp"
+#include "cells/text_store.hpp"
 #include "decoder/spreadsheet_decoder.hpp"
 #include "workbook/raw_tables.hpp"
 #include "decoder/workbook_budget.hpp"
@@ -269,6 +271,146 @@ TEST(BoundedWork, ManySheetsAreListedInLinearTime) {
     const auto decoder = spreadsheet::DecodedTables::decodeBytes(
         xlsx(sheets, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"));
     EXPECT_EQ(decoder->tables().size(), 50'000u);
+}
+
+// ---- item: number formats are classified once each, and read no further than a bound ------------
+
+// A 16 MB code named by 10,000 cell formats (once 160 GB of reading by the code's grammar) is
+// read once and only as far as the bound; a short code beside it keeps its meaning.
+TEST(BoundedWork, ALongFormatCodeNamedByManyCellFormatsIsReadOnce) {
+    const std::string longCode = "d" + std::string(16u << 20, '0');
+    std::string xfs = "<xf numFmtId=\"0\"/>" + repeated("<xf numFmtId=\"164\"/>", 10'000) + "<xf numFmtId=\"165\"/>";
+    const std::string styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"" + longCode +
+                               "\"/><numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy\"/></numFmts><cellXfs>" + xfs +
+                               "</cellXfs></styleSheet>";
+    const std::string sheet =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"10000\"><v>45100</v></c>"
+        "<c r=\"B1\" s=\"10001\"><v>45100</v></c></row></sheetData></worksheet>";
+    const std::string bytes = testsupport::buildZip({
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Type=\"" + kRelationships +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRelationships +
+             "/styles\" Target=\"styles.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + oneSheet() + "</sheets></workbook>"},
+        {"xl/styles.xml", styles},
+        {"xl/worksheets/sheet1.xml", sheet},
+    });
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(bytes);
+    const spreadsheet::SpreadsheetTable* table = decoder->tables().find("S");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), 1u);
+    ASSERT_EQ(table->rows[0].size(), 2u);
+    EXPECT_EQ(std::get<std::int64_t>(table->rows[0][0]), 45100);  // a first section past the bound: a number
+    EXPECT_EQ(std::get<spreadsheet::KeptText>(table->rows[0][1]).str(), "2023-06-23T00:00:00.000");
+}
+
+// ---- item: each distinct decoded text counts once against the decoded-text limit -------------------
+
+// `count` distinct texts of 64 bytes that take one slot of the store's recent texts.
+std::vector<std::string> textsOfOneRecentSlot(std::size_t count) {
+    std::unordered_map<std::size_t, std::vector<std::string>> bySlot;
+    for (int i = 0;; ++i) {
+        std::string text = "tekst " + std::to_string(i);
+        text.resize(64, '.');
+        std::vector<std::string>& slot = bySlot[spreadsheet::TextStore::recentSlot(text)];
+        slot.push_back(std::move(text));
+        if (slot.size() == count) return slot;
+    }
+}
+
+// Texts that take turns in one slot of the recent texts are kept once each all the same, so
+// thousands of cells alternating between them stay far below a limit that three of them fill.
+TEST(BoundedWork, TextsSharingARecentSlotAreKeptOnceEach) {
+    for (const std::size_t turns : {2u, 3u}) {
+        SCOPED_TRACE(turns);
+        const std::vector<std::string> texts = textsOfOneRecentSlot(turns);
+        spreadsheet::TextStore store(spreadsheet::limits::kMaxDecodedTextBytes.withValue(3 * 64));
+        std::vector<const char*> first;
+        for (const std::string& text : texts) first.push_back(store.keep(text).record);
+        for (int cell = 0; cell < 10'000; ++cell) {
+            const std::size_t which = static_cast<std::size_t>(cell) % turns;
+            const spreadsheet::KeptText kept = store.keep(texts[which]);
+            ASSERT_EQ(kept.record, first[which]) << "cell " << cell;
+            ASSERT_EQ(kept.str(), texts[which]);
+        }
+    }
+}
+
+// Distinct texts still count, each once, whichever slot they take.
+TEST(BoundedWork, DistinctTextsCountAgainstTheDecodedTextLimit) {
+    const std::vector<std::string> texts = textsOfOneRecentSlot(4);
+    spreadsheet::TextStore store(spreadsheet::limits::kMaxDecodedTextBytes.withValue(3 * 64));
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < 3; ++i) store.keep(texts[i]);
+    const Failure failure = generalError([&] { store.keep(texts[3]); });
+    expectLimit(failure, "kMaxDecodedTextBytes", 3 * 64, 4 * 64, "");
+}
+
+// ---- item: the sheets of a workbook are counted, each with its fixed cost -------------------------
+
+// `count` sheets of each kind a file may list: empty ODS tables, XLSX sheet entries naming one
+// worksheet, ODS tables of two rows.
+struct ManySheets {
+    const char* name;
+    std::function<std::string(int count)> bytes;
+    std::string part;  // named by the failure
+};
+
+const ManySheets kManySheets[] = {
+    {"EmptyOdsTables",
+     [](int count) {
+         std::string body;
+         for (int i = 0; i < count; ++i) body += "<table:table table:name=\"T" + std::to_string(i) + "\"/>";
+         return ods(body);
+     },
+     ""},
+    {"XlsxSheetEntries",
+     [](int count) {
+         std::string sheets;
+         for (int i = 0; i < count; ++i) sheets += "<sheet name=\"S" + std::to_string(i) + "\" r:id=\"rId1\"/>";
+         return xlsx(sheets, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+     },
+     "xl/workbook.xml"},
+    {"TwoRowOdsTables",
+     [](int count) {
+         const std::string rows = repeated(
+             "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>", 2);
+         std::string body;
+         for (int i = 0; i < count; ++i)
+             body += "<table:table table:name=\"T" + std::to_string(i) + "\">" + rows + "</table:table>";
+         return ods(body);
+     },
+     ""},
+};
+
+TEST(BoundedWork, SheetsPastTheSheetLimitFail) {
+    const int limit = static_cast<int>(spreadsheet::limits::kMaxSheets);
+    for (const ManySheets& c : kManySheets) {
+        SCOPED_TRACE(c.name);
+        const Failure failure = generalError(c.bytes(limit + 1));
+        EXPECT_NE(failure.message.find("The workbook's sheet count exceeds the limit of 100000"), std::string::npos)
+            << failure.message;
+        expectLimit(failure, "kMaxSheets", limit, limit + 1, c.part);
+    }
+}
+
+TEST(BoundedWork, AsManySheetsAsTheLimitAllowsAreRead) {
+    const int limit = static_cast<int>(spreadsheet::limits::kMaxSheets);
+    const auto decoder = spreadsheet::DecodedTables::decodeBytes(kManySheets[2].bytes(limit));
+    ASSERT_EQ(decoder->tables().size(), static_cast<std::size_t>(limit));
+    EXPECT_EQ(decoder->tables().find("T99999")->maxRows, 2);
+}
+
+// Each sheet costs limits::kCellsPerSheet cells of the workbook's budget besides its own.
+TEST(BoundedWork, EachSheetCountsAgainstTheCellBudget) {
+    spreadsheet::WorkbookBudget budget;
+    budget.addCells(spreadsheet::limits::kMaxCells - spreadsheet::limits::kCellsPerSheet, "sheet \"A\"");
+    budget.addSheet("table \"B\"");
+    EXPECT_EQ(budget.cells(), spreadsheet::limits::kMaxCells);
+    const Failure failure = generalError([&] { budget.addSheet("table \"C\""); });
+    expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells,
+                spreadsheet::limits::kMaxCells + spreadsheet::limits::kCellsPerSheet, "");
+    EXPECT_EQ(budget.sheets(), 1);
 }
 
 // ---- item: character references and line ends as XML 1.0 says ------------------------------------

@@ -138,6 +138,31 @@ TEST(FormatCodes, ReadByTheirGrammar) {
     }
 }
 
+// A code longer than any office program writes is read no further than the bound: its first
+// section decides when it ends within it, else the code is a number.
+TEST(FormatCodeKind, CodesPastTheBoundAreReadOnlyAsFarAsIt) {
+    const std::size_t bound = spreadsheet::kFormatCodeReadBytes;
+    const std::string filler(bound, '0');
+    const struct {
+        const char* name;
+        std::string code;
+        FormatCodeKind kind;
+    } cases[] = {
+        {"DateSectionThenFiller", "dd/mm/yyyy;" + filler, D},
+        {"TimeSectionThenFiller", "[Red]hh:mm;" + filler, T},
+        {"SectionEndingAtTheBound", std::string(bound - 2, '0') + "d;" + filler, D},
+        {"SectionEndingJustPastTheBound", std::string(bound - 1, '0') + "d;" + filler, N},
+        {"DayThenLongFirstSection", "d" + filler, N},
+        {"DayInAQuoteLongerThanTheBound", "\"" + filler + "\"d;0", N},
+        // At the bound itself the code is read whole.
+        {"DayAtTheBound", "d" + std::string(bound - 1, '0'), D},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(kindName(spreadsheet::formatCodeKind(c.code)), kindName(c.kind));
+    }
+}
+
 // ---- Conversions -------------------------------------------------------------------------------
 
 std::string twoDigits(int n) {

@@ -101,9 +101,11 @@ private:
     bool _committed = false;
 };
 
-// For a command-line process: SIGINT and SIGTERM remove the temporary file of a write in
-// progress before the process ends as the signal says; a file-size limit makes a write fail
-// with an error instead of ending the process.
+// For a command-line process: every signal whose default action ends the process (SIGINT,
+// SIGTERM, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, a fault...) removes the temporary file of a write
+// in progress before the process ends as the signal says; one the process was started with
+// ignored stays ignored. A file-size limit makes a write fail with an error instead of ending
+// the process.
 void installSignalHandlers();
 
 // The full path of the running executable; empty when the system does not tell.
@@ -126,7 +128,9 @@ std::optional<std::string> userFolder(UserFolder folder, const std::string& home
 bool standardOutputIsTerminal();
 
 // Linux with glibc: starts the program once more so that glibc's allocator uses transparent
-// huge pages (settable only at start-up). Returns when it did not restart. Elsewhere nothing.
+// huge pages (settable only at start-up). Returns when it did not restart: also under a cap on
+// the address space or the data, where the allocator's larger steps would use the cap up.
+// Elsewhere nothing.
 void restartWithLargePages(char** argv);
 
 }  // namespace core::platform

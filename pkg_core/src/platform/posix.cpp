@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,11 +93,46 @@ std::size_t readUpTo(const std::string& path, int fd, char* into, std::size_t si
 std::atomic<const char*> activeTemporary{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-extern "C" void removeTemporaryAndEnd(int signal) {
+// Every signal whose default action ends the process, bar SIGKILL and SIGSTOP, which cannot be
+// caught, and SIGXFSZ, which is ignored so that a write past the file-size limit fails instead.
+constexpr int kEndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#if defined(__linux__)
+    SIGSTKFLT, SIGIO, SIGPWR,
+#endif
+#if defined(__APPLE__)
+    SIGEMT,
+#endif
+};
+
+bool isFault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE; }
+
+extern "C" void removeTemporaryAndEnd(int signal, siginfo_t* info, void*) {
     if (const char* path = activeTemporary.load()) ::unlink(path);
-    // End as the signal asks, so that the caller sees the usual status.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    // End as the signal asks, so that the caller sees the usual status. A fault the processor
+    // raised comes again at the same instruction once this returns; any other signal is sent
+    // again, and arrives once this returns.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    if (!(isFault(signal) && info != nullptr && info->si_code > 0)) ::raise(signal);
+}
+
+// Catches `signal` with removeTemporaryAndEnd while it does what the system does by default.
+// One the process was started with ignored (nohup's SIGHUP, a background job's SIGINT) ends
+// nothing and stays ignored; one with a handler of its own (a sanitizer's, a profiler's) may not
+// end the process either, and is left to that handler.
+void catchEndingSignal(int signal) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0) return;
+    if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) return;
+    struct sigaction action {};
+    action.sa_sigaction = removeTemporaryAndEnd;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
 }
 
 // A name for the temporary file that stays within the folder's limit however long the target's
@@ -209,9 +245,17 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : _target(std::move(targe
     for (int attempt = 0; attempt < 100 && _fd < 0; ++attempt) {
         _temporary.assign(folder).append(".").append(stem).append(".");
         for (int i = 0; i < 6; ++i) _temporary.push_back(kLetters[pick() % (sizeof kLetters - 1)]);
+        // Named for the signal handler before the file exists, so that no signal finds the file
+        // unnamed; the name is whole by then (the reserve above keeps its address).
+        activeTemporary.store(_temporary.c_str());
         // 0666 less the umask, as for any new file.
         _fd = ::open(_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (_fd < 0 && errno != EEXIST) break;
+        if (_fd < 0) {
+            const int error = errno;
+            activeTemporary.store(nullptr);  // the name is someone else's, or nobody's
+            errno = error;
+            if (error != EEXIST) break;
+        }
     }
     if (_fd < 0) throwWriteError(_target, errno);
     // Never the set-user-ID, set-group-ID or sticky bits: the target may be a link to a program.
@@ -220,16 +264,17 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : _target(std::move(targe
         const int error = errno;
         ::close(_fd);
         ::unlink(_temporary.c_str());
+        activeTemporary.store(nullptr);
         throwWriteError(_target, error);
     }
-    activeTemporary.store(_temporary.c_str());
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
+    if (_fd >= 0) ::close(_fd);
+    // The file goes before its name leaves the signal handler, so that no signal finds it unnamed.
+    if (!_committed) ::unlink(_temporary.c_str());
     const char* mine = _temporary.c_str();
     activeTemporary.compare_exchange_strong(mine, nullptr);
-    if (_fd >= 0) ::close(_fd);
-    if (!_committed) ::unlink(_temporary.c_str());
 }
 
 void AtomicFileWriter::commit() {
@@ -260,10 +305,10 @@ void AtomicFileWriter::_flush() {
 void AtomicFileWriter::_fail(int error) { throwWriteError(_target, error); }
 
 void installSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = removeTemporaryAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    for (int signal : kEndingSignals) catchEndingSignal(signal);
+#if defined(SIGRTMIN)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catchEndingSignal(signal);
+#endif
     // A write beyond the file-size limit then fails with EFBIG, reported like any other.
     std::signal(SIGXFSZ, SIG_IGN);
 }
@@ -389,6 +434,12 @@ void restartWithLargePages(char** argv) {
         return;
     }
     if (::getauxval(AT_SECURE) != 0) return;  // glibc ignores the tunables there
+    // Under a cap on the address space or the data, the allocator's steps of 2 MiB would use the
+    // cap up where small pages fit: capped at 13 MB, the second start ran out before main.
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit cap {};
+        if (::getrlimit(resource, &cap) == 0 && cap.rlim_cur != RLIM_INFINITY) return;
+    }
     const char* current = std::getenv(kTunables);
     const std::string before = current == nullptr ? std::string() : std::string(current);
     if (before.find(kSetting) != std::string::npos) return;  // the caller's choice stands

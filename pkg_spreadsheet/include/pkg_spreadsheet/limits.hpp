@@ -25,6 +25,13 @@ namespace spreadsheet::limits {
 inline constexpr Limit kMaxRows{"kMaxRows", 1'048'576};         // rows appended to one table
 inline constexpr Limit kMaxColumns{"kMaxColumns", 16'384};         // cells of one row
 inline constexpr Limit kMaxCells{"kMaxCells", 50'000'000};       // cells materialised over all tables of a workbook
+// Sheets and tables of a workbook as its file lists them (XLSX sheet entries, ODS tables):
+// ten times the most office programs hold (about 10,000).
+inline constexpr Limit kMaxSheets{"kMaxSheets", 100'000};
+// What a sheet costs beside its cells (its name, its table's build and the sheet itself, about
+// 2 KB), counted against kMaxCells as that many cells: any number of small sheets stays within
+// the memory that the cell limit allows.
+inline constexpr std::int64_t kCellsPerSheet = 64;
 
 // Inflated bytes over every read of every ZIP entry of one workbook: well above the 2.2 GB
 // content.xml of a 1,000,000-row ODS.

@@ -134,6 +134,7 @@ inline std::string limitExceeded(std::string_view what, std::int64_t limit, std:
 inline constexpr std::string_view kInflatedBytes = "The workbook's inflated data";
 inline constexpr std::string_view kWholePartBytes = "A part read whole";
 inline constexpr std::string_view kWorkbookCells = "The workbook's cell count";
+inline constexpr std::string_view kWorkbookSheets = "The workbook's sheet count";
 inline constexpr std::string_view kSharedStrings = "The shared-string count";
 inline constexpr std::string_view kSharedStringBytes = "The shared strings' text size";
 inline constexpr std::string_view kSharedStringNesting = "Nesting of shared-string items";

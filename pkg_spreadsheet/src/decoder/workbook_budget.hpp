@@ -1,6 +1,6 @@
 #pragma once
-// What one workbook may still cost, over all of its sheets together: cells materialised and the
-// shared-string table. Inflated bytes are counted by the workbook's ZipArchive, nesting,
+// What one workbook may still cost, over all of its sheets together: sheets, cells materialised
+// and the shared-string table. Inflated bytes are counted by the workbook's ZipArchive, nesting,
 // attributes and token sizes by the XML reader, rows and columns per table by the decoders.
 // Every check comes before the memory is taken.
 #include <cstdint>
@@ -35,6 +35,18 @@ public:
 
     std::int64_t cells() const { return _cells; }
 
+    // One more sheet or table, named `where`, read from `part`: counted against kMaxSheets, and
+    // against the cells as limits::kCellsPerSheet of them.
+    void addSheet(std::string_view where, std::string_view part = {}) {
+        if (_sheets + 1 > limits::kMaxSheets)
+            throw limitError(messages::limitExceeded(messages::kWorkbookSheets, limits::kMaxSheets,
+                                                     "reached at " + std::string(where)),
+                             limits::kMaxSheets, _sheets + 1, std::string(part));
+        addCells(limits::kCellsPerSheet, where, part);
+        ++_sheets;
+    }
+    std::int64_t sheets() const { return _sheets; }
+
     // One more entry in the shared-string table, read from `part`.
     void addSharedString(std::string_view part) {
         if (_sharedStrings + 1 > limits::kMaxSharedStrings)
@@ -56,6 +68,7 @@ public:
 
 private:
     std::int64_t _cells = 0;
+    std::int64_t _sheets = 0;
     std::int64_t _sharedStrings = 0;
     std::int64_t _sharedStringBytes = 0;
 };

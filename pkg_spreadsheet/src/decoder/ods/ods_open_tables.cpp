@@ -23,6 +23,7 @@ void OdsOpenTables::startTable(const ods::Attributes& attributes, std::size_t de
         throw tooDeep(messages::kOdsTableNesting, _tables.size());
     auto table = std::make_unique<OpenTable>(core::trim(attributes.required("table:name")), _out);
     const std::string& name = table->rows.name;
+    _budget.addSheet("table \"" + name + "\"");
     table->rows.table = _out.begin(name);
     table->depth = depth;
     table->serial = ++_tableSerial;

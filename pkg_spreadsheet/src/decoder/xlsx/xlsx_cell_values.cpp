@@ -185,8 +185,15 @@ std::optional<std::string> XlsxCellValues::timeOrDurationText(std::string_view t
 
 XlsxCellValues::XlsxCellValues(const XlsxStyles& styles, const std::vector<KeptText>& sharedStrings, TextStore& texts)
     : _styles(styles), _sharedStrings(sharedStrings), _texts(texts) {
-    // How a numeric cell reads under each cell format, decided once rather than per cell.
-    for (const std::int64_t f : _styles.numFormats) _numberForms.push_back(_numberForm(f, _styles));
+    // How a numeric cell reads under each cell format, decided once per number format rather
+    // than per cell or per cell format: many formats may name one long code.
+    std::unordered_map<std::int64_t, NumberForm> byFormat;
+    _numberForms.reserve(_styles.numFormats.size());
+    for (const std::int64_t f : _styles.numFormats) {
+        const auto [form, added] = byFormat.try_emplace(f, NumberForm::Number);
+        if (added) form->second = _numberForm(f, _styles);
+        _numberForms.push_back(form->second);
+    }
 }
 
 XlsxCellValues::NumberForm XlsxCellValues::_numberForm(std::int64_t f, const XlsxStyles& styles) {
@@ -197,7 +204,8 @@ XlsxCellValues::NumberForm XlsxCellValues::_numberForm(std::int64_t f, const Xls
         if (c == "@") return NumberForm::Text;
         if (c == "dd/mm/yy" || c == "dd/mm/yyyy") return NumberForm::Date;
         if (c == "hh:mm:ss") return NumberForm::Time;
-        if (c.find("#0") != std::string::npos) return NumberForm::Number;
+        if (std::string_view(c).substr(0, kFormatCodeReadBytes).find("#0") != std::string_view::npos)
+            return NumberForm::Number;
         // Any other spelling of a date or time ("yyyy\-mm\-dd", "[$-413]d/mm/yyyy", "h:mm AM/PM").
         switch (formatCodeKind(c)) {
         case FormatCodeKind::Date: return NumberForm::Date;

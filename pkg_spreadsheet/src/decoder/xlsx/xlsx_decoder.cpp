@@ -192,6 +192,8 @@ void XlsxDecoder::_parseContent() {
             date1904 = flag == "1" || flag == "true";
         }
         if (name == "sheet") {
+            // Counted as they are listed, before the list itself grows past the limit.
+            _budget.addSheet("sheet entry " + std::to_string(sheets.size() + 1), _workbookPath);
             auto id = scope.attribute(*reader, "id", kRelationshipsNamespace);
             if (!id) id = scope.attribute(*reader, "id", kStrictRelationshipsNamespace);
             sheets.push_back({copied(reader->attribute("name")), copied(id)});

@@ -29,12 +29,17 @@ std::optional<Token> elapsedToken(std::string_view inside) {
     return std::nullopt;
 }
 
-// The tokens of the first section, each run of one letter counted once ("yyyy" is one Year).
-std::vector<Token> firstSectionTokens(std::string_view code) {
+// The tokens of the first section, each run of one letter counted once ("yyyy" is one Year);
+// `sectionEnded` tells whether an unquoted ";" ended them.
+std::vector<Token> firstSectionTokens(std::string_view code, bool& sectionEnded) {
     std::vector<Token> tokens;
+    sectionEnded = false;
     for (std::size_t i = 0; i < code.size();) {
         const char c = code[i];
-        if (c == ';') break;
+        if (c == ';') {
+            sectionEnded = true;
+            break;
+        }
         if (c == '"') {
             const std::size_t close = code.find('"', i + 1);
             i = close == std::string_view::npos ? code.size() : close + 1;
@@ -97,7 +102,10 @@ bool isSecond(Token t) { return t == Token::Second || t == Token::ElapsedSecond;
 }  // namespace
 
 FormatCodeKind formatCodeKind(std::string_view code) {
-    const std::vector<Token> tokens = firstSectionTokens(code);
+    const bool cut = code.size() > kFormatCodeReadBytes;
+    bool sectionEnded = false;
+    const std::vector<Token> tokens = firstSectionTokens(code.substr(0, kFormatCodeReadBytes), sectionEnded);
+    if (cut && !sectionEnded) return FormatCodeKind::Number;
     bool date = false;
     bool time = false;
     bool elapsed = false;
