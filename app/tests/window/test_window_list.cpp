@@ -1,0 +1,285 @@
+// The chosen list: its rows, the pre-check's marks, removing files, focus and selection.
+// Drives the real window with Qt Test under the offscreen platform (see window_fixture.hpp).
+#include "window_fixture.hpp"
+
+class ListWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpWindowTests(); }
+    void cleanupTestCase() { testsupport::removeTempHome(); }
+
+    // A long path and many files: a real list that scrolls, paths shortened in the middle with
+    // the whole path in the tooltip, and a window that does not widen for them.
+    void longPathAndManyFiles() {
+        MyApp window;
+        window.show();
+        MyHomePage* page = window.homePage();
+        const int minimumWidth = window.minimumSizeHint().width();
+        const QString longPath = "/home/anna/" + QString("heel lange mapnaam/").repeated(20) + "week 13.xlsx";
+        QStringList paths{longPath};
+        for (int i = 1; i < 30; ++i) paths << QStringLiteral("/home/anna/Documents/briefingen/week %1.csv").arg(i);
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+
+        QVERIFY(ui(page).chosenSection()->isVisible());
+        QCOMPARE(ui(page).fileList()->count(), 30);
+        QCOMPARE(ui(page).fileList()->item(0)->text(), "File: '" + longPath + "'");
+        QCOMPARE(ui(page).fileList()->item(0)->toolTip().section('\n', 0, 0), longPath);
+        QCOMPARE(ui(page).fileList()->textElideMode(), Qt::ElideMiddle);
+        QCOMPARE(ui(page).fileList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(ui(page).fileCountLabel()->text().startsWith(QStringLiteral("30 bestanden")));
+        QVERIFY2(window.minimumSizeHint().width() <= minimumWidth,
+                 qPrintable(QStringLiteral("%1 > %2").arg(window.minimumSizeHint().width()).arg(minimumWidth)));
+        QVERIFY(window.width() <= 640);
+        // The make button stays in view below the list.
+        QVERIFY(ui(page).makeButton()->isVisible());
+        const QPoint buttonBottom = ui(page).makeButton()->mapTo(&window, QPoint(0, ui(page).makeButton()->height()));
+        QVERIFY(buttonBottom.y() <= window.height());
+
+        // A taller window gives the list the height.
+        const int listHeight = ui(page).fileList()->height();
+        window.resize(640, 820);
+        QTRY_VERIFY(ui(page).fileList()->height() > listHeight + 300);
+    }
+
+    // Taking files out one by one: the list follows, and the last one out leads back to choosing.
+    // Nothing can be taken out while a run works on the list.
+    void removeFiles() {
+        Harness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.choose({QStringLiteral("/d/a.csv"), QStringLiteral("/d/b.csv")});
+        ChosenFileList* list = h.ui().fileList();
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QCOMPARE(h.page->spreadsheet(), QStringList{QStringLiteral("/d/a.csv")});
+        QCOMPARE(QApplication::focusWidget(), list);
+        // The context menu does the same.
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, h.page.get(), [&poll] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            poll.stop();
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().first()->text(), QStringLiteral("Uit de lijst halen"));
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        poll.start();
+        const QPoint onRow = list->visualItemRect(list->item(0)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onRow, list->viewport()->mapToGlobal(onRow));
+        QApplication::sendEvent(list->viewport(), &menuEvent);
+        verifyOnlyVisible(h, h.ui().chooseSection());
+        QVERIFY(h.page->spreadsheet().isEmpty());
+
+        const QString folder = folderWith(QStringLiteral("w.csv"), csvRow("h", 14));
+        h.choose({folder + "/w.csv", folder + "/w.csv"});
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/w.csv"});
+        h.holdEachFile();
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
+        list->setCurrentRow(0);
+        emit list->removeRequested(0);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/w.csv"});
+        h.gate->open();
+        QTRY_VERIFY(!h.page->isWorking());
+    }
+
+    // One file chosen twice, or dropped twice, is listed and made once.
+    void sameFileTwice() {
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        testsupport::writeFile((folder + "/b.csv").toStdString(), csvRow("h", 14).toStdString());
+        Harness h;
+        h.page->setFinishInterval(50);
+        ConsoleCapture console;
+        h.choose({folder + "/a.csv", folder + "/b.csv", folder + "/./a.csv"});
+        QCOMPARE(h.page->spreadsheet(), (QStringList{folder + "/a.csv", folder + "/b.csv"}));
+        QCOMPARE(h.ui().fileList()->count(), 2);
+        QVERIFY(h.make());
+        QCOMPARE(h.page->finishMsg(), kCreated);
+        QVERIFY(h.warnings.isEmpty());
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(folder + "/b.csv"), QUrl::fromLocalFile(folder + "/b.csv")});
+        QTRY_VERIFY_WITH_TIMEOUT(h.ui().chooseSection()->isVisible(), 5000);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h.page.get(), &drop);
+        QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/b.csv"});
+    }
+
+    // Tab walks the chosen section's controls, each one visible; after a Delete the next file is
+    // selected in full, so a second Delete takes out what the user sees; Enter in the list makes.
+    void focusAndSelectionInTheList() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("tabs"));
+        QStringList paths;
+        for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+            paths << folder + '/' + name;
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        MyApp window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        MyHomePage* page = window.homePage();
+        page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        ConsoleCapture console;
+        page->_on_SelectSpreadsheet();
+        QCOMPARE(QApplication::focusWidget(), ui(page).makeButton());
+        const QList<QWidget*> stops{ui(page).backButton(), ui(page).fileList(), ui(page).makeButton()};
+        for (QWidget* expected : stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+            QVERIFY(expected->isVisible());
+        }
+
+        ChosenFileList* list = ui(page).fileList();
+        list->setFocus();
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(page->spreadsheet(), (QStringList{paths[1], paths[2]}));
+        QVERIFY(list->item(0)->isSelected());
+        // A row that is only current, not selected, is not taken out.
+        list->clearSelection();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(page->spreadsheet().size(), 2);
+
+        page->setFinishInterval(60000);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(page->isWorking() || page->showFinish());
+        QTRY_VERIFY(page->showFinish());
+        QCOMPARE(page->finishMsg(), kCreated);
+    }
+
+    // Qt's own texts follow the system language where a translation is installed, and stay
+    // English without a word where none is.
+    // After the warning the list has the focus and the marked row is selected and in sight, also
+    // deep down a long list in a small window: Delete takes it out at once, as the warning says.
+    void markedRowInSightAfterWarning() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("sight"));
+        QStringList paths;
+        for (int i = 0; i < 40; ++i) {
+            paths << folder + QStringLiteral("/week %1.csv").arg(i, 2, 10, QLatin1Char('0'));
+            testsupport::writeFile(paths.last().toStdString(), (csvRow("h", 14) + "\n").toStdString());
+        }
+        testsupport::writeFile(paths[36].toStdString(), "ab\"c,d\n");
+        Harness h;
+        h.page->resize(640, 360);
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.choose(paths);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Invalid row!"));
+        QVERIFY(h.make());
+        ChosenFileList* list = h.ui().fileList();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentRow(), 36);
+        QVERIFY(list->item(36)->isSelected());
+        QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(36))));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(h.page->spreadsheet().size(), 39);
+        QVERIFY(!h.page->spreadsheet().contains(paths[36]));
+    }
+
+    // What the check finds in each chosen file shows at its row before anything is made, and
+    // the count line says how many are ready.
+    void preCheckMarks() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("check"));
+        const auto write = [&folder](const QString& name, const std::string& bytes) {
+            testsupport::writeFile((folder + '/' + name).toStdString(), bytes);
+            return folder + '/' + name;
+        };
+        std::string goodRows;
+        for (int i = 0; i < 1204; ++i) goodRows += testsupport::csvRow("g", 14) + "\n";
+        const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
+        // A password-protected workbook: a compound file holding an "EncryptedPackage" stream.
+        std::string encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        encrypted.append(504, '\0');
+        for (const char16_t c : std::u16string(u"Root EntryEncryptedPackage")) encrypted += {static_cast<char>(c), '\0'};
+        encrypted.append(2, '\0');
+        const QStringList paths{
+            write("goed.csv", goodRows),
+            write("breed.csv", testsupport::csvRow("b", 15) + "\n"),
+            write("kapot.xlsx", whole.substr(0, whole.size() / 2)),
+            write("geheim.xlsx", encrypted),
+            write("regel.csv", testsupport::csvRow("h", 14) + "\n" + testsupport::csvRow("r", 14) + "\n" +
+                                   "ab\"c,d\n"),
+        };
+        Harness h;
+        h.page->setFinishInterval(50);
+        h.choose(paths);
+        ChosenFileList* list = h.ui().fileList();
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("5 bestanden: 1 klaar, 4 met een probleem"));
+        const struct {
+            int row;
+            const char* text;
+            bool problem;
+        } expected[] = {{0, "14 kolommen · 1.204 rijen", false},
+                        {1, "15 kolommen", true},
+                        {2, "beschadigd", true},
+                        {3, "met wachtwoord", true},
+                        {4, "regel 3 onleesbaar", true}};
+        for (const auto& e : expected) {
+            const FileStatus status = list->status(paths[e.row]);
+            QCOMPARE(status.text, QString::fromUtf8(e.text));
+            QCOMPARE(status.problem, e.problem);
+            QCOMPARE(list->item(e.row)->data(ChosenFileList::kStatusRole).toString(), QString::fromUtf8(e.text));
+            QCOMPARE(list->item(e.row)->icon().isNull(), !e.problem);
+            QVERIFY2(list->item(e.row)->toolTip().contains(QString::fromUtf8(e.text)),
+                     qPrintable(list->item(e.row)->toolTip()));
+        }
+        QVERIFY2(list->status(paths[2]).reason.contains("beschadigd of onvolledig"), qPrintable(list->status(paths[2]).reason));
+        QVERIFY2(list->status(paths[3]).reason.contains("wachtwoord"), qPrintable(list->status(paths[3]).reason));
+        // Nothing was written by looking; the make flow stays: in order, stopping at the column rule.
+        QVERIFY(!QFile::exists(folder + "/briefing_goed.txt"));
+        QVERIFY(h.make());
+        QCOMPARE(h.page->finishMsg(), kColumns);
+        QVERIFY(QFile::exists(folder + "/briefing_goed.txt"));
+
+        // Taking the wrong ones out leaves a list that is all ready; what was learned is kept.
+        h.page->_on_ChooseOtherFiles();
+        QTRY_VERIFY(h.ui().chooseSection()->isVisible());
+        h.choose({paths[0], paths[1]});
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden: 1 klaar, 1 met een probleem"));
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand, klaar om te maken"));
+    }
+
+    // A large file is still being checked: its row says so, a new choice gives it up, and making
+    // does not wait for it.
+    void preCheckOfALargeFile() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("large"));
+        std::string rows;
+        const std::string row = testsupport::csvRow("veel tekst in een cel", 14) + "\n";
+        while (rows.size() < (std::size_t{8} << 20)) rows += row;
+        const QString large = folder + "/groot.csv";
+        testsupport::writeFile(large.toStdString(), rows);
+        const QString small = folder + "/klein.csv";
+        testsupport::writeFile(small.toStdString(), row);
+
+        FileCheck check(nullptr);
+        QSignalSpy checked(&check, &FileCheck::checked);
+        check.setFiles({large});
+        QTRY_COMPARE(check.current(), large);
+        check.setFiles({small});
+        QTRY_COMPARE(checked.size(), 1);
+        QCOMPARE(checked[0][0].toString(), small);
+        QVERIFY(!check.result(large));
+        QVERIFY(check.result(small)->read);
+
+        Harness h;
+        h.choose({large});
+        QTRY_VERIFY(h.ui().fileList()->status(large).text.startsWith(QStringLiteral("wordt gecontroleerd…")));
+        QVERIFY(h.ui().fileCountLabel()->text().startsWith(QStringLiteral("1 bestand, wordt gecontroleerd")));
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
+        QVERIFY(h.page->isWorking());
+        QVERIFY(QTest::qWaitFor([&h] { return !h.page->isWorking(); }, 60000));
+        QCOMPARE(h.page->finishMsg(), kCreated);
+    }
+};
+
+QTEST_MAIN(ListWindowTest)
+#include "test_window_list.moc"
