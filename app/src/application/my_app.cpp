@@ -19,6 +19,7 @@
 
 #include <utility>
 
+#include "application/file_hand_over.hpp"
 #include "pages/dialogs.hpp"
 #include "pages/my_home_page.hpp"
 #include "pages/theme.hpp"
@@ -112,12 +113,24 @@ void MyApp::openFiles(const QStringList& files) {
     activateWindow();
 }
 
+void MyApp::takeFilesFrom(FileHandOver* handOver) {
+    _handOver = handOver;
+    connect(handOver, &FileHandOver::filesReceived, this, &MyApp::openFiles);
+}
+
 bool MyApp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::FileOpen) {
         const QString file = static_cast<QFileOpenEvent*>(event)->file();
         if (file.isEmpty()) return false;
         if (_openedFiles.isEmpty())
-            QTimer::singleShot(0, this, [this] { openFiles(std::exchange(_openedFiles, {})); });
+            QTimer::singleShot(0, this, [this] {
+                // Nobody else would take them: a window waiting to close stays for them.
+                if (_closeWhenRunEnds) {
+                    _closeWhenRunEnds = false;
+                    if (_handOver != nullptr) _handOver->takeAgain();
+                }
+                openFiles(std::exchange(_openedFiles, {}));
+            });
         _openedFiles << file;
         return true;
     }
@@ -125,7 +138,18 @@ bool MyApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MyApp::closeEvent(QCloseEvent* event) {
-    if (_homePage->isWorking()) {
+    const bool working = _homePage->isWorking();
+    // Files that wait for the end of a run or its result: the window stays to show them.
+    if (!working && _homePage->hasWaitingFiles()) {
+        _closeWhenRunEnds = false;
+        if (_handOver != nullptr) _handOver->takeAgain();
+        _homePage->showWaitingFiles();
+        event->ignore();
+        return;
+    }
+    // Before anything else: a file opened from now on goes to a window of its own.
+    if (_handOver != nullptr) _handOver->stopTaking();
+    if (working) {
         _closeWhenRunEnds = true;
         _homePage->requestStop();
         event->ignore();

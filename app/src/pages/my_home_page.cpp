@@ -360,6 +360,12 @@ void MyHomePage::_onFinishTimeout() {
     _takePendingFiles();
 }
 
+void MyHomePage::showWaitingFiles() {
+    if (isWorking() || _pendingFiles.isEmpty()) return;
+    if (_showFinish) _run->endResultTime();  // which takes them
+    else _takePendingFiles();
+}
+
 void MyHomePage::_takePendingFiles() {
     if (_pendingFiles.isEmpty() || isWorking() || _showFinish) return;
     openFiles(std::exchange(_pendingFiles, {}));

@@ -51,6 +51,11 @@ public:
     // Asks the running work to end after the file in hand ("Stoppen").
     void requestStop();
 
+    // Files opened from outside that wait for the end of a run or of its result.
+    bool hasWaitingFiles() const { return !_pendingFiles.isEmpty(); }
+    // Shows them now, ending the result's time; they keep waiting while a run goes on.
+    void showWaitingFiles();
+
     // State, read by tests and by nothing else outside.
     const QStringList& spreadsheet() const { return _spreadsheet; }
     bool showChoose() const { return _showChoose; }

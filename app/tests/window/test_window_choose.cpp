@@ -351,9 +351,59 @@ private slots:
         FileHandOver server(name);
         QVERIFY(server.isListening());
         QSignalSpy received(&server, &FileHandOver::filesReceived);
-        QVERIFY(FileHandOver::handOver(name, {folder + "/a.csv", folder + "/b.ods"}));
-        QTRY_COMPARE(received.size(), 1);
+        QVERIFY(handOverFromAnotherStart(name, {folder + "/a.csv", folder + "/b.ods"}));
+        QCOMPARE(received.size(), 1);
         QCOMPARE(received[0][0].toStringList(), (QStringList{folder + "/a.csv", folder + "/b.ods"}));
+    }
+
+    // Closed during a run, the window takes no more files: a start that hands one over then is
+    // told no and opens its own window. A file it took before the close waited for the run's
+    // end; the window stays to show it instead of closing over it.
+    void fileOpenedWhileClosing_data() {
+        QTest::addColumn<bool>("handedBeforeClose");
+        QTest::newRow("opened after the close") << false;
+        QTest::newRow("opened before the close") << true;
+    }
+    void fileOpenedWhileClosing() {
+        QFETCH(bool, handedBeforeClose);
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        const QString late = folder + "/late.csv";
+        testsupport::writeFile(late.toStdString(), csvRow("h", 14).toStdString());
+        const QString name = QString::fromStdString(testsupport::makeTempFolder("socket")) + "/window.socket";
+
+        auto gate = std::make_shared<Gate>();
+        auto window = std::make_unique<MyApp>();
+        FileHandOver server(name);
+        window->takeFilesFrom(&server);
+        MyHomePage* page = window->homePage();
+        page->setGenerator(handlerWithPause([gate] { gate->pass(); }));
+        page->setFinishInterval(60000);
+        window->show();
+        window->openFiles({folder + "/a.csv"});
+        QTest::mouseClick(ui(page).makeButton(), Qt::LeftButton);
+        QVERIFY(page->isWorking());
+        QPointer<MyApp> alive(window.get());
+
+        if (handedBeforeClose) {
+            QVERIFY(handOverFromAnotherStart(name, {late}));
+            QVERIFY(page->hasWaitingFiles());
+        }
+        window->close();
+        QVERIFY(page->isWorking());  // stopping after the file in hand
+        const bool taken = handOverFromAnotherStart(name, {late});
+        QVERIFY(!taken);  // this start opens a window of its own with it...
+        FileHandOver second(name);
+        QVERIFY(second.isListening());  // ...on the name the closing window gave up
+        gate->open();
+        QTRY_VERIFY(!page->isWorking());
+        if (handedBeforeClose) {
+            QVERIFY(window->isVisible());
+            QTRY_COMPARE(page->spreadsheet(), QStringList{late});
+            QVERIFY(page->showChosen());
+        } else {
+            QTRY_VERIFY(!window->isVisible());
+            QVERIFY(!page->hasWaitingFiles());
+        }
     }
 };
 

@@ -35,6 +35,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -244,6 +245,15 @@ inline void verifyOnlyVisible(const Harness& h, const QFrame* section) {
     QCOMPARE(h.ui().chooseSection()->isVisible(), section == h.ui().chooseSection());
     QCOMPARE(h.ui().chosenSection()->isVisible(), section == h.ui().chosenSection());
     QCOMPARE(h.ui().finishSection()->isVisible(), section == h.ui().finishSection());
+}
+
+// What a second start does, on a thread of its own: the window answers from this thread's
+// event loop, which runs while the start waits.
+inline bool handOverFromAnotherStart(const QString& name, const QStringList& files) {
+    std::future<bool> taken = std::async(std::launch::async, [name, files] { return FileHandOver::handOver(name, files); });
+    if (!QTest::qWaitFor([&taken] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000))
+        qFatal("The hand-over did not end");
+    return taken.get();
 }
 
 // Once per test program: a HOME with the standard folders, the application's set-up and a
