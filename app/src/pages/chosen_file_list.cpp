@@ -123,6 +123,13 @@ void ChosenFileList::_showRow(int row) {
                   status.text.isEmpty() ? line->text() : line->text() + QStringLiteral(", ") + status.text);
 }
 
+QStringList ChosenFileList::markedFiles() const {
+    QStringList marked;
+    for (const QString& path : _paths)
+        if (path == _markedFile || _status.value(path).problem) marked << path;
+    return marked;
+}
+
 void ChosenFileList::markFailed(const QString& path, const QString& reason) {
     const QString before = _markedFile;
     _markedFile = path;

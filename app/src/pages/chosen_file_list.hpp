@@ -36,6 +36,8 @@ public:
     // The rows lose their mark at the next setFiles.
     void clearMark();
     const QString& markedFile() const { return _markedFile; }
+    // Every file with a mark, the failed one's or the check's, in list order.
+    QStringList markedFiles() const;
     // Selects the marked file, scrolls it into sight and takes the focus, so that Delete takes
     // it out.
     void focusMarked();

@@ -87,6 +87,7 @@ void MyHomePage::_connectSections() {
     connect(_chosenSection, &ChosenSection::stopClicked, this, &MyHomePage::requestStop);
     connect(_chosenSection, &ChosenSection::backClicked, this, &MyHomePage::_on_ChooseOtherFiles);
     connect(_chosenSection, &ChosenSection::removeRequested, this, &MyHomePage::_onRemoveFile);
+    connect(_chosenSection, &ChosenSection::removeMarkedRequested, this, &MyHomePage::_onRemoveFiles);
     connect(_finishSection, &FinishSection::openFolderClicked, this, &MyHomePage::_openFolder);
     connect(_drop, &SpreadsheetDrop::willTakeChanged, this, [this](bool willTake) {
         theme::styleDropTarget(_content, willTake);
@@ -273,6 +274,19 @@ void MyHomePage::_onRemoveFile(int row) {
     if (_showChosen) _chosenSection->focusList();
 }
 
+// The offer beside the count line: every file known to fail leaves the list in one step.
+void MyHomePage::_onRemoveFiles(const QStringList& paths) {
+    if (!_showChosen || isWorking() || paths.isEmpty()) return;
+    for (const QString& path : paths) _spreadsheet.removeAll(path);
+    if (_spreadsheet.isEmpty()) {
+        _showChosen = false;
+        _showChoose = true;
+    }
+    _rebuild();
+    _checkChosenFiles();
+    if (_showChosen) _chosenSection->focusList();
+}
+
 void MyHomePage::_on_makeBriefingFiles() {
     if (!_showChosen || _spreadsheet.isEmpty() || isWorking()) return;
     _startRun();
@@ -324,10 +338,16 @@ void MyHomePage::_onRunFailed(const RunFailure& failure) {
 
     QStringList text{lead};
     if (!failure.written.isEmpty()) text << writtenSentence(failure);
-    if (inFile && _spreadsheet.size() > 1)
+    // The check may have marked more files than the one that failed: all go in one step.
+    const qsizetype marked = inFile ? _chosenSection->markedFiles().size() : 0;
+    const bool offerRemoval = marked > 0 && marked < _spreadsheet.size();
+    if (offerRemoval && marked == 1)
         text << tr("Haal het gemarkeerde bestand uit de lijst (Delete) om de andere te maken.");
+    else if (offerRemoval)
+        text << tr("Haal de %1 gemarkeerde bestanden uit de lijst om de andere te maken.").arg(marked);
     WarningMessage message{tr("Plimo - briefing generator"), text.join(QStringLiteral("\n\n")),
-                           detailsText(failure, folder), failure.cause == FailureCause::FolderNotWritable};
+                           detailsText(failure, folder), failure.cause == FailureCause::FolderNotWritable,
+                           offerRemoval ? run_texts::removeMarkedText(marked) : QString()};
     QPointer<MyHomePage> self(this);
     const Warner warner = _warner;
     const WarningAnswer answer = warner(this, message);
@@ -337,6 +357,7 @@ void MyHomePage::_onRunFailed(const RunFailure& failure) {
     // Told after the warning, so that a window waiting to close shows it first.
     emit runEnded();
     if (answer == WarningAnswer::ChooseOtherFolder && self) _askForOtherFolder();
+    if (answer == WarningAnswer::RemoveMarked && self) _onRemoveFiles(_chosenSection->markedFiles());
     if (self) _takePendingFiles();
 }
 
@@ -379,7 +400,7 @@ void MyHomePage::_openFolder() {
     warner(this, WarningMessage{tr("Plimo - briefing generator"),
                                 tr("Er is geen programma om de map te openen. De briefingen staan in:\n%1")
                                     .arg(QDir::toNativeSeparators(_lastRunFolder)),
-                                QString(), false});
+                                QString(), false, QString()});
 }
 
 // The sections follow the state: which one shows, what the chosen one lists, whether a run

@@ -102,6 +102,7 @@ private:
     // Where the briefings of the chosen list go: the other folder, else the first file's.
     QString _briefingFolder() const;
     void _onRemoveFile(int row);
+    void _onRemoveFiles(const QStringList& paths);
     void _onOpenKeys();
     void _onEscape();
     void _startRun();

@@ -28,6 +28,11 @@ QString countOfBriefings(std::size_t count) {
 
 QString countOfFiles(qsizetype count) { return count == 1 ? tr("1 bestand") : tr("%1 bestanden").arg(count); }
 
+QString removeMarkedText(qsizetype count) {
+    return count == 1 ? tr("Haal het gemarkeerde bestand uit de lijst")
+                      : tr("Haal de %1 gemarkeerde bestanden uit de lijst").arg(count);
+}
+
 QString resultDetails(const briefing::RunDetails& details) {
     QStringList lines;
     if (!details.columnRuleFile.empty()) {

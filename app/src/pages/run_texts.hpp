@@ -9,6 +9,8 @@ namespace run_texts {
 
 // "1 bestand", "3 bestanden".
 QString countOfFiles(qsizetype count);
+// "Haal het gemarkeerde bestand uit de lijst", "Haal de 3 gemarkeerde bestanden uit de lijst".
+QString removeMarkedText(qsizetype count);
 // The result's details, under the fixed result text.
 QString resultDetails(const briefing::RunDetails& details);
 // The last run, kept in the choose section after the result has gone: what was written where,

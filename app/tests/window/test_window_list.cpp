@@ -154,8 +154,6 @@ private slots:
         QCOMPARE(page->finishMsg(), kCreated);
     }
 
-    // Qt's own texts follow the system language where a translation is installed, and stay
-    // English without a word where none is.
     // After the warning the list has the focus and the marked row is selected and in sight, also
     // deep down a long list in a small window: Delete takes it out at once, as the warning says.
     void markedRowInSightAfterWarning() {
@@ -180,6 +178,70 @@ private slots:
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(h.page->spreadsheet().size(), 39);
         QVERIFY(!h.page->spreadsheet().contains(paths[36]));
+    }
+
+    // Files the check found wrong leave the list in one step, offered beside the count line and
+    // again in the warning when making stops at one of them; the rest is then made as usual.
+    void removeMarkedInOneStep_data() {
+        QTest::addColumn<bool>("fromWarning");
+        QTest::newRow("beside the count line") << false;
+        QTest::newRow("in the warning") << true;
+    }
+    void removeMarkedInOneStep() {
+        QFETCH(bool, fromWarning);
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("marked"));
+        const auto write = [&folder](const QString& name, const std::string& bytes) {
+            testsupport::writeFile((folder + '/' + name).toStdString(), bytes);
+            return folder + '/' + name;
+        };
+        const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
+        const std::string good = testsupport::csvRow("h", 14) + "\n";
+        const QStringList paths{write("a.csv", good), write("kapot.xlsx", whole.substr(0, whole.size() / 2)),
+                                write("b.csv", good), write("breed.csv", testsupport::csvRow("b", 15) + "\n"),
+                                write("regel.csv", good + "ab\"c,d\n"), write("c.csv", good)};
+        Harness h;
+        h.choose(paths);
+        QPushButton* offer = h.ui().removeMarkedButton();
+        QTRY_VERIFY(offer->isVisible());
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("6 bestanden: 3 klaar, 3 met een probleem"));
+        QCOMPARE(buttonText(offer), QStringLiteral("Haal de 3 gemarkeerde bestanden uit de lijst"));
+        QCOMPARE(h.ui().fileList()->markedFiles(), (QStringList{paths[1], paths[3], paths[4]}));
+
+        if (fromWarning) {
+            h.nextAnswer = WarningAnswer::RemoveMarked;
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("kapot.xlsx"));
+            QVERIFY(h.make());
+            QCOMPARE(h.warnings.size(), 1);
+            QCOMPARE(h.warnings[0].removeMarked, QStringLiteral("Haal de 3 gemarkeerde bestanden uit de lijst"));
+            QVERIFY(h.warnings[0].text.endsWith("Haal de 3 gemarkeerde bestanden uit de lijst om de andere te maken."));
+        } else {
+            QTest::mouseClick(offer, Qt::LeftButton);
+        }
+        QCOMPARE(h.page->spreadsheet(), (QStringList{paths[0], paths[2], paths[5]}));
+        QVERIFY(!offer->isVisible());
+        QCOMPARE(QApplication::focusWidget(), h.ui().fileList());
+        QVERIFY(h.make());
+        QCOMPARE(h.page->finishMsg(), kCreated);
+    }
+
+    // Not offered where it would empty the list, nor while a run goes.
+    void removeMarkedNotOffered() {
+        const QString folder = folderWith(QStringLiteral("breed.csv"), csvRow("b", 15));
+        testsupport::writeFile((folder + "/a.csv").toStdString(), csvRow("h", 14).toStdString());
+        Harness h;
+        h.choose({folder + "/breed.csv"});
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand: geen klaar, 1 met een probleem"));
+        QVERIFY(!h.ui().removeMarkedButton()->isVisible());
+        h.choose({});  // nothing changes
+        h.ui().backButton()->click();
+        h.choose({folder + "/breed.csv", folder + "/a.csv"});
+        QTRY_VERIFY(h.ui().removeMarkedButton()->isVisible());
+        QCOMPARE(buttonText(h.ui().removeMarkedButton()), QStringLiteral("Haal het gemarkeerde bestand uit de lijst"));
+        h.holdEachFile();
+        QTest::mouseClick(h.ui().makeButton(), Qt::LeftButton);
+        QVERIFY(!h.ui().removeMarkedButton()->isVisible());
+        h.gate->open();
+        QTRY_VERIFY(!h.page->isWorking());
     }
 
     // What the check finds in each chosen file shows at its row before anything is made, and

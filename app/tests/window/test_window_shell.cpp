@@ -56,6 +56,8 @@ private slots:
         }
     }
 
+    // Qt's own texts follow the system language where a translation is installed, and stay
+    // English without a word where none is.
     void qtTranslations() {
         const QString source = QStringLiteral("Show Details...");
         QCOMPARE(QCoreApplication::translate("QMessageBox", qPrintable(source)), source);
@@ -252,7 +254,7 @@ private slots:
 
         // A warning with its details open stays on the screen too.
         WarningMessage message{MyApp::title(), QString("Een lange zin over wat er mis ging. ").repeated(12),
-                               QString("/een/heel/lange/map/").repeated(40), true};
+                               QString("/een/heel/lange/map/").repeated(40), true, QString()};
         WarningDialog box(&window, message);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));

@@ -2,6 +2,8 @@
 // Drives the real window with Qt Test under the offscreen platform (see window_fixture.hpp).
 #include "window_fixture.hpp"
 
+Q_DECLARE_METATYPE(WarningAnswer)
+
 class WarningsWindowTest : public QObject {
     Q_OBJECT
 
@@ -434,7 +436,7 @@ private slots:
         QWidget parent;
         parent.show();
         const WarningMessage message{MyApp::title(), QStringLiteral("plan.csv kan niet gelezen worden."),
-                                     QStringLiteral("Exception: x\n\nBestand: /d/plan.csv"), offerOtherFolder};
+                                     QStringLiteral("Exception: x\n\nBestand: /d/plan.csv"), offerOtherFolder, QString()};
         WarningDialog box(&parent, message);
         QCOMPARE(box.windowTitle(), MyApp::title());
         QCOMPARE(box.textLabel()->text(), message.text);
@@ -460,13 +462,17 @@ private slots:
     }
 
     void warningAnswers_data() {
-        QTest::addColumn<bool>("clickOtherFolder");
-        QTest::newRow("OK") << false;
-        QTest::newRow("Andere map kiezen") << true;
+        QTest::addColumn<QString>("click");  // the button's text; empty for OK
+        QTest::addColumn<WarningAnswer>("answer");
+        QTest::newRow("OK") << QString() << WarningAnswer::Ok;
+        QTest::newRow("Andere map kiezen") << QStringLiteral("Andere map kiezen…") << WarningAnswer::ChooseOtherFolder;
+        QTest::newRow("marked files out")
+            << QStringLiteral("Haal de 2 gemarkeerde bestanden uit de lijst") << WarningAnswer::RemoveMarked;
     }
 
     void warningAnswers() {
-        QFETCH(bool, clickOtherFolder);
+        QFETCH(QString, click);
+        QFETCH(WarningAnswer, answer);
         QWidget parent;
         parent.show();
         QTimer poll;
@@ -476,12 +482,17 @@ private slots:
             if (box == nullptr) return;
             poll.stop();
             QCOMPARE(box->otherFolderButton()->text(), QStringLiteral("Andere map kiezen…"));
-            (clickOtherFolder ? box->otherFolderButton() : box->okButton())->click();
+            QCOMPARE(box->removeMarkedButton()->text(), QStringLiteral("Haal de 2 gemarkeerde bestanden uit de lijst"));
+            QPushButton* button = box->okButton();
+            for (QPushButton* offered : {box->otherFolderButton(), box->removeMarkedButton()})
+                if (offered->text() == click) button = offered;
+            button->click();
         });
         poll.start();
-        const WarningAnswer answer =
-            dialogs::showWarning(&parent, WarningMessage{MyApp::title(), QStringLiteral("x"), QString(), true});
-        QCOMPARE(answer, clickOtherFolder ? WarningAnswer::ChooseOtherFolder : WarningAnswer::Ok);
+        const WarningAnswer given = dialogs::showWarning(
+            &parent, WarningMessage{MyApp::title(), QStringLiteral("x"), QString(), true,
+                                    QStringLiteral("Haal de 2 gemarkeerde bestanden uit de lijst")});
+        QCOMPARE(given, answer);
     }
 
     // The other folder's dialog refuses, at once, a folder the briefings cannot go into.

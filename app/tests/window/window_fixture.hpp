@@ -83,6 +83,7 @@ struct Warning {
     QString text;
     QString details;
     bool offerOtherFolder = false;
+    QString removeMarked;
 };
 
 inline QString buttonText(const QPushButton* button) { return button->text().remove(QLatin1Char('&')); }
@@ -111,6 +112,7 @@ public:
     QPushButton* stopButton() const { return find<QPushButton>("stopButton"); }
     QPushButton* openFolderButton() const { return find<QPushButton>("openFolderButton"); }
     QPushButton* lastRunFolderButton() const { return find<QPushButton>("lastRunFolderButton"); }
+    QPushButton* removeMarkedButton() const { return find<QPushButton>("removeMarkedButton"); }
     QPushButton* chooseUnmadeButton() const { return find<QPushButton>("chooseUnmadeButton"); }
     ChosenFileList* fileList() const { return find<ChosenFileList>("chosenFiles"); }
     QLabel* fileCountLabel() const { return find<QLabel>("fileCount"); }
@@ -200,7 +202,8 @@ struct Harness {
             return nextChoice;
         });
         page->setWarner([this](QWidget*, const WarningMessage& message) {
-            warnings << Warning{message.title, message.text, message.details, message.offerOtherFolder};
+            warnings << Warning{message.title, message.text, message.details, message.offerOtherFolder,
+                                message.removeMarked};
             return std::exchange(nextAnswer, WarningAnswer::Ok);
         });
         page->setFolderOpener([this](const QString& folder) {
