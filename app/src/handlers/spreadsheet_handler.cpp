@@ -179,19 +179,11 @@ std::vector<std::string> SpreadsheetHandler::withoutRepeats(const std::vector<st
 
 void SpreadsheetHandler::checkNameCollisions(const std::vector<std::string>& chosen) const {
     const std::vector<std::string> files = withoutRepeats(chosen);
-    // Compared as the file system will: macOS and Windows folders ignore case by default.
-    const auto key = [](std::string name) {
-#if defined(__APPLE__) || defined(_WIN32)
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-#endif
-        return name;
-    };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string name = key(briefingNameOf(files[i]));
+        const std::string name = briefingNameKey(files[i]);
         std::vector<std::string> same;
         for (std::size_t j = i + 1; j < files.size(); ++j)
-            if (key(briefingNameOf(files[j])) == name) same.push_back(files[j]);
+            if (briefingNameKey(files[j]) == name) same.push_back(files[j]);
         if (same.empty()) continue;
         same.insert(same.begin(), files[i]);
         throw NameCollisionError(briefingNameOf(files[i]), std::move(same));
@@ -219,6 +211,15 @@ std::string SpreadsheetHandler::baseNameOf(std::string_view file) {
 
 std::string SpreadsheetHandler::briefingNameOf(std::string_view file) {
     return "briefing_" + baseNameOf(file) + ".txt";
+}
+
+std::string SpreadsheetHandler::briefingNameKey(std::string_view file) {
+    std::string name = briefingNameOf(file);
+#if defined(__APPLE__) || defined(_WIN32)
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return name;
 }
 
 std::string SpreadsheetHandler::briefingCell(std::string_view cell) {

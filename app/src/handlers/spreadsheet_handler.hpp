@@ -109,6 +109,9 @@ public:
     static std::string baseNameOf(std::string_view file);
     // "briefing_<base name>.txt" for a chosen file.
     static std::string briefingNameOf(std::string_view file);
+    // The briefing name as the file system compares it: macOS and Windows folders ignore case
+    // by default. Two files with the same key would write one briefing file.
+    static std::string briefingNameKey(std::string_view file);
     // A cell as it is written: "&hrt;", then any remaining "&hrt", become "[LF]".
     static std::string briefingCell(std::string_view cell);
 

@@ -1,6 +1,7 @@
 #include "pages/check_texts.hpp"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "handlers/spreadsheet_handler.hpp"
@@ -47,8 +48,23 @@ FileStatus statusOf(const CheckResult& result, const QString& folder, const QStr
         return {columns, true,
                 tr("Er zijn %1 kolommen nodig: bij dit bestand stopt het maken met \"Check of het aantal "
                    "kollommen kloppen!\".").arg(briefing::kBriefingColumnCount)};
-    const QString rows = result.rows == 1 ? tr("1 rij") : tr("%1 rijen").arg(number(result.rows));
+    const QString rows = result.rows == 0 ? tr("geen rijen")
+                       : result.rows == 1 ? tr("1 rij")
+                                          : tr("%1 rijen").arg(number(result.rows));
     return {columns + QStringLiteral(" · ") + rows, false, QString()};
+}
+
+FileStatus clashStatus(const QString& briefingName, const QString& earlierFile) {
+    return {tr("zelfde briefing"), true,
+            tr("Schrijft dezelfde briefing %1 als %2. Haal een van beide uit de lijst, of geef ze "
+               "verschillende namen.").arg(briefingName, QFileInfo(earlierFile).fileName())};
+}
+
+FileStatus unwritableStatus(const QString& file, const QString& folder, const QString& home) {
+    RunFailure failure;
+    failure.file = file;
+    failure.cause = FailureCause::FolderNotWritable;
+    return {tr("niet te schrijven"), true, leadSentence(failure, folder, home)};
 }
 
 FileStatus checkingStatus(int percent) {

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -155,9 +156,20 @@ void ChosenFileList::_showMark() {
 }
 
 void ChosenFileList::focusMarked() {
-    _showMark();
+    if (!_markedFile.isEmpty() && _paths.contains(_markedFile)) {
+        _showMark();
+    } else if (const QStringList marked = markedFiles(); !marked.isEmpty()) {
+        setCurrentRow(static_cast<int>(_paths.indexOf(marked.front())), QItemSelectionModel::ClearAndSelect);
+    }
     setFocus(Qt::OtherFocusReason);
     if (QListWidgetItem* marked = currentItem()) scrollToItem(marked, QAbstractItemView::EnsureVisible);
+}
+
+void ChosenFileList::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    if (count() == 0) return;
+    if (currentItem() == nullptr) setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    else if (!currentItem()->isSelected()) setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
 }
 
 void ChosenFileList::keyPressEvent(QKeyEvent* event) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QContextMenuEvent;
+class QFocusEvent;
 class QKeyEvent;
 
 // What the list says of one file beside its path.
@@ -38,8 +39,8 @@ public:
     const QString& markedFile() const { return _markedFile; }
     // Every file with a mark, the failed one's or the check's, in list order.
     QStringList markedFiles() const;
-    // Selects the marked file, scrolls it into sight and takes the focus, so that Delete takes
-    // it out.
+    // Selects the marked file (the failed one, else the first the check marked, else the current
+    // row), scrolls it into sight and takes the focus, so that Delete takes it out.
     void focusMarked();
     // What the check says of a file; kept until the file leaves the list.
     void setStatus(const QString& path, const FileStatus& status);
@@ -57,6 +58,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The current row shows as selected as soon as the list has the focus, so that Delete,
+    // which takes out only a selected row, works at once after Tab.
+    void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

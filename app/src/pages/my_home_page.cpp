@@ -1,6 +1,7 @@
 #include "pages/my_home_page.hpp"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -104,20 +105,69 @@ void MyHomePage::_connectSections() {
     connect(_run, &BriefingRun::failed, this, &MyHomePage::_onRunFailed);
     connect(_run, &BriefingRun::resultTimeUp, this, &MyHomePage::_onFinishTimeout);
     connect(_check, &FileCheck::progress, this, [this](const QString& path, int percent) {
+        // A mark of the list stays while the file is read.
+        if (_clashes.contains(path) || _unwritable.contains(path)) return;
         _chosenSection->setFileStatus(path, check_texts::checkingStatus(percent));
     });
     connect(_check, &FileCheck::checked, this, &MyHomePage::_onFileChecked);
+    // A file changed or renamed since its check says "wordt gecontroleerd…" again at once.
+    connect(_check, &FileCheck::changedOnDisk, this, [this] {
+        if (_showChosen && !isWorking()) _checkChosenFiles();
+    });
 }
 
-void MyHomePage::_onFileChecked(const QString& path, const CheckResult& result) {
-    _chosenSection->setFileStatus(path, check_texts::statusOf(result, _briefingFolder(), QDir::homePath()));
+void MyHomePage::_onFileChecked(const QString& path, const CheckResult&) {
+    _chosenSection->setFileStatus(path, _statusOf(path));
     _showCount();
+}
+
+void MyHomePage::_findListProblems() {
+    _clashes.clear();
+    _unwritable.clear();
+    const QString folder = _briefingFolder();
+    const QFileInfo folderInfo(folder);
+    const bool folderWritable = folderInfo.isDir() && folderInfo.isWritable();
+    QHash<QString, QString> firstByBriefing;
+    for (const QString& path : std::as_const(_spreadsheet)) {
+        const std::string file = path.toStdString();
+        const QString key = QString::fromStdString(briefing::SpreadsheetHandler::briefingNameKey(file));
+        const QString name = QString::fromStdString(briefing::SpreadsheetHandler::briefingNameOf(file));
+        if (const auto earlier = firstByBriefing.constFind(key); earlier != firstByBriefing.constEnd()) {
+            _clashes.insert(path, check_texts::clashStatus(name, *earlier));
+            continue;
+        }
+        firstByBriefing.insert(key, path);
+        // A folder where the briefing file should go is in the way as much as a folder that
+        // cannot be written.
+        if (!folderWritable || QFileInfo(folder + QLatin1Char('/') + name).isDir())
+            _unwritable.insert(path, check_texts::unwritableStatus(path, folder, QDir::homePath()));
+    }
+}
+
+FileStatus MyHomePage::_statusOf(const QString& path) const {
+    if (const auto clash = _clashes.constFind(path); clash != _clashes.constEnd()) return *clash;
+    const std::optional<CheckResult> result = _check->result(path);
+    if (result && !result->read) return check_texts::statusOf(*result, _briefingFolder(), QDir::homePath());
+    if (const auto unwritable = _unwritable.constFind(path); unwritable != _unwritable.constEnd()) return *unwritable;
+    if (result) return check_texts::statusOf(*result, _briefingFolder(), QDir::homePath());
+    if (path == _check->current()) return check_texts::checkingStatus(_check->currentPercent());
+    return FileStatus{};
+}
+
+void MyHomePage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && _showChosen && !isWorking())
+        _checkChosenFiles();
 }
 
 // How many of the chosen files the check found ready, and how many it found wrong.
 void MyHomePage::_showCount() {
     int ready = 0, problems = 0;
     for (const QString& path : std::as_const(_spreadsheet)) {
+        if (_clashes.contains(path) || _unwritable.contains(path)) {
+            ++problems;
+            continue;
+        }
         const std::optional<CheckResult> result = _check->result(path);
         if (!result) continue;
         if (check_texts::isReady(*result)) ++ready;
@@ -133,14 +183,8 @@ QString MyHomePage::_briefingFolder() const {
 
 // The check reads the chosen list, except while a run has the machine.
 void MyHomePage::_checkChosenFiles() {
-    for (const QString& path : std::as_const(_spreadsheet)) {
-        if (const std::optional<CheckResult> result = _check->result(path))
-            _chosenSection->setFileStatus(path, check_texts::statusOf(*result, _briefingFolder(), QDir::homePath()));
-        else if (path == _check->current())
-            _chosenSection->setFileStatus(path, check_texts::checkingStatus(_check->currentPercent()));
-        else
-            _chosenSection->setFileStatus(path, FileStatus{});
-    }
+    _findListProblems();
+    for (const QString& path : std::as_const(_spreadsheet)) _chosenSection->setFileStatus(path, _statusOf(path));
     _check->setFiles(_spreadsheet);
     _showCount();
 }
@@ -258,6 +302,8 @@ void MyHomePage::_on_ChooseUnmadeFiles() {
     // The file that broke the column rule keeps its mark, so the button does not repeat it.
     if (!_unmadeMark.isEmpty()) _chosenSection->markFailed(_unmadeFiles.front(), _unmadeMark);
     _rebuild();
+    // Selected and with the focus, so that Delete takes it out and Enter does not repeat it.
+    if (!_unmadeMark.isEmpty()) _chosenSection->focusMarked();
 }
 
 // Delete on a row: the rest can be made without the file that failed. The last one out leads
@@ -352,8 +398,9 @@ void MyHomePage::_onRunFailed(const RunFailure& failure) {
     const Warner warner = _warner;
     const WarningAnswer answer = warner(this, message);
     if (!self) return;
-    // The warning's advice works at once: Delete takes out the marked file, which is in sight.
-    if (inFile && _showChosen && !isWorking()) _chosenSection->focusMarked();
+    // The warning's advice works at once: Delete takes out the marked file, which is in sight;
+    // Enter on a button would only repeat the failure.
+    if (_showChosen && !isWorking()) _chosenSection->focusMarked();
     // Told after the warning, so that a window waiting to close shows it first.
     emit runEnded();
     if (answer == WarningAnswer::ChooseOtherFolder && self) _askForOtherFolder();

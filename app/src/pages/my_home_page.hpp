@@ -3,6 +3,7 @@
 // Exactly one of three sections shows at a time; the state fields decide which, and the
 // sections are brought in line with them after every change. The page holds the state and
 // wires the sections, the drop of files and the run together; each of those does its own work.
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pages/briefing_worker.hpp"
+#include "pages/chosen_file_list.hpp"
 #include "pages/dialogs.hpp"
 
 class BriefingRun;
@@ -84,6 +86,10 @@ signals:
     // The worker reported the end of a run (written, column rule, stopped or failed).
     void runEnded();
 
+protected:
+    // Back in the window, the user may have changed files in between: they are looked at again.
+    void changeEvent(QEvent* event) override;
+
 private:
     // The constructor's steps, in order.
     void _useDefaultServices();
@@ -98,6 +104,12 @@ private:
     void _takePendingFiles();
     void _checkChosenFiles();
     void _onFileChecked(const QString& path, const CheckResult& result);
+    // Finds what fails a run whatever the files hold: two files writing one briefing, and
+    // briefings that cannot be written into their folder.
+    void _findListProblems();
+    // What the row of the file says: a clash first (nothing is written then), a file that
+    // cannot be read next, then a briefing that cannot be written, then what the check read.
+    FileStatus _statusOf(const QString& path) const;
     void _showCount();
     // Where the briefings of the chosen list go: the other folder, else the first file's.
     QString _briefingFolder() const;
@@ -127,6 +139,9 @@ private:
     QString _unmadeMark;
     // Files opened from outside while a run or its result was on screen.
     QStringList _pendingFiles;
+    // What _findListProblems found, by file: clashes, and briefings that cannot be written.
+    QHash<QString, FileStatus> _clashes;
+    QHash<QString, FileStatus> _unwritable;
     // Where the last run wrote, when the user had picked another folder: its unmade files go there too.
     QString _unmadeOutFolder;
 

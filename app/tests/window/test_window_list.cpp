@@ -252,7 +252,8 @@ private slots:
             testsupport::writeFile((folder + '/' + name).toStdString(), bytes);
             return folder + '/' + name;
         };
-        std::string goodRows;
+        // A header and 1,204 rows of briefings: the count is of the briefings.
+        std::string goodRows = testsupport::csvRow("h", 14) + "\n";
         for (int i = 0; i < 1204; ++i) goodRows += testsupport::csvRow("g", 14) + "\n";
         const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
         // A password-protected workbook: a compound file holding an "EncryptedPackage" stream.
@@ -308,6 +309,114 @@ private slots:
         list->setCurrentRow(1);
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand, klaar om te maken"));
+    }
+
+    // Before anything is read the check marks what fails a run whatever the files hold: a
+    // second file writing the same briefing as an earlier one, and a briefing that cannot be
+    // written (a folder in its way, a folder that is gone).
+    void preCheckOfTheList() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("clash"));
+        const std::string good = testsupport::csvRow("h", 14) + "\n";
+        QStringList paths;
+        for (const char* name : {"week 12.csv", "week 12.tsv", "plan.csv", "vast.csv"}) {
+            paths << folder + '/' + name;
+            testsupport::writeFile(paths.last().toStdString(), good);
+        }
+        QVERIFY(QDir(folder).mkdir("briefing_vast.txt"));
+        Harness h;
+        h.choose(paths);
+        ChosenFileList* list = h.ui().fileList();
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("4 bestanden: 2 klaar, 2 met een probleem"));
+        QCOMPARE(list->markedFiles(), (QStringList{paths[1], paths[3]}));
+        QCOMPARE(list->status(paths[1]).text, QStringLiteral("zelfde briefing"));
+        QCOMPARE(list->status(paths[1]).reason,
+                 QStringLiteral("Schrijft dezelfde briefing briefing_week 12.txt als week 12.csv. Haal een van beide uit "
+                                "de lijst, of geef ze verschillende namen."));
+        QCOMPARE(list->status(paths[3]).text, QStringLiteral("niet te schrijven"));
+        QVERIFY2(list->status(paths[3]).reason.startsWith("De briefing van vast.csv kan niet geschreven worden"),
+                 qPrintable(list->status(paths[3]).reason));
+        QCOMPARE(list->status(paths[0]).text, QStringLiteral("14 kolommen · geen rijen"));
+
+        // The folder in the way goes: the mark goes at the next look, as when the user comes back
+        // to the window.
+        QVERIFY(QDir(folder).rmdir("briefing_vast.txt"));
+        h.ui().removeMarkedButton()->click();
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("2 bestanden, allebei klaar om te maken"));
+
+        // A folder that is gone: the files say they are gone once read, not that the folder is.
+        h.page->_on_ChooseOtherFiles();
+        h.choose({"/niet/hier/a.csv"});
+        QCOMPARE(h.ui().fileList()->status("/niet/hier/a.csv").text, QStringLiteral("niet te schrijven"));
+        QTRY_COMPARE(h.ui().fileList()->status("/niet/hier/a.csv").text, QStringLiteral("bestaat niet meer"));
+    }
+
+    // A file changed, renamed or removed after its check is checked again, without a new choice.
+    void changedAfterItsCheck() {
+        const QString folder = folderWith(QStringLiteral("plan.csv"), csvRow("h", 14) + "\n" + csvRow("r", 14) + "\n");
+        const QString path = folder + "/plan.csv";
+        Harness h;
+        h.choose({path});
+        ChosenFileList* list = h.ui().fileList();
+        QTRY_COMPARE(list->status(path).text, QStringLiteral("14 kolommen · 1 rij"));
+        testsupport::writeFile(path.toStdString(), (csvRow("h", 15) + "\n").toStdString());
+        QTRY_COMPARE(list->status(path).text, QStringLiteral("15 kolommen"));
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand: geen klaar, 1 met een probleem"));
+        QVERIFY(QFile::rename(path, folder + "/ander.csv"));
+        QTRY_COMPARE(list->status(path).text, QStringLiteral("bestaat niet meer"));
+        QVERIFY(list->status(path).problem);
+    }
+
+    // Focus entering the list (Tab) selects its current row, so that Delete works at once; after
+    // every warning and every re-choose of unmade files the list has the focus, the marked row
+    // selected.
+    void focusAfterWarningsAndRechoose_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("tab") << "tab";
+        QTest::newRow("name clash warning") << "clash";
+        QTest::newRow("read failure warning") << "read";
+        QTest::newRow("unmade files chosen again") << "again";
+    }
+    void focusAfterWarningsAndRechoose() {
+        QFETCH(QString, route);
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("focus"));
+        const auto write = [&folder](const QString& name, const QString& content) {
+            testsupport::writeFile((folder + '/' + name).toStdString(), content.toStdString());
+            return folder + '/' + name;
+        };
+        const QString good = csvRow("h", 14) + "\n";
+        const QString second = route == "clash" ? write("a.tsv", good)
+                             : route == "read"  ? write("b.csv", good + "ab\"c,d\n")
+                             : route == "again" ? write("b.csv", csvRow("h", 13))
+                                                : write("b.csv", good);
+        const QStringList paths{write("a.csv", good), second, write("c.csv", good)};
+        Harness h;
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.page->setFinishInterval(30);
+        h.choose(paths);
+        ChosenFileList* list = h.ui().fileList();
+        if (route == "tab") {
+            list->setCurrentRow(1, QItemSelectionModel::Clear);
+            QVERIFY(!list->item(1)->isSelected());
+            h.ui().backButton()->setFocus();
+            QTest::keyClick(h.ui().backButton(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), list);
+        } else if (route == "again") {
+            QVERIFY(h.make());
+            QCOMPARE(h.page->finishMsg(), kColumns);
+            QTRY_VERIFY(h.ui().chooseSection()->isVisible());
+            QTest::mouseClick(h.ui().chooseUnmadeButton(), Qt::LeftButton);
+            QCOMPARE(h.page->spreadsheet(), (QStringList{paths[1], paths[2]}));
+        } else {
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(route == "clash" ? "briefing_a.txt" : "Invalid row!"));
+            QVERIFY(h.make());
+            QCOMPARE(h.warnings.size(), 1);
+        }
+        QCOMPARE(QApplication::focusWidget(), list);
+        const int row = route == "again" ? 0 : 1;
+        QCOMPARE(list->currentRow(), row);
+        QVERIFY(list->item(row)->isSelected());
+        QTest::keyClick(list, Qt::Key_Delete);
+        QVERIFY(!h.page->spreadsheet().contains(paths[1]));
     }
 
     // A large file is still being checked: its row says so, a new choice gives it up, and making

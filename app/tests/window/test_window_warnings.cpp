@@ -54,8 +54,12 @@ private slots:
         QCOMPARE(h.page->spreadsheet(), before);
         QVERIFY(h.ui().makeButton()->isEnabled());
         // The warning's advice works at once: Delete acts on the list, whose marked row is
-        // selected; without a file to blame the button to try again has the focus.
-        QCOMPARE(h.page->focusWidget(), inFile ? static_cast<QWidget*>(h.ui().fileList()) : h.ui().makeButton());
+        // selected; Enter on the make button would only repeat the failure. A briefing that
+        // cannot be written was marked by the check before making.
+        QCOMPARE(h.page->focusWidget(), static_cast<QWidget*>(h.ui().fileList()));
+        QCOMPARE(h.ui().fileList()->markedFiles(), QStringList{bad});
+        QCOMPARE(h.ui().fileList()->currentRow(), 1);
+        QVERIFY(h.ui().fileList()->item(1)->isSelected());
         QVERIFY(!h.ui().progressBar()->isVisible());
         QVERIFY(h.page->finishMsg().isEmpty());
         QVERIFY(!h.ui().finishTimer()->isActive());
