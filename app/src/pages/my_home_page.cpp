@@ -271,6 +271,15 @@ void MyHomePage::openFiles(const QStringList& files) {
         spreadsheet_files::printList(paths);
         last_folder::remember(paths.front());
     }
+    // Opened one at a time from the file manager, files join the list on screen; a file listed
+    // already stays listed once.
+    if (_showChosen && !paths.isEmpty()) {
+        _chosenSection->setDropNote(run_texts::leftOutNote(leftOut));
+        _spreadsheet = spreadsheet_files::withoutRepeats(_spreadsheet + paths);
+        _rebuild();
+        _checkChosenFiles();
+        return;
+    }
     _takeFiles(paths, leftOut);
 }
 

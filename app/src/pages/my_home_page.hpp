@@ -71,7 +71,8 @@ public:
 
 public slots:
     // Files handed over by the file manager (the command line, a second start, the platform's
-    // open event): taken as a drop is, once any run and its result are over.
+    // open event), once any run and its result are over: added to the chosen list on screen,
+    // else taken as a drop is.
     void openFiles(const QStringList& files);
     // "Kies" (and Ctrl+O): asks the chooser for files and, unless cancelled, shows them.
     void _on_SelectSpreadsheet();

@@ -338,11 +338,21 @@ private slots:
         QCOMPARE(page->spreadsheet(), QStringList{folder + "/a.csv"});
         QCOMPARE(ui(page).dropNoteLabel()->text(), QStringLiteral("Niet toegevoegd, want geen spreadsheet: notes.txt"));
 
+        // Opened one at a time while the list is on screen, files join it, each listed once.
         QFileOpenEvent first(folder + "/b.ods");
         QFileOpenEvent second(folder + "/a.csv");
         QApplication::sendEvent(qApp, &first);
         QApplication::sendEvent(qApp, &second);
-        QTRY_COMPARE(page->spreadsheet(), (QStringList{folder + "/b.ods", folder + "/a.csv"}));
+        QTRY_COMPARE(page->spreadsheet(), (QStringList{folder + "/a.csv", folder + "/b.ods"}));
+        window.openFiles({folder + "/c.csv"});
+        QCOMPARE(page->spreadsheet(), (QStringList{folder + "/a.csv", folder + "/b.ods", folder + "/c.csv"}));
+        // From the choose section they make a new list, as the dialog does from either section.
+        page->_on_ChooseOtherFiles();
+        window.openFiles({folder + "/b.ods"});
+        QCOMPARE(page->spreadsheet(), QStringList{folder + "/b.ods"});
+        page->setChooser([folder](QWidget*, const QString&, const QString&) { return QStringList{folder + "/a.csv"}; });
+        page->_on_SelectSpreadsheet();
+        QCOMPARE(page->spreadsheet(), QStringList{folder + "/a.csv"});
 
         // A second start hands its paths over; a name left by a crashed window is taken over.
         const QString name = QString::fromStdString(testsupport::makeTempFolder("socket")) + "/window.socket";
