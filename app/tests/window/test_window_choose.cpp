@@ -41,15 +41,24 @@ private slots:
         h.choose({});
         QCOMPARE(h.filters, QStringList{QStringLiteral(
                                 "Spreadsheets (xlsx, xlsm, ods, csv, tsv) (*.xlsx *.xlsm *.ods *.csv *.tsv "
-                                "*.XLSX *.XLSM *.ODS *.CSV *.TSV)")});
+                                "*.XLSX *.XLSM *.ODS *.CSV *.TSV);;Alle bestanden (*)")});
     }
 
     // The real chooser with Qt's own dialog (the offscreen platform has no native one): the
     // filter is taken, several files come back in order, upper-case extensions included, and the
     // file-type box shows the whole label.
+    // Through the second filter, "Alle bestanden", a file of another kind can be picked: it is
+    // named in the note, as on a drop.
+    void realDialog_data() {
+        QTest::addColumn<bool>("allFiles");
+        QTest::newRow("spreadsheets") << false;
+        QTest::newRow("all files") << true;
+    }
     void realDialog() {
+        QFETCH(bool, allFiles);
         const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("a", 14));
         testsupport::writeFile((folder + "/B.XLSX").toStdString(), "x");
+        testsupport::writeFile((folder + "/oud.xls").toStdString(), "x");
         MyHomePage page;
         page.show();
         QString filters, typeText;
@@ -64,7 +73,7 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
             poll.stop();
-            filters = dialog->nameFilters().join('|');
+            filters = dialog->nameFilters().join(";;");
             mode = dialog->fileMode();
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             typeText = types->currentText();
@@ -73,7 +82,9 @@ private slots:
             startFolder = dialog->directory().absolutePath();
             typeTextWidth = types->fontMetrics().horizontalAdvance(typeText);
             dialog->setDirectory(folder);
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(R"("a.csv" "B.XLSX")");
+            if (allFiles) dialog->selectNameFilter(spreadsheet_files::allFilesFilter());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(allFiles ? R"("a.csv" "oud.xls")" : R"("a.csv" "B.XLSX")");
             QMetaObject::invokeMethod(dialog, "accept");  // protected in QFileDialog
         });
         poll.start();
@@ -93,8 +104,17 @@ private slots:
                                                                  .arg(dialogFrame.width()).arg(dialogFrame.height())
                                                                  .arg(available.width()).arg(available.height())));
         QCOMPARE(startFolder, expectedStart);
-        QCOMPARE(page.spreadsheet(), (QStringList{folder + "/a.csv", folder + "/B.XLSX"}));
+        QCOMPARE(spreadsheet_files::allFilesFilter(), QStringLiteral("Alle bestanden (*)"));
+        QVERIFY(spreadsheet_files::dialogFilter().endsWith(";;Alle bestanden (*)"));
         QVERIFY(ui(&page).chosenSection()->isVisible());
+        if (!allFiles) {
+            QCOMPARE(page.spreadsheet(), (QStringList{folder + "/a.csv", folder + "/B.XLSX"}));
+            return;
+        }
+        QCOMPARE(page.spreadsheet(), QStringList{folder + "/a.csv"});
+        QCOMPARE(ui(&page).dropNoteLabel()->text(),
+                 QStringLiteral("Niet toegevoegd: oud.xls is in het oude Excel-formaat. Bewaar het in uw "
+                                "spreadsheetprogramma als .xlsx."));
     }
 
     // The dialog starts in the folder last chosen from, across starts of the page; before any
