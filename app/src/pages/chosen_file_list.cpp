@@ -13,8 +13,8 @@
 
 namespace {
 
-// Paints a row as usual, with its status at the right end; the path is shortened in the middle
-// into the room the status leaves, never the status.
+// Paints a row as usual, with its status at the right end; the path is shortened into the room
+// the status leaves, never the status.
 class StatusDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -51,7 +51,8 @@ public:
         }
         painter->setPen(textColour);
         painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
-                          item.fontMetrics.elidedText(text, Qt::ElideMiddle, room.width()));
+                          ChosenFileList::rowText(index.data(ChosenFileList::kPathRole).toString(), item.fontMetrics,
+                                                  room.width()));
         painter->restore();
     }
 };
@@ -69,7 +70,25 @@ ChosenFileList::ChosenFileList(QWidget* parent) : QListWidget(parent) {
     // Tab reaches the list; a click on it does too, so Delete works after choosing a row.
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(48);
+    // Rows are as tall as the first one, which may have no icon: the warning icon may not be
+    // taller than a line of text, or marked rows draw into each other.
+    const int side = qMin(style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this), fontMetrics().height());
+    setIconSize(QSize(side, side));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+}
+
+QString ChosenFileList::rowText(const QString& path, const QFontMetrics& metrics, int width) {
+    const QString head = QStringLiteral("File: '");
+    const QString full = head + path + QLatin1Char('\'');
+    if (metrics.horizontalAdvance(full) <= width) return full;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);  // with its last "/"
+    const QString tail = path.mid(slash + 1) + QLatin1Char('\'');
+    const int room = width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(tail);
+    const QString shortFolder = folder.isEmpty() ? QString() : metrics.elidedText(folder, Qt::ElideLeft, room);
+    if (!shortFolder.isEmpty()) return head + shortFolder + tail;
+    // Too narrow even for the name: the row is cut in its middle, so the extension stays.
+    return metrics.elidedText(head + QChar(0x2026) + QLatin1Char('/') + tail, Qt::ElideMiddle, width);
 }
 
 QSize ChosenFileList::sizeHint() const {
@@ -83,7 +102,10 @@ void ChosenFileList::setFiles(const QStringList& paths) {
     const bool hadSelection = !selectedItems().isEmpty();
     _paths = paths;
     clear();
-    for (const QString& path : paths) new QListWidgetItem(QStringLiteral("File: '") + path + QLatin1Char('\''), this);
+    for (const QString& path : paths) {
+        auto* line = new QListWidgetItem(QStringLiteral("File: '") + path + QLatin1Char('\''), this);
+        line->setData(kPathRole, path);
+    }
     for (auto it = _status.begin(); it != _status.end();) {
         if (_paths.contains(it.key())) ++it;
         else it = _status.erase(it);

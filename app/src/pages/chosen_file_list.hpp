@@ -1,6 +1,6 @@
 #pragma once
-// The chosen files, one line each ("File: '<path>'"), shortened in the middle with the whole path
-// in the tooltip, and at the line's right end what the check found in the file ("14 kolommen ·
+// The chosen files, one line each ("File: '<path>'"), the folder shortened before the file name,
+// with the whole path in the tooltip, and at the line's right end what the check found in the file ("14 kolommen ·
 // 1.204 rijen", or a problem). A file that failed or that the check found wrong is marked (icon,
 // colour, the reason in its tooltip). The list takes the keyboard focus, so a long list scrolls
 // with the arrow keys, Delete (or the context menu) asks to take the selected file out and Enter
@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QContextMenuEvent;
+class QFontMetrics;
 class QFocusEvent;
 class QKeyEvent;
 
@@ -26,6 +27,12 @@ class ChosenFileList : public QListWidget {
 public:
     // The status text of a row, as the row shows it at its right end.
     static constexpr int kStatusRole = Qt::UserRole + 1;
+    // The file's path, as the row names it.
+    static constexpr int kPathRole = Qt::UserRole + 2;
+
+    // The row's text "File: '<path>'" within width: the folder gives way from its start
+    // ("File: '…/Documenten/week 12.xlsx'"), the file name never, unless not even it fits.
+    static QString rowText(const QString& path, const QFontMetrics& metrics, int width);
 
     explicit ChosenFileList(QWidget* parent = nullptr);
 

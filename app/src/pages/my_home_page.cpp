@@ -368,7 +368,7 @@ void MyHomePage::_onRunFinished(const QString& message, const briefing::RunDetai
     _unmadeFiles = run_texts::unmadeFiles(details);
     _unmadeMark = run_texts::columnRuleMark(details);
     _unmadeOutFolder = _outFolder;
-    const QString folder = QDir::toNativeSeparators(_lastRunFolder);
+    const QString folder = details.written.empty() ? QString() : QDir::toNativeSeparators(_lastRunFolder);
     _finishSection->showResult(_finishMsg, run_texts::resultDetails(details), folder);
     _chooseSection->setLastRun(run_texts::lastRunSummary(details), run_texts::lastRunProblem(details), folder);
     _showChosen = false;

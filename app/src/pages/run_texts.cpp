@@ -50,10 +50,9 @@ QString resultDetails(const briefing::RunDetails& details) {
 
 QString lastRunSummary(const briefing::RunDetails& details) {
     const std::size_t count = details.written.size();
-    const QString briefings = count == 0   ? tr("geen briefing")
-                              : count == 1 ? tr("1 briefing")
-                                           : tr("%1 briefingen").arg(count);
-    const QString what = briefings + tr(" in de map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
+    const QString briefings = count == 1 ? tr("1 briefing") : tr("%1 briefingen").arg(count);
+    const QString what = count == 0 ? tr("geen briefing gemaakt")
+                                    : briefings + tr(" in de map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
     return (details.stopped ? tr("Vorige keer (gestopt): ") : tr("Vorige keer: ")) + what;
 }
 

@@ -60,8 +60,9 @@ bool writeText(const QString& path, const QByteArray& text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // "scale2": only the picture of the whole screen at a scale of 2 (run with QT_SCALE_FACTOR=2),
-    // named scale2.png, or the name given after it (for other screens).
+    // "scale2": only the pictures of the whole screen at a scale of 2 (run with QT_SCALE_FACTOR=2),
+    // during a run named scale2.png, or the name given after it (for other screens), and before
+    // making with "-chosen" before ".png".
     const bool scale2 = argc >= 3 && QByteArray(argv[2]) == "scale2";
     if (argc != 2 && !(scale2 && argc <= 4)) {
         std::fprintf(stderr, "usage: briefing_screenshots OUTPUT_FOLDER [scale2 [NAME.png]]\n");
@@ -123,6 +124,11 @@ int main(int argc, char* argv[]) {
         });
         page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         button(page, "chooseButton")->click();
+        // Before making: the chosen list as the check leaves it.
+        settle(1200);
+        QString chosenName = scale2Name;
+        chosenName.replace(QStringLiteral(".png"), QStringLiteral("-chosen.png"));
+        ok = save(window.screen()->grabWindow(0), out + '/' + chosenName) && ok;
         button(page, "makeButton")->click();
         settle();
         ok = save(window.screen()->grabWindow(0), out + '/' + scale2Name) && ok;

@@ -180,6 +180,47 @@ private slots:
         QVERIFY(!h.page->spreadsheet().contains(paths[36]));
     }
 
+    // A marked row's icon fits in the row, also where the first row has none (compact rows).
+    void iconsFitTheRows() {
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        testsupport::writeFile((folder + "/b.csv").toStdString(), csvRow("b", 15).toStdString());
+        testsupport::writeFile((folder + "/c.csv").toStdString(), csvRow("c", 15).toStdString());
+        Harness h;
+        h.choose({folder + "/a.csv", folder + "/b.csv", folder + "/c.csv"});
+        ChosenFileList* list = h.ui().fileList();
+        QTRY_COMPARE(list->markedFiles().size(), 2);
+        QVERIFY(list->item(0)->icon().isNull());
+        const QRect second = list->visualItemRect(list->item(1));
+        QVERIFY2(list->iconSize().height() <= second.height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(list->iconSize().height()).arg(second.height())));
+        QVERIFY(!second.intersects(list->visualItemRect(list->item(2))));
+    }
+
+    // A long path gives way in its folder, from the start; the file name stays whole while the row
+    // holds it, and the text keeps its form "File: '…'".
+    void rowTextKeepsTheName_data() {
+        QTest::addColumn<QString>("widthOf");  // the row is as wide as this text
+        QTest::addColumn<QString>("ending");   // what the shortened row ends with
+        const QString path = QStringLiteral("/home/anna/Documenten/klanten/Bakkerij Jansen/week 12.xlsx");
+        QTest::newRow("fits") << "File: '" + path + "'" << "File: '" + path + "'";
+        QTest::newRow("folder gives way") << QStringLiteral("File: '…/Bakkerij Jansen/week 12.xlsx'")
+                                          << QStringLiteral("/Bakkerij Jansen/week 12.xlsx'");
+        QTest::newRow("only the name") << QStringLiteral("File: '……week 12.xlsx'") << QStringLiteral("week 12.xlsx'");
+        QTest::newRow("not even the name") << QStringLiteral("File: 'week") << QStringLiteral("'");
+    }
+    void rowTextKeepsTheName() {
+        QFETCH(QString, widthOf);
+        QFETCH(QString, ending);
+        const QString path = QStringLiteral("/home/anna/Documenten/klanten/Bakkerij Jansen/week 12.xlsx");
+        const QFontMetrics metrics(QApplication::font());
+        const int width = metrics.horizontalAdvance(widthOf);
+        const QString text = ChosenFileList::rowText(path, metrics, width);
+        QVERIFY2(text.endsWith(ending), qPrintable(text));
+        QVERIFY2(text.startsWith("File: '") || !text.contains("week 12"), qPrintable(text));
+        QVERIFY2(metrics.horizontalAdvance(text) <= width, qPrintable(text));
+        if (ending != "File: '" + path + "'" && ending != "'") QVERIFY2(text.startsWith(QStringLiteral("File: '…")), qPrintable(text));
+    }
+
     // Files the check found wrong leave the list in one step, offered beside the count line and
     // again in the warning when making stops at one of them; the rest is then made as usual.
     void removeMarkedInOneStep_data() {

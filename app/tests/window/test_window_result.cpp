@@ -54,7 +54,7 @@ private slots:
                                      << QStringList{"b.csv", "c.csv", "d.csv"};
         QTest::newRow("first breaks rule") << QStringList{QString()} << kColumns
                                            << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing gemaakt."
-                                           << "Vorige keer: geen briefing in de map %1" << "a.csv had 0 kolommen"
+                                           << "Vorige keer: geen briefing gemaakt" << "a.csv had 0 kolommen"
                                            << QStringList{"a.csv"};
     }
 
@@ -80,19 +80,28 @@ private slots:
 
         QCOMPARE(h.ui().finishLabel()->text(), message);
         QCOMPARE(h.ui().resultDetailsLabel()->text(), details);
-        QCOMPARE(h.ui().resultFolderLabel()->fullText(), QDir::toNativeSeparators(folder));
-        QVERIFY(h.ui().openFolderButton()->isVisible());
-        QTest::mouseClick(h.ui().openFolderButton(), Qt::LeftButton);
-        QCOMPARE(h.openedFolders, QStringList{folder});
+        // Nothing written: no folder to show or open.
+        const bool written = !details.endsWith("Geen briefing gemaakt.");
+        QCOMPARE(h.ui().resultFolderLabel()->isVisible(), written);
+        QCOMPARE(h.ui().openFolderButton()->isVisible(), written);
+        if (written) {
+            QCOMPARE(h.ui().resultFolderLabel()->fullText(), QDir::toNativeSeparators(folder));
+            QTest::mouseClick(h.ui().openFolderButton(), Qt::LeftButton);
+            QCOMPARE(h.openedFolders, QStringList{folder});
+        }
 
         QTRY_VERIFY_WITH_TIMEOUT(h.ui().chooseSection()->isVisible(), 2000);
         QVERIFY(h.ui().lastRunLabel()->isVisible());
-        QCOMPARE(h.ui().lastRunLabel()->fullText(), summary.arg(QFileInfo(folder).fileName()));
+        QCOMPARE(h.ui().lastRunLabel()->fullText(),
+                 summary.contains("%1") ? summary.arg(QFileInfo(folder).fileName()) : summary);
         QCOMPARE(h.ui().lastRunProblemLabel()->fullText(), problem);
         QCOMPARE(h.ui().lastRunProblemLabel()->isVisible(), !problem.isEmpty());
-        QCOMPARE(h.ui().lastRunFolderButton()->toolTip(), QDir::toNativeSeparators(folder));
-        QTest::mouseClick(h.ui().lastRunFolderButton(), Qt::LeftButton);
-        QCOMPARE(h.openedFolders, (QStringList{folder, folder}));
+        QCOMPARE(h.ui().lastRunFolderButton()->isVisible(), written);
+        if (written) {
+            QCOMPARE(h.ui().lastRunFolderButton()->toolTip(), QDir::toNativeSeparators(folder));
+            QTest::mouseClick(h.ui().lastRunFolderButton(), Qt::LeftButton);
+            QCOMPARE(h.openedFolders, (QStringList{folder, folder}));
+        }
 
         QCOMPARE(h.ui().chooseUnmadeButton()->isVisible(), !unmade.isEmpty());
         if (unmade.isEmpty()) return;

@@ -237,6 +237,14 @@ private slots:
             }
         };
         verifyReachable({ui(page).fileList(), ui(page).makeButton(), ui(page).backButton()});
+        // Before making, at least four whole rows of the list are in sight at once.
+        QApplication::processEvents();
+        ChosenFileList* list = ui(page).fileList();
+        const int rows = list->viewport()->height() / list->sizeHintForRow(0);
+        qInfo("list %d rows", rows);
+        QVERIFY2(rows >= 4, qPrintable(QStringLiteral("%1 rows of %2 px in %3 px; window %4").arg(rows)
+                                           .arg(list->sizeHintForRow(0)).arg(list->viewport()->height())
+                                           .arg(inside(window.frameGeometry()))));
         page->_on_makeBriefingFiles();
         verifyReachable({ui(page).fileList(), ui(page).progressBar(), ui(page).stopButton()});
         // During a run the title, the progress and Stoppen are all in sight at once, without scrolling.
