@@ -46,8 +46,9 @@ FileStatus statusOf(const CheckResult& result, const QString& folder, const QStr
     const QString columns = tr("%1 kolommen").arg(number(result.columns));
     if (!isReady(result))
         return {columns, true,
-                tr("Er zijn %1 kolommen nodig: bij dit bestand stopt het maken met \"Check of het aantal "
-                   "kollommen kloppen!\".").arg(briefing::kBriefingColumnCount)};
+                columns + QStringLiteral(": ") + run_texts::columnRuleDetail(result.columnRule) + QStringLiteral(". ") +
+                    tr("Er zijn %1 kolommen nodig: bij dit bestand stopt het maken met \"Check of het aantal "
+                       "kollommen kloppen!\".").arg(briefing::kBriefingColumnCount)};
     const QString rows = result.rows == 0 ? tr("geen rijen")
                        : result.rows == 1 ? tr("1 rij")
                                           : tr("%1 rijen").arg(number(result.rows));

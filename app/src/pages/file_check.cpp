@@ -40,6 +40,8 @@ void FileCheckWorker::check(const QString& path, std::shared_ptr<std::atomic<boo
             : spreadsheet.getSheet(spreadsheet.getSheets().front());
         result.read = true;
         result.columns = static_cast<qint64>(sheet.getHeaderCount());
+        if (result.columns != static_cast<qint64>(briefing::kBriefingColumnCount))
+            result.columnRule = briefing::SpreadsheetHandler::columnRuleDetail(sheet);
         // The briefings of the sheet: its rows but the header.
         result.rows = std::max<qint64>(0, static_cast<qint64>(sheet.data().size()) - 1);
     } catch (const CheckGivenUp&) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "handlers/spreadsheet_handler.hpp"
 #include "pages/run_failure.hpp"
 
 class QFileSystemWatcher;
@@ -26,6 +27,8 @@ struct CheckResult {
     bool read = false;
     qint64 columns = 0;
     qint64 rows = 0;
+    // Which cells break the column rule, when the columns are not 14.
+    briefing::ColumnRuleDetail columnRule;
     RunFailure failure;  // when not read
 };
 

@@ -333,6 +333,9 @@ private slots:
             QVERIFY2(list->item(e.row)->toolTip().contains(QString::fromUtf8(e.text)),
                      qPrintable(list->item(e.row)->toolTip()));
         }
+        QVERIFY2(list->status(paths[1]).reason.startsWith("15 kolommen: O1 'b15' staat buiten de 14 kolommen. Er zijn 14 "
+                                                          "kolommen nodig"),
+                 qPrintable(list->status(paths[1]).reason));
         QVERIFY2(list->status(paths[2]).reason.contains("beschadigd of onvolledig"), qPrintable(list->status(paths[2]).reason));
         QVERIFY2(list->status(paths[3]).reason.contains("wachtwoord"), qPrintable(list->status(paths[3]).reason));
         // Nothing was written by looking; the make flow stays: in order, stopping at the column rule.

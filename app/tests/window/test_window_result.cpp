@@ -47,13 +47,19 @@ private slots:
         QTest::newRow("one written") << QStringList{good} << kCreated << "1 briefing gemaakt in de map:"
                                      << "Vorige keer: 1 briefing in de map %1" << QString() << QStringList{};
         QTest::newRow("column rule") << QStringList{good, csvRow("h", 13), good, good} << kColumns
-                                     << "b.csv heeft 13 kolommen in plaats van 14.\n"
+                                     << "b.csv heeft 13 kolommen in plaats van 14: de kopregel heeft 13 namen, de "
+                                        "laatste is M1 'h13'.\n"
                                         "Daarna niet gemaakt: c.csv, d.csv.\n"
                                         "1 briefing gemaakt in de map:"
                                      << "Vorige keer: 1 briefing in de map %1" << "b.csv had 13 kolommen"
                                      << QStringList{"b.csv", "c.csv", "d.csv"};
+        QTest::newRow("a cell beyond the 14th column")
+            << QStringList{good.repeated(6) + csvRow("r", 14) + ",zie mail\n"} << kColumns
+            << "a.csv heeft 15 kolommen in plaats van 14: O7 'zie mail' staat buiten de 14 kolommen.\n"
+               "Geen briefing gemaakt."
+            << "Vorige keer: geen briefing gemaakt" << "a.csv had 15 kolommen" << QStringList{"a.csv"};
         QTest::newRow("first breaks rule") << QStringList{QString()} << kColumns
-                                           << "a.csv heeft 0 kolommen in plaats van 14.\nGeen briefing gemaakt."
+                                           << "a.csv heeft 0 kolommen in plaats van 14: het blad is leeg.\nGeen briefing gemaakt."
                                            << "Vorige keer: geen briefing gemaakt" << "a.csv had 0 kolommen"
                                            << QStringList{"a.csv"};
     }
