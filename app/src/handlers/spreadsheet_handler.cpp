@@ -239,6 +239,31 @@ NamedCell namedCell(std::size_t row, std::size_t column, std::string_view text) 
 
 }  // namespace
 
+BriefingPreview SpreadsheetHandler::preview(const std::string& file, std::size_t rows,
+                                            const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+    spreadsheet::Spreadsheet spreadsheet(file);
+    spreadsheet.readSync(progress);
+    const spreadsheet::Sheet& sheet = spreadsheet.isEmpty()
+        ? spreadsheet::Sheet::zero()
+        : spreadsheet.getSheet(spreadsheet.getSheets().front());
+    BriefingPreview preview;
+    const spreadsheet::Rows data = sheet.data();
+    preview.totalRows = data.size();
+    if (sheet.getHeaderCount() == kBriefingColumnCount) preview.columnRule.columns = kBriefingColumnCount;
+    else preview.columnRule = columnRuleDetail(sheet);
+    for (std::size_t r = 0; r < data.size() && r < rows; ++r) {
+        const spreadsheet::Row row = data[r];
+        std::vector<std::string> cells;
+        cells.reserve(row.size());
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const spreadsheet::CellText cell = row[c];
+            cells.push_back(briefingCell(cell));
+        }
+        preview.rows.push_back(std::move(cells));
+    }
+    return preview;
+}
+
 std::string SpreadsheetHandler::cellAddress(std::size_t row, std::size_t column) {
     std::string letters;
     for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)

@@ -88,6 +88,13 @@ private:
     std::vector<std::string> _files;
 };
 
+// The first lines of a file's briefing, cell by cell as they would be written.
+struct BriefingPreview {
+    std::vector<std::vector<std::string>> rows;  // the header row first
+    std::size_t totalRows = 0;                   // the lines the briefing would have
+    ColumnRuleDetail columnRule;                 // columns: the sheet's; the rest when not 14
+};
+
 class SpreadsheetHandler {
 public:
     // path: the first chosen file; its folder receives every briefing file of the run, unless
@@ -137,6 +144,10 @@ public:
     static std::string briefingNameKey(std::string_view file);
     // A cell as it is written: "&hrt;", then any remaining "&hrt", become "[LF]".
     static std::string briefingCell(std::string_view cell);
+    // Reads file (throwing as a run does) and returns the first `rows` lines of its briefing;
+    // writes nothing. progress is the reader's, as for a run.
+    static BriefingPreview preview(const std::string& file, std::size_t rows,
+                                   const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
     // Which cells make a sheet break the column rule (see ColumnRuleDetail).
     static ColumnRuleDetail columnRuleDetail(const spreadsheet::Sheet& sheet);
     // "A1", "O7", "AA12": the address of a cell by its row and column, counted from 0.

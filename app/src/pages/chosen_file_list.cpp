@@ -75,6 +75,9 @@ ChosenFileList::ChosenFileList(QWidget* parent) : QListWidget(parent) {
     const int side = qMin(style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this), fontMetrics().height());
     setIconSize(QSize(side, side));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* line) {
+        emit previewRequested(row(line));
+    });
 }
 
 QString ChosenFileList::rowText(const QString& path, const QFontMetrics& metrics, int width) {
@@ -210,15 +213,21 @@ void ChosenFileList::keyPressEvent(QKeyEvent* event) {
 }
 
 void ChosenFileList::contextMenuEvent(QContextMenuEvent* event) {
-    QListWidgetItem* under = itemAt(event->pos());
+    // From the keyboard (the menu key) the menu is of the current row.
+    QListWidgetItem* under = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
     if (under == nullptr || !_removable) return;
     const int row = this->row(under);
     QMenu menu(this);
+    QAction* preview = menu.addAction(tr("Voorbeeld bekijken"));
     QAction* remove = menu.addAction(tr("Uit de lijst halen"));
     remove->setShortcut(QKeySequence::Delete);
     // Told once the menu is closed, by the action however it was set off.
-    bool removeChosen = false;
-    connect(remove, &QAction::triggered, &menu, [&removeChosen] { removeChosen = true; });
-    menu.exec(event->globalPos());
-    if (removeChosen) emit removeRequested(row);
+    QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* action) { chosen = action; });
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+        ? viewport()->mapToGlobal(visualItemRect(under).bottomLeft())
+        : event->globalPos();
+    menu.exec(at);
+    if (chosen == remove) emit removeRequested(row);
+    else if (chosen == preview) emit previewRequested(row);
 }

@@ -4,7 +4,8 @@
 // 1.204 rijen", or a problem). A file that failed or that the check found wrong is marked (icon,
 // colour, the reason in its tooltip). The list takes the keyboard focus, so a long list scrolls
 // with the arrow keys, Delete (or the context menu) asks to take the selected file out and Enter
-// asks to make the briefings; the page owning the files decides.
+// asks to make the briefings, and a double-click (or the context menu) asks for a preview of a
+// file's briefing; the page owning the files decides.
 #include <QHash>
 #include <QListWidget>
 #include <QString>
@@ -61,6 +62,8 @@ public:
 
 signals:
     void removeRequested(int row);
+    // Double-click, or "Voorbeeld bekijken" in the context menu.
+    void previewRequested(int row);
     void makeRequested();
 
 protected:

@@ -55,6 +55,7 @@ ChosenSection::ChosenSection(QWidget* parent) : SectionBox(QStringLiteral("chose
     connect(_stop, &QPushButton::clicked, this, &ChosenSection::stopClicked);
     connect(_back, &QPushButton::clicked, this, &ChosenSection::backClicked);
     connect(_list, &ChosenFileList::removeRequested, this, &ChosenSection::removeRequested);
+    connect(_list, &ChosenFileList::previewRequested, this, &ChosenSection::previewRequested);
     connect(_removeMarked, &QPushButton::clicked, this, [this] { emit removeMarkedRequested(_list->markedFiles()); });
     // Enter on the list presses the button under it.
     connect(_list, &ChosenFileList::makeRequested, this, [this] {

@@ -53,6 +53,7 @@ signals:
     void backClicked();
     void removeRequested(int row);
     void removeMarkedRequested(const QStringList& paths);
+    void previewRequested(int row);
 
 private:
     QWidget* _makeProgressRow();

@@ -20,6 +20,7 @@
 #include "pages/file_check.hpp"
 #include "pages/finish_section.hpp"
 #include "pages/last_folder.hpp"
+#include "pages/preview_dialog.hpp"
 #include "pages/run_texts.hpp"
 #include "pages/spreadsheet_drop.hpp"
 #include "pages/spreadsheet_files.hpp"
@@ -89,6 +90,7 @@ void MyHomePage::_connectSections() {
     connect(_chosenSection, &ChosenSection::backClicked, this, &MyHomePage::_on_ChooseOtherFiles);
     connect(_chosenSection, &ChosenSection::removeRequested, this, &MyHomePage::_onRemoveFile);
     connect(_chosenSection, &ChosenSection::removeMarkedRequested, this, &MyHomePage::_onRemoveFiles);
+    connect(_chosenSection, &ChosenSection::previewRequested, this, &MyHomePage::_onPreview);
     connect(_finishSection, &FinishSection::openFolderClicked, this, &MyHomePage::_openFolder);
     connect(_drop, &SpreadsheetDrop::willTakeChanged, this, [this](bool willTake) {
         theme::styleDropTarget(_content, willTake);
@@ -340,6 +342,13 @@ void MyHomePage::_onRemoveFiles(const QStringList& paths) {
     _rebuild();
     _checkChosenFiles();
     if (_showChosen) _chosenSection->focusList();
+}
+
+void MyHomePage::_onPreview(int row) {
+    if (!_showChosen || isWorking() || row < 0 || row >= _spreadsheet.size()) return;
+    auto* preview = new PreviewDialog(this, _spreadsheet[row], _briefingFolder());
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->show();
 }
 
 void MyHomePage::_on_makeBriefingFiles() {

@@ -116,6 +116,8 @@ private:
     QString _briefingFolder() const;
     void _onRemoveFile(int row);
     void _onRemoveFiles(const QStringList& paths);
+    // Opens the preview of the row's briefing, beside the window.
+    void _onPreview(int row);
     void _onOpenKeys();
     void _onEscape();
     void _startRun();

@@ -63,9 +63,10 @@ private slots:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (menu == nullptr) return;
             poll.stop();
-            QCOMPARE(menu->actions().size(), 1);
-            QCOMPARE(menu->actions().first()->text(), QStringLiteral("Uit de lijst halen"));
-            menu->actions().first()->trigger();
+            QCOMPARE(menu->actions().size(), 2);
+            QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Voorbeeld bekijken"));
+            QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Uit de lijst halen"));
+            menu->actions()[1]->trigger();
             menu->close();
         });
         poll.start();
@@ -178,6 +179,68 @@ private slots:
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(h.page->spreadsheet().size(), 39);
         QVERIFY(!h.page->spreadsheet().contains(paths[36]));
+    }
+
+    // A double-click on a row opens the first lines of its briefing, cell by cell as they will be
+    // written (dates and times as text, "[LF]" for a line break), read in the background; nothing
+    // is written. A sheet that breaks the column rule says which cells, a damaged one what is wrong.
+    void previewOfTheBriefing() {
+        const QString folder = QString::fromStdString(testsupport::makeTempFolder("preview"));
+        const QString workbook = folder + "/libreoffice_briefing.xlsx";
+        QVERIFY(QFile::copy(QStringLiteral(APP_LIBRARY_FIXTURES "/xlsx/libreoffice_briefing.xlsx"), workbook));
+        testsupport::writeFile((folder + "/breed.csv").toStdString(),
+                               (csvRow("h", 14) + "\n" + csvRow("r", 14) + ",zie mail\n").toStdString());
+        const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
+        testsupport::writeFile((folder + "/kapot.xlsx").toStdString(), whole.substr(0, whole.size() / 2));
+        // What a run writes, elsewhere.
+        const QString out = QString::fromStdString(testsupport::makeTempFolder("preview-out"));
+        briefing::SpreadsheetHandler(workbook.toStdString(), out.toStdString()).run({workbook.toStdString()});
+        QFile written(out + "/briefing_libreoffice_briefing.txt");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts);
+
+        Harness h;
+        h.choose({workbook, folder + "/breed.csv", folder + "/kapot.xlsx"});
+        ChosenFileList* list = h.ui().fileList();
+        const auto open = [&](int row) -> PreviewDialog* {
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);  // the press a double-click follows
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            PreviewDialog* preview = nullptr;
+            for (PreviewDialog* shown : h.page->findChildren<PreviewDialog*>())
+                if (shown->path() == h.page->spreadsheet()[row]) preview = shown;
+            if (preview == nullptr || !QTest::qWaitFor([preview] { return preview->isRead(); }, 10000)) return nullptr;
+            return preview;
+        };
+
+        PreviewDialog* preview = open(0);
+        QVERIFY(preview != nullptr);
+        QTableWidget* table = preview->table();
+        QCOMPARE(table->rowCount(), lines.size());
+        for (int r = 0; r < lines.size(); ++r) {
+            const QStringList cells = lines[r].split('\t');
+            QCOMPARE(table->columnCount(), cells.size());
+            for (int c = 0; c < cells.size(); ++c) QCOMPARE(table->item(r, c)->text(), cells[c]);
+        }
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Datum"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("2023-06-23T00:00:00.000"));
+        QCOMPARE(table->item(1, 4)->text(), QStringLiteral("Eerste regel[LF]tweede regel"));
+        QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(preview->note()->text(), QStringLiteral("Zo komen alle 4 regels in briefing_libreoffice_briefing.txt, de "
+                                                         "kopregel eerst. Er is nog niets geschreven."));
+        preview->close();
+
+        preview = open(1);
+        QVERIFY(preview != nullptr);
+        QVERIFY2(preview->note()->text().contains("dit blad heeft er 15: O2 'zie mail' staat buiten de 14 kolommen."),
+                 qPrintable(preview->note()->text()));
+        QCOMPARE(preview->table()->item(1, 14)->text(), QStringLiteral("zie mail"));
+
+        preview = open(2);
+        QVERIFY(preview != nullptr);
+        QVERIFY(!preview->table()->isVisible());
+        QVERIFY2(preview->note()->text().contains("kapot.xlsx"), qPrintable(preview->note()->text()));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);  // nothing written by looking
     }
 
     // A marked row's icon fits in the row, also where the first row has none (compact rows).

@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QPlainTextEdit>
@@ -53,6 +54,7 @@
 #include "pages/file_check.hpp"
 #include "pages/last_folder.hpp"
 #include "pages/my_home_page.hpp"
+#include "pages/preview_dialog.hpp"
 #include "pages/run_failure.hpp"
 #include "pages/spreadsheet_drop.hpp"
 #include "pages/spreadsheet_files.hpp"
