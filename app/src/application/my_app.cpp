@@ -24,6 +24,30 @@
 #include "pages/my_home_page.hpp"
 #include "pages/theme.hpp"
 
+namespace {
+
+// Qt's own Dutch for a name typed into the file dialog that names nothing ("Verifieer op juiste
+// bestandsnaam") reads as a translation; these read as the window's own texts. Asked before
+// Qt's translation, it answers only for these.
+class FileDialogWording : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QFileDialog") != 0) return QString();
+        if (qstrcmp(source, "%1\nFile not found.\nPlease verify the correct file name was given.") == 0)
+            return QStringLiteral("%1\nDit bestand bestaat niet.\nControleer of de naam goed gespeld is.");
+        if (qstrcmp(source, "%1\nDirectory not found.\nPlease verify the correct directory name was given.") == 0)
+            return QStringLiteral("%1\nDeze map bestaat niet.\nControleer of de naam goed gespeld is.");
+        return QString();
+    }
+};
+
+}  // namespace
+
 void MyApp::setUp(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("briefing-generator"));
     QApplication::setApplicationDisplayName(title());
@@ -50,6 +74,8 @@ QTranslator* MyApp::loadQtTranslations(QApplication& app, const QLocale& locale)
         return nullptr;
     }
     QCoreApplication::installTranslator(translator);
+    // Goes with Qt's Dutch translation: removed, or deleted, with it.
+    if (locale.language() == QLocale::Dutch) QCoreApplication::installTranslator(new FileDialogWording(translator));
     return translator;
 }
 

@@ -57,8 +57,8 @@ FileStatus statusOf(const CheckResult& result, const QString& folder, const QStr
 
 FileStatus clashStatus(const QString& briefingName, const QString& earlierFile) {
     return {tr("zelfde briefing"), true,
-            tr("Schrijft dezelfde briefing %1 als %2. Haal een van beide uit de lijst, of geef ze "
-               "verschillende namen.").arg(briefingName, QFileInfo(earlierFile).fileName())};
+            tr("Zou net als %2 het bestand %1 schrijven, zodat de ene briefing de andere vervangt. Haal een "
+               "van beide uit de lijst, of geef ze verschillende namen.").arg(briefingName, QFileInfo(earlierFile).fileName())};
 }
 
 FileStatus unwritableStatus(const QString& file, const QString& folder, const QString& home) {
@@ -82,7 +82,14 @@ QString countLine(int files, int ready, int problems) {
     }
     if (ready == 0 && problems == 0)
         return files == 1 ? tr("1 bestand, wordt gecontroleerd…") : tr("%1 bestanden, worden gecontroleerd…").arg(files);
-    QStringList parts{ready == 0 ? tr("geen klaar") : tr("%1 klaar").arg(ready)};
+    if (problems == files) {
+        if (files == 1) return tr("1 bestand met een probleem");
+        if (files == 2) return tr("2 bestanden, allebei met een probleem");
+        return tr("%1 bestanden, alle met een probleem").arg(files);
+    }
+    // Only what there is: no "geen klaar".
+    QStringList parts;
+    if (ready > 0) parts << tr("%1 klaar").arg(ready);
     if (problems > 0) parts << tr("%1 met een probleem").arg(problems);
     const int checking = files - ready - problems;
     if (checking > 0) parts << (checking == 1 ? tr("1 wordt nog gecontroleerd") : tr("%1 worden nog gecontroleerd").arg(checking));

@@ -113,10 +113,10 @@ QString leftOutNote(const QStringList& leftOut) {
     QStringList sentences;
     if (!others.isEmpty()) sentences << tr("Niet toegevoegd, want geen spreadsheet: %1").arg(others.join(QStringLiteral(", ")));
     if (!legacy.isEmpty())
-        sentences << (legacy.size() == 1 ? tr("Niet toegevoegd: %1 is in het oude Excel-formaat. Bewaar het in uw "
-                                              "spreadsheetprogramma als .xlsx.")
-                                         : tr("Niet toegevoegd: %1 zijn in het oude Excel-formaat. Bewaar ze in uw "
-                                              "spreadsheetprogramma als .xlsx."))
+        sentences << (legacy.size() == 1 ? tr("Niet toegevoegd: %1 is in het oude Excel-formaat. Sla het in uw "
+                                              "spreadsheetprogramma op als .xlsx.")
+                                         : tr("Niet toegevoegd: %1 zijn in het oude Excel-formaat. Sla ze in uw "
+                                              "spreadsheetprogramma op als .xlsx."))
                          .arg(legacy.join(QStringLiteral(", ")));
     return sentences.join(QLatin1Char('\n'));
 }

@@ -113,8 +113,8 @@ private slots:
         }
         QCOMPARE(page.spreadsheet(), QStringList{folder + "/a.csv"});
         QCOMPARE(ui(&page).dropNoteLabel()->text(),
-                 QStringLiteral("Niet toegevoegd: oud.xls is in het oude Excel-formaat. Bewaar het in uw "
-                                "spreadsheetprogramma als .xlsx."));
+                 QStringLiteral("Niet toegevoegd: oud.xls is in het oude Excel-formaat. Sla het in uw "
+                                "spreadsheetprogramma op als .xlsx."));
     }
 
     // The dialog starts in the folder last chosen from, across starts of the page; before any
@@ -212,8 +212,8 @@ private slots:
         h.choose({folder + "/oud.xls", folder + "/a.csv"});
         QCOMPARE(h.page->spreadsheet(), QStringList{folder + "/a.csv"});
         QCOMPARE(h.ui().dropNoteLabel()->text(),
-                 QStringLiteral("Niet toegevoegd: oud.xls is in het oude Excel-formaat. Bewaar het in uw "
-                                "spreadsheetprogramma als .xlsx."));
+                 QStringLiteral("Niet toegevoegd: oud.xls is in het oude Excel-formaat. Sla het in uw "
+                                "spreadsheetprogramma op als .xlsx."));
         QVERIFY(h.ui().dropNoteLabel()->isVisible());
         h.page->_on_ChooseOtherFiles();
         h.choose({folder + "/oud.xls"});
@@ -242,13 +242,13 @@ private slots:
         QTest::newRow("others left out")
             << QStringList{"/d/a.txt", "/d/b.xlsm", "/d/c.xls"} << true << true << QStringList{"/d/b.xlsm"}
             << "Niet toegevoegd, want geen spreadsheet: a.txt\n"
-               "Niet toegevoegd: c.xls is in het oude Excel-formaat. Bewaar het in uw spreadsheetprogramma als .xlsx.";
+               "Niet toegevoegd: c.xls is in het oude Excel-formaat. Sla het in uw spreadsheetprogramma op als .xlsx.";
         // Every file refused: the drop is still taken, so that the note can say why.
         QTest::newRow("nothing supported") << QStringList{"/d/a.txt", "/d/noext"} << true << false << QStringList{}
                                            << "Niet toegevoegd, want geen spreadsheet: a.txt, noext";
         QTest::newRow("only old Excel") << QStringList{"/d/x.xls", "/d/y.XLS"} << true << false << QStringList{}
-                                        << "Niet toegevoegd: x.xls, y.XLS zijn in het oude Excel-formaat. Bewaar ze "
-                                           "in uw spreadsheetprogramma als .xlsx.";
+                                        << "Niet toegevoegd: x.xls, y.XLS zijn in het oude Excel-formaat. Sla ze "
+                                           "in uw spreadsheetprogramma op als .xlsx.";
         QTest::newRow("extension only in the folder") << QStringList{"/d.csv/notes", "/e.ods/f."} << true << false
                                                       << QStringList{}
                                                       << "Niet toegevoegd, want geen spreadsheet: notes, f.";

@@ -243,6 +243,27 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);  // nothing written by looking
     }
 
+    // The count line says only what there is: no "geen klaar".
+    void countLine() {
+        const struct {
+            int files, ready, problems;
+            const char* line;
+        } cases[] = {
+            {0, 0, 0, "0 bestanden"},
+            {1, 1, 0, "1 bestand, klaar om te maken"},
+            {3, 3, 0, "3 bestanden, alle klaar om te maken"},
+            {2, 0, 0, "2 bestanden, worden gecontroleerd…"},
+            {1, 0, 1, "1 bestand met een probleem"},
+            {2, 0, 2, "2 bestanden, allebei met een probleem"},
+            {4, 0, 4, "4 bestanden, alle met een probleem"},
+            {3, 0, 1, "3 bestanden: 1 met een probleem, 2 worden nog gecontroleerd"},
+            {6, 3, 3, "6 bestanden: 3 klaar, 3 met een probleem"},
+            {5, 2, 0, "5 bestanden: 2 klaar, 3 worden nog gecontroleerd"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(check_texts::countLine(c.files, c.ready, c.problems), QString::fromUtf8(c.line));
+    }
+
     // A marked row's icon fits in the row, also where the first row has none (compact rows).
     void iconsFitTheRows() {
         const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
@@ -334,7 +355,7 @@ private slots:
         testsupport::writeFile((folder + "/a.csv").toStdString(), csvRow("h", 14).toStdString());
         Harness h;
         h.choose({folder + "/breed.csv"});
-        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand: geen klaar, 1 met een probleem"));
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand met een probleem"));
         QVERIFY(!h.ui().removeMarkedButton()->isVisible());
         h.choose({});  // nothing changes
         h.ui().backButton()->click();
@@ -437,8 +458,9 @@ private slots:
         QCOMPARE(list->markedFiles(), (QStringList{paths[1], paths[3]}));
         QCOMPARE(list->status(paths[1]).text, QStringLiteral("zelfde briefing"));
         QCOMPARE(list->status(paths[1]).reason,
-                 QStringLiteral("Schrijft dezelfde briefing briefing_week 12.txt als week 12.csv. Haal een van beide uit "
-                                "de lijst, of geef ze verschillende namen."));
+                 QStringLiteral("Zou net als week 12.csv het bestand briefing_week 12.txt schrijven, zodat de ene "
+                                "briefing de andere vervangt. Haal een van beide uit de lijst, of geef ze verschillende "
+                                "namen."));
         QCOMPARE(list->status(paths[3]).text, QStringLiteral("niet te schrijven"));
         QVERIFY2(list->status(paths[3]).reason.startsWith("De briefing van vast.csv kan niet geschreven worden"),
                  qPrintable(list->status(paths[3]).reason));
@@ -467,7 +489,7 @@ private slots:
         QTRY_COMPARE(list->status(path).text, QStringLiteral("14 kolommen · 1 rij"));
         testsupport::writeFile(path.toStdString(), (csvRow("h", 15) + "\n").toStdString());
         QTRY_COMPARE(list->status(path).text, QStringLiteral("15 kolommen"));
-        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand: geen klaar, 1 met een probleem"));
+        QTRY_COMPARE(h.ui().fileCountLabel()->text(), QStringLiteral("1 bestand met een probleem"));
         QVERIFY(QFile::rename(path, folder + "/ander.csv"));
         QTRY_COMPARE(list->status(path).text, QStringLiteral("bestaat niet meer"));
         QVERIFY(list->status(path).problem);

@@ -67,9 +67,13 @@ private slots:
         QTranslator* dutch = MyApp::loadQtTranslations(*qApp, QLocale(QLocale::Dutch, QLocale::Netherlands));
         QVERIFY(dutch != nullptr);
         const QString translated = QCoreApplication::translate("QMessageBox", qPrintable(source));
-        QCoreApplication::removeTranslator(dutch);
+        // The file dialog's word for a typed name that names nothing is the window's own.
+        const char* notFound = "%1\nFile not found.\nPlease verify the correct file name was given.";
+        const QString wording = QCoreApplication::translate("QFileDialog", notFound);
         delete dutch;
         QVERIFY2(translated != source && !translated.isEmpty(), qPrintable(translated));
+        QCOMPARE(wording, QStringLiteral("%1\nDit bestand bestaat niet.\nControleer of de naam goed gespeld is."));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", notFound), QString::fromLatin1(notFound));
     }
 
     // From the chosen list, also after an error, the user can always get back to choosing.

@@ -182,22 +182,22 @@ private slots:
         const QString good = csvRow("h", 14) + "\n";
         QTest::newRow("text named as workbook")
             << QStringList{"plan.xlsx"} << QStringList{"gewone tekst"}
-            << "%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. Bewaar het bestand opnieuw als "
+            << "%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. Sla het bestand opnieuw op als "
                "xlsx of ods."
             << "^Unsupported: Spreadsheet format unsupported\n";
         const std::string damaged = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets><sheet"}});
         QTest::newRow("damaged workbook")
             << QStringList{"plan.xlsx"} << QStringList{QString::fromLatin1(damaged.data(), qsizetype(damaged.size()))}
-            << "De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. Open en bewaar hem "
-               "opnieuw in uw spreadsheetprogramma."
+            << "De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. Open de werkmap in "
+               "uw spreadsheetprogramma en sla hem opnieuw op."
             << "^(Format|State|MissingValue|Range|Exception): .+";
         // An interrupted download: the package's start without its end. Saving it again cannot help.
         const std::string whole = testsupport::buildZip({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}});
         const std::string cut = whole.substr(0, whole.size() / 2);
         QTest::newRow("package cut short")
             << QStringList{"plan.xlsx"} << QStringList{QString::fromLatin1(cut.data(), qsizetype(cut.size()))}
-            << "%1 is beschadigd of onvolledig, bijvoorbeeld doordat het downloaden werd onderbroken. Vraag een "
-               "nieuw exemplaar van het bestand of download het opnieuw, en kies dat."
+            << "%1 is beschadigd of onvolledig, bijvoorbeeld doordat het downloaden werd onderbroken. Download "
+               "het opnieuw of vraag een nieuw exemplaar, en kies dan het nieuwe bestand."
             << "^Unsupported: Spreadsheet format unsupported\n";
         QTest::newRow("quote inside cell")
             << QStringList{"plan.csv"} << QStringList{good + "ab\"c,d\n"}
@@ -313,12 +313,12 @@ private slots:
             << "In a.csv wordt het aanhalingsteken op regel 4 nooit gesloten, zodat het bestand midden in een cel eindigt.";
         QTest::newRow("encrypted")
             << int(core::Reason::EncryptedWorkbook) << 0
-            << "a.csv is beveiligd met een wachtwoord en kan daarom niet gelezen worden. Bewaar het in uw "
-               "spreadsheetprogramma zonder wachtwoord en kies het opnieuw.";
+            << "a.csv is beveiligd met een wachtwoord en kan daarom niet gelezen worden. Sla het in uw "
+               "spreadsheetprogramma op zonder wachtwoord en kies het opnieuw.";
         QTest::newRow("old Excel format")
             << int(core::Reason::LegacyExcelWorkbook) << 0
             << "a.csv is in het oude Excel-formaat, dat niet gelezen kan worden. Open het in uw spreadsheetprogramma, "
-               "bewaar het als .xlsx en kies dat bestand.";
+               "sla het op als .xlsx en kies dat bestand.";
     }
 
     void reasonAndLineReachTheWarning() {
@@ -415,7 +415,7 @@ private slots:
         verifyOnlyVisible(h, h.ui().chosenSection());
         QCOMPARE(h.warnings.size(), 1);
         // Each path on a line of its own, never broken by the sentence around it.
-        QCOMPARE(h.warnings[0].text, "Deze twee bestanden zouden allebei de briefing briefing_week13.txt schrijven, zodat "
+        QCOMPARE(h.warnings[0].text, "Deze twee bestanden zouden allebei briefing_week13.txt schrijven, zodat "
                                      "de ene briefing de andere zou vervangen:\n" +
                                          QDir::toNativeSeparators(chosen[1]) + '\n' + QDir::toNativeSeparators(chosen[2]) +
                                          "\nEr is niets geschreven. Geef de bestanden verschillende namen.");

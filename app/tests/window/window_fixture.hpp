@@ -48,6 +48,7 @@
 #include "application/file_hand_over.hpp"
 #include "application/my_app.hpp"
 #include "handlers/spreadsheet_handler.hpp"
+#include "pages/check_texts.hpp"
 #include "pages/chosen_file_list.hpp"
 #include "pages/dialogs.hpp"
 #include "pages/elided_label.hpp"
