@@ -2,8 +2,8 @@
 //   briefing_screenshots OUTPUT_FOLDER
 // choose.png, chosen.png (a long path and several files), checked.png (what the check found in
 // each file), working.png (progress), result.png
-// (with its details), again.png (back at the start, with the last run) and warning.png (the
-// warning dialog over the window, details open).
+// (with its details), again.png (back at the start, with the last run), preview.png (the first
+// lines of a file's briefing) and warning.png (the warning dialog over the window, details open).
 // Run it on a real display server (xvfb-run) to get the platform's style and fonts.
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,7 +24,9 @@
 #include <thread>
 
 #include "application/my_app.hpp"
+#include "pages/chosen_file_list.hpp"
 #include "pages/my_home_page.hpp"
+#include "pages/preview_dialog.hpp"
 #include "pages/warning_dialog.hpp"
 
 namespace {
@@ -217,6 +219,32 @@ int main(int argc, char* argv[]) {
         // Back at the start, the last run stays in one line.
         page->findChild<QTimer*>(QStringLiteral("finishTimer"))->start(10);
         ok = shoot(window, out + "/again.png") && ok;
+    }
+
+    {
+        // The preview of a file's briefing, beside the list it was opened from.
+        MyApp window;
+        window.resize(640, 420);
+        window.move(40, 40);
+        window.show();
+        MyHomePage* page = window.homePage();
+        page->setChooser([folder](QWidget*, const QString&, const QString&) {
+            return QStringList{folder + "/week 11.csv", folder + "/week 16.csv"};
+        });
+        button(page, "chooseButton")->click();
+        settle(800);
+        emit page->findChild<ChosenFileList*>()->previewRequested(0);
+        settle(1200);
+        if (auto* preview = page->findChild<PreviewDialog*>()) {
+            preview->move(260, 200);
+            settle();
+            const QRect area = window.frameGeometry().united(preview->frameGeometry()).adjusted(-8, -8, 8, 8);
+            ok = save(window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                      out + "/preview.png") && ok;
+            preview->close();
+        } else {
+            ok = false;
+        }
     }
 
     {
