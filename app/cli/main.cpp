@@ -52,7 +52,23 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
-std::string namedCell(const briefing::NamedCell& cell) { return cell.address + " '" + cell.text + "'"; }
+// A cell's text may hold any bytes: control characters are shown as \xNN, so that a sheet cannot
+// move the terminal's cursor or change its colours.
+std::string namedCell(const briefing::NamedCell& cell) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : cell.text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            text.push_back(c);
+            continue;
+        }
+        text += "\\x";
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 0xF]);
+    }
+    return cell.address + " '" + text + "'";
+}
 
 // Which cells break the column rule: those beyond the 14th column, or the header's last name.
 std::string columnRuleDetail(const briefing::ColumnRuleDetail& rule) {

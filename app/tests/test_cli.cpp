@@ -112,6 +112,8 @@ TEST_F(CliTest, MakeColumnRuleDetailNamesTheCells) {
         {"Datum,Titel,Klant\n1,2,3\n", "The header has 3 names, the last is C1 'Klant'"},
         {"Datum,,\n1,2,3\n", "The header has 1 name, the last is A1 'Datum'"},
         {",,\n1,2,3\n", "The header row holds no names"},
+        // A control character is shown, not sent to the terminal.
+        {"a,b\x1b[31m\n", "The header has 2 names, the last is B1 'b\\x1b[31m'"},
     };
     for (const auto& c : cases) {
         file("a.csv", c.content);
