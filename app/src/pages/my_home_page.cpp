@@ -402,8 +402,9 @@ void MyHomePage::_onRunFailed(const RunFailure& failure) {
 
     QStringList text{lead};
     if (!failure.written.isEmpty()) text << writtenSentence(failure);
-    // The check may have marked more files than the one that failed: all go in one step.
-    const qsizetype marked = inFile ? _chosenSection->markedFiles().size() : 0;
+    // The check may have marked more files than the one that failed (or, for a clash or a folder
+    // in the way, the file to blame): all go in one step.
+    const qsizetype marked = _chosenSection->markedFiles().size();
     const bool offerRemoval = marked > 0 && marked < _spreadsheet.size();
     if (offerRemoval && marked == 1)
         text << tr("Haal het gemarkeerde bestand uit de lijst (Delete) om de andere te maken.");

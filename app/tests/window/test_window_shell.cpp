@@ -60,7 +60,9 @@ private slots:
     // English without a word where none is.
     void qtTranslations() {
         const QString source = QStringLiteral("Show Details...");
-        QCOMPARE(QCoreApplication::translate("QMessageBox", qPrintable(source)), source);
+        // On a Dutch system the set-up has loaded Qt's Dutch already.
+        const bool dutchSystem = QLocale::system().language() == QLocale::Dutch;
+        if (!dutchSystem) QCOMPARE(QCoreApplication::translate("QMessageBox", qPrintable(source)), source);
         QCOMPARE(MyApp::loadQtTranslations(*qApp, QLocale(QLocale::Zulu, QLocale::SouthAfrica)), nullptr);
         if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_nl.qm"))
             QSKIP("qt6-translations-l10n is not installed");
@@ -73,7 +75,7 @@ private slots:
         delete dutch;
         QVERIFY2(translated != source && !translated.isEmpty(), qPrintable(translated));
         QCOMPARE(wording, QStringLiteral("%1\nDit bestand bestaat niet.\nControleer of de naam goed gespeld is."));
-        QCOMPARE(QCoreApplication::translate("QFileDialog", notFound), QString::fromLatin1(notFound));
+        if (!dutchSystem) QCOMPARE(QCoreApplication::translate("QFileDialog", notFound), QString::fromLatin1(notFound));
     }
 
     // From the chosen list, also after an error, the user can always get back to choosing.

@@ -418,7 +418,11 @@ private slots:
         QCOMPARE(h.warnings[0].text, "Deze twee bestanden zouden allebei briefing_week13.txt schrijven, zodat "
                                      "de ene briefing de andere zou vervangen:\n" +
                                          QDir::toNativeSeparators(chosen[1]) + '\n' + QDir::toNativeSeparators(chosen[2]) +
-                                         "\nEr is niets geschreven. Geef de bestanden verschillende namen.");
+                                         "\nEr is niets geschreven. Geef de bestanden verschillende namen.\n\n"
+                                         "Haal het gemarkeerde bestand uit de lijst (Delete) om de andere te maken.");
+        // The check marked the second of the two: taking it out lets the rest be made.
+        QCOMPARE(h.warnings[0].removeMarked, QStringLiteral("Haal het gemarkeerde bestand uit de lijst"));
+        QCOMPARE(h.ui().fileList()->markedFiles(), QStringList{chosen[2]});
         QVERIFY(h.warnings[0].details.startsWith("Exception: "));
         QVERIFY(!QFile::exists(folder + "/briefing_first.txt"));
         QVERIFY(!QFile::exists(folder + "/briefing_week13.txt"));
