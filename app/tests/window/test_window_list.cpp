@@ -264,6 +264,34 @@ private slots:
             QCOMPARE(check_texts::countLine(c.files, c.ready, c.problems), QString::fromUtf8(c.line));
     }
 
+    // From the keyboard, the menu key opens the current row's menu, whose first entry is the preview.
+    void previewFromTheKeyboard() {
+        const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
+        testsupport::writeFile((folder + "/b.csv").toStdString(), csvRow("b", 14).toStdString());
+        Harness h;
+        h.choose({folder + "/a.csv", folder + "/b.csv"});
+        ChosenFileList* list = h.ui().fileList();
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, h.page.get(), [&poll] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            poll.stop();
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        poll.start();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1), list->viewport()->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(list->viewport(), &menuKey);
+        QTRY_COMPARE(h.page->findChildren<PreviewDialog*>().size(), 1);
+        PreviewDialog* preview = h.page->findChild<PreviewDialog*>();
+        QCOMPARE(preview->path(), folder + "/b.csv");
+        QTRY_VERIFY(preview->isRead());
+        QCOMPARE(preview->table()->item(0, 0)->text(), QStringLiteral("b1"));
+    }
+
     // A marked row's icon fits in the row, also where the first row has none (compact rows).
     void iconsFitTheRows() {
         const QString folder = folderWith(QStringLiteral("a.csv"), csvRow("h", 14));
