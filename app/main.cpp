@@ -8,14 +8,15 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     MyApp::setUp(app);
-    // Spreadsheets opened from the file manager; a window already open takes them.
+    // Spreadsheets opened from the file manager; a window already open takes them, and when it
+    // does not say so (it is closing, or gone), this start opens a window of its own with them.
     const QStringList files = FileHandOver::filesFromArguments(QApplication::arguments());
     const QString name = FileHandOver::serverName();
     if (FileHandOver::handOver(name, files)) return 0;
 
     MyApp window;
     FileHandOver later(name);
-    QObject::connect(&later, &FileHandOver::filesReceived, &window, &MyApp::openFiles);
+    window.takeFilesFrom(&later);
     window.show();
     if (!files.isEmpty()) window.openFiles(files);
     return app.exec();

@@ -52,6 +52,40 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
+// A cell's text may hold any bytes: control characters are shown as \xNN, so that a sheet cannot
+// move the terminal's cursor or change its colours.
+std::string namedCell(const briefing::NamedCell& cell) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : cell.text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            text.push_back(c);
+            continue;
+        }
+        text += "\\x";
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 0xF]);
+    }
+    return cell.address + " '" + text + "'";
+}
+
+// Which cells break the column rule: those beyond the 14th column, or the header's last name.
+std::string columnRuleDetail(const briefing::ColumnRuleDetail& rule) {
+    const std::size_t wanted = briefing::kBriefingColumnCount;
+    if (rule.columns > wanted) {
+        std::vector<std::string> cells;
+        for (const briefing::NamedCell& cell : rule.outside) cells.push_back(namedCell(cell));
+        if (rule.moreOutside) cells.emplace_back("and more");
+        if (cells.empty()) return "Text lies beyond the first " + std::to_string(wanted) + " columns";
+        return "Outside the first " + std::to_string(wanted) + " columns: " + joined(cells);
+    }
+    if (rule.columns == 0) return "The sheet is empty";
+    if (rule.headerNames == 0) return "The header row holds no names";
+    return "The header has " + std::to_string(rule.headerNames) + (rule.headerNames == 1 ? " name" : " names") +
+           ", the last is " + namedCell(rule.lastHeader);
+}
+
 // What the run did, for the person at the terminal; stdout keeps only the message.
 void printRunDetails(const briefing::RunDetails& details) {
     std::vector<std::string> names;
@@ -63,6 +97,7 @@ void printRunDetails(const briefing::RunDetails& details) {
     if (!details.columnRuleFile.empty()) {
         std::cerr << details.columnRuleFile << " has " << details.columnCount << " columns, not "
                   << briefing::kBriefingColumnCount << '\n';
+        std::cerr << columnRuleDetail(details.columnRule) << '\n';
         std::vector<std::string> notWritten{details.columnRuleFile};
         notWritten.insert(notWritten.end(), details.notWritten.begin(), details.notWritten.end());
         std::cerr << "Not written: " << joined(notWritten) << '\n';

@@ -94,8 +94,34 @@ TEST_F(CliTest, MakeColumnRuleNamesFileItsColumnsAndFilesNotWritten) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Check of het aantal kollommen kloppen!\n");
     EXPECT_EQ(r.err, "Wrote 1 briefing file to " + folder + ": briefing_a.txt\n" +
-                         folder + "/b.csv has 15 columns, not 14\n" +
+                         folder + "/b.csv has 15 columns, not 14\n" + "Outside the first 14 columns: O1 'h15'\n" +
                          "Not written: " + folder + "/b.csv, " + folder + "/c.csv\n");
+}
+
+// The detail beside the column rule names the cells to look at: beyond the 14th column at most
+// three with their texts, or the header's last name when there are fewer columns.
+TEST_F(CliTest, MakeColumnRuleDetailNamesTheCells) {
+    const std::string wide = csvRow("h", 14) + "\n" + csvRow("r", 14) + ",,zie mail\n" + csvRow("s", 14) + "\n" +
+                             csvRow("t", 16) + "\n" + csvRow("u", 15) + "\n";
+    const struct {
+        std::string content;
+        std::string detail;
+    } cases[] = {
+        {csvRow("h", 14) + "\n" + csvRow("r", 14) + ",zie mail\n", "Outside the first 14 columns: O2 'zie mail'"},
+        {wide, "Outside the first 14 columns: P2 'zie mail', O4 't15', P4 't16', and more"},
+        {"Datum,Titel,Klant\n1,2,3\n", "The header has 3 names, the last is C1 'Klant'"},
+        {"Datum,,\n1,2,3\n", "The header has 1 name, the last is A1 'Datum'"},
+        {",,\n1,2,3\n", "The header row holds no names"},
+        // A control character is shown, not sent to the terminal.
+        {"a,b\x1b[31m\n", "The header has 2 names, the last is B1 'b\\x1b[31m'"},
+    };
+    for (const auto& c : cases) {
+        file("a.csv", c.content);
+        const Result r = run({"make", "a.csv"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Check of het aantal kollommen kloppen!\n");
+        EXPECT_NE(r.err.find("\n" + c.detail + "\n"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(CliTest, MakeFirstFileBreakingColumnRuleWritesNothing) {
@@ -103,6 +129,7 @@ TEST_F(CliTest, MakeFirstFileBreakingColumnRuleWritesNothing) {
     const Result r = run({"make", "a.csv"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Wrote no briefing file to " + folder + "\n" + folder + "/a.csv has 0 columns, not 14\n" +
+                         "The sheet is empty\n" +
                          "Not written: " + folder + "/a.csv\n");
 }
 

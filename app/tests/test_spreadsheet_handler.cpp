@@ -103,6 +103,42 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"SemicolonSeparated", "h1;h2;h3;h4;h5;h6;h7;h8;h9;h10;h11;h12;h13;h14\n", kCreated}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CellAddressTest, LettersThenRowNumber) {
+    const struct {
+        std::size_t row, column;
+        const char* address;
+    } cases[] = {{0, 0, "A1"}, {6, 14, "O7"}, {0, 25, "Z1"}, {0, 26, "AA1"}, {11, 701, "ZZ12"}, {0, 702, "AAA1"}};
+    for (const auto& c : cases) EXPECT_EQ(SpreadsheetHandler::cellAddress(c.row, c.column), c.address);
+}
+
+// The detail of the column rule names the cells as the briefing would hold them, a long text cut
+// after 40 characters and never inside one.
+TEST_F(HandlerTest, ColumnRuleDetailNamesCellsAsWritten) {
+    std::string long_text;
+    for (int i = 0; i < 45; ++i) long_text += "\xC3\xA9";  // "é"
+    const std::string path =
+        file("wide.csv", csvRow("h", 14) + "\n" + csvRow("a", 14) + ",een&hrt;regel\n" + csvRow("b", 14) + ",," + long_text + "\n");
+    const briefing::RunDetails details = SpreadsheetHandler(path).run({path});
+    ASSERT_EQ(details.message, kColumns);
+    const briefing::ColumnRuleDetail& rule = details.columnRule;
+    EXPECT_EQ(rule.columns, 16u);
+    ASSERT_EQ(rule.outside.size(), 2u);
+    EXPECT_EQ(rule.outside[0].address, "O2");
+    EXPECT_EQ(rule.outside[0].text, "een[LF]regel");
+    EXPECT_EQ(rule.outside[1].address, "P3");
+    std::string cut;
+    for (int i = 0; i < 40; ++i) cut += "\xC3\xA9";
+    EXPECT_EQ(rule.outside[1].text, cut + "\u2026");
+    EXPECT_FALSE(rule.moreOutside);
+
+    const std::string narrow = file("narrow.csv", "Datum,Titel,,\n1,2,3,4\n");
+    const briefing::ColumnRuleDetail few = SpreadsheetHandler(narrow).run({narrow}).columnRule;
+    EXPECT_EQ(few.columns, 4u);
+    EXPECT_EQ(few.headerNames, 2u);
+    EXPECT_EQ(few.lastHeader.address, "B1");
+    EXPECT_EQ(few.lastHeader.text, "Titel");
+}
+
 TEST_F(HandlerTest, PaddedDataRowIsWrittenWithFourteenCells) {
     const std::string path = file("pad.csv", csvRow("h", 14) + "\nx,y\n");
     ASSERT_EQ(make({path}), kCreated);

@@ -11,6 +11,9 @@ namespace {
 // A list of paths is small; anything larger is not from one of our own starts.
 constexpr qint64 kMaxMessageBytes = qint64{1} << 20;
 constexpr int kWaitMs = 1000;
+// The window answers from its event loop, which never waits on work; a busy machine may be slow.
+constexpr int kAnswerWaitMs = 5000;
+const QByteArray kTaken = QByteArrayLiteral("taken\n");
 
 }  // namespace
 
@@ -37,18 +40,24 @@ bool FileHandOver::handOver(const QString& name, const QStringList& files) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(kWaitMs)) return false;
-    // One path a line; a line feed in a file name is not carried.
+    // One path a line, and an empty line at the end; a line feed in a file name is not carried.
     QByteArray message;
     for (const QString& file : files)
-        if (!file.contains(QLatin1Char('\n'))) message += file.toUtf8() + '\n';
+        if (!file.isEmpty() && !file.contains(QLatin1Char('\n'))) message += file.toUtf8() + '\n';
+    message += '\n';
     socket.write(message);
     if (!socket.waitForBytesWritten(kWaitMs) && socket.bytesToWrite() > 0) return false;
+    // Only the window's answer says the files are in its hands.
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(kAnswerWaitMs)) answer += socket.readAll();
+    answer += socket.readAll();
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kWaitMs);
-    return true;
+    return answer == kTaken;
 }
 
-FileHandOver::FileHandOver(const QString& name, QObject* parent) : QObject(parent), _server(new QLocalServer(this)) {
+FileHandOver::FileHandOver(const QString& name, QObject* parent)
+    : QObject(parent), _server(new QLocalServer(this)), _name(name) {
     _server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!_server->listen(name) && _server->serverError() == QAbstractSocket::AddressInUseError) {
         // Nobody answered on it (handOver came first), so it is what a crashed window left.
@@ -60,24 +69,61 @@ FileHandOver::FileHandOver(const QString& name, QObject* parent) : QObject(paren
 
 bool FileHandOver::isListening() const { return _server->isListening(); }
 
+void FileHandOver::stopTaking() {
+    _taking = false;
+    _server->close();
+    // Starts that are still sending get no answer, so they keep their files.
+    for (QLocalSocket* socket : _received.keys()) socket->abort();
+}
+
+void FileHandOver::takeAgain() {
+    if (_taking) return;
+    _taking = true;
+    // A start that was told no may have opened its own window on the name meanwhile: that one
+    // keeps it.
+    _server->listen(_name);
+}
+
 void FileHandOver::_onConnection() {
     while (QLocalSocket* socket = _server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [socket] {
-            if (socket->bytesAvailable() > kMaxMessageBytes) socket->abort();
+        if (!_taking) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        _received.insert(socket, QByteArray());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _read(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            _received.remove(socket);
+            socket->deleteLater();
         });
-        // The list is complete once the other start has hung up.
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { _read(socket); });
-        if (socket->state() == QLocalSocket::UnconnectedState) _read(socket);
+        _read(socket);
     }
 }
 
 void FileHandOver::_read(QLocalSocket* socket) {
-    if (socket->property("read").toBool()) return;
-    socket->setProperty("read", true);
-    const QByteArray message = socket->readAll().left(kMaxMessageBytes);
-    socket->deleteLater();
+    auto found = _received.find(socket);
+    if (found == _received.end()) return;
+    QByteArray& message = found.value();
+    message += socket->readAll();
+    if (message.size() > kMaxMessageBytes) {
+        _received.erase(found);
+        socket->abort();
+        return;
+    }
+    // The list is complete at its empty line.
+    if (message != "\n" && !message.endsWith("\n\n")) return;
+    const QByteArray complete = message;
+    _received.erase(found);
+    if (!_taking) {
+        socket->abort();
+        return;
+    }
     QStringList files;
-    for (const QByteArray& line : message.split('\n'))
+    for (const QByteArray& line : complete.split('\n'))
         if (!line.isEmpty()) files << QString::fromUtf8(line);
     emit filesReceived(files);
+    socket->write(kTaken);
+    socket->flush();
+    socket->disconnectFromServer();
 }

@@ -19,9 +19,34 @@
 
 #include <utility>
 
+#include "application/file_hand_over.hpp"
 #include "pages/dialogs.hpp"
 #include "pages/my_home_page.hpp"
 #include "pages/theme.hpp"
+
+namespace {
+
+// Qt's own Dutch for a name typed into the file dialog that names nothing ("Verifieer op juiste
+// bestandsnaam") reads as a translation; these read as the window's own texts. Asked before
+// Qt's translation, it answers only for these.
+class FileDialogWording : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QFileDialog") != 0) return QString();
+        if (qstrcmp(source, "%1\nFile not found.\nPlease verify the correct file name was given.") == 0)
+            return QStringLiteral("%1\nDit bestand bestaat niet.\nControleer of de naam goed gespeld is.");
+        if (qstrcmp(source, "%1\nDirectory not found.\nPlease verify the correct directory name was given.") == 0)
+            return QStringLiteral("%1\nDeze map bestaat niet.\nControleer of de naam goed gespeld is.");
+        return QString();
+    }
+};
+
+}  // namespace
 
 void MyApp::setUp(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("briefing-generator"));
@@ -49,6 +74,8 @@ QTranslator* MyApp::loadQtTranslations(QApplication& app, const QLocale& locale)
         return nullptr;
     }
     QCoreApplication::installTranslator(translator);
+    // Goes with Qt's Dutch translation: removed, or deleted, with it.
+    if (locale.language() == QLocale::Dutch) QCoreApplication::installTranslator(new FileDialogWording(translator));
     return translator;
 }
 
@@ -112,12 +139,24 @@ void MyApp::openFiles(const QStringList& files) {
     activateWindow();
 }
 
+void MyApp::takeFilesFrom(FileHandOver* handOver) {
+    _handOver = handOver;
+    connect(handOver, &FileHandOver::filesReceived, this, &MyApp::openFiles);
+}
+
 bool MyApp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::FileOpen) {
         const QString file = static_cast<QFileOpenEvent*>(event)->file();
         if (file.isEmpty()) return false;
         if (_openedFiles.isEmpty())
-            QTimer::singleShot(0, this, [this] { openFiles(std::exchange(_openedFiles, {})); });
+            QTimer::singleShot(0, this, [this] {
+                // Nobody else would take them: a window waiting to close stays for them.
+                if (_closeWhenRunEnds) {
+                    _closeWhenRunEnds = false;
+                    if (_handOver != nullptr) _handOver->takeAgain();
+                }
+                openFiles(std::exchange(_openedFiles, {}));
+            });
         _openedFiles << file;
         return true;
     }
@@ -125,7 +164,18 @@ bool MyApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MyApp::closeEvent(QCloseEvent* event) {
-    if (_homePage->isWorking()) {
+    const bool working = _homePage->isWorking();
+    // Files that wait for the end of a run or its result: the window stays to show them.
+    if (!working && _homePage->hasWaitingFiles()) {
+        _closeWhenRunEnds = false;
+        if (_handOver != nullptr) _handOver->takeAgain();
+        _homePage->showWaitingFiles();
+        event->ignore();
+        return;
+    }
+    // Before anything else: a file opened from now on goes to a window of its own.
+    if (_handOver != nullptr) _handOver->stopTaking();
+    if (working) {
         _closeWhenRunEnds = true;
         _homePage->requestStop();
         event->ignore();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class FileHandOver;
 class QApplication;
 class QCloseEvent;
 class QLabel;
@@ -34,12 +35,16 @@ public:
     // Spreadsheets from the file manager: the list takes them as a drop, and the window comes
     // to the front.
     void openFiles(const QStringList& files);
+    // The files of later starts come to this window, until it closes.
+    void takeFilesFrom(FileHandOver* handOver);
     QLabel* appBarTitle() const { return _appBarTitle; }
     QScrollArea* scrollArea() const { return _scrollArea; }
 
 protected:
+    // Closing first stops taking files from later starts, which then open their own window.
     // While briefing files are being written, closing stops the run after the file in hand and
-    // closes the window once it has ended.
+    // closes the window once it has ended. Files handed over during a run are shown rather
+    // than dropped: the window stays for them.
     void closeEvent(QCloseEvent* event) override;
     // macOS hands files opened in the Finder or dropped on the Dock icon to the application.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +53,7 @@ private:
     MyHomePage* _homePage;
     QLabel* _appBarTitle;
     QScrollArea* _scrollArea;
+    FileHandOver* _handOver = nullptr;
     bool _closeWhenRunEnds = false;
     // Files of open events arrive one event each; they are taken together.
     QStringList _openedFiles;

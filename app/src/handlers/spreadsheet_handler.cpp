@@ -146,6 +146,7 @@ RunDetails SpreadsheetHandler::run(const std::vector<std::string>& chosen, const
             details.message = kCheckColumnCount;
             details.columnRuleFile = file;
             details.columnCount = columns;
+            details.columnRule = columnRuleDetail(sheet);
             details.notWritten.assign(files.begin() + static_cast<std::ptrdiff_t>(index) + 1, files.end());
             return details;
         }
@@ -179,19 +180,11 @@ std::vector<std::string> SpreadsheetHandler::withoutRepeats(const std::vector<st
 
 void SpreadsheetHandler::checkNameCollisions(const std::vector<std::string>& chosen) const {
     const std::vector<std::string> files = withoutRepeats(chosen);
-    // Compared as the file system will: macOS and Windows folders ignore case by default.
-    const auto key = [](std::string name) {
-#if defined(__APPLE__) || defined(_WIN32)
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-#endif
-        return name;
-    };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string name = key(briefingNameOf(files[i]));
+        const std::string name = briefingNameKey(files[i]);
         std::vector<std::string> same;
         for (std::size_t j = i + 1; j < files.size(); ++j)
-            if (key(briefingNameOf(files[j])) == name) same.push_back(files[j]);
+            if (briefingNameKey(files[j]) == name) same.push_back(files[j]);
         if (same.empty()) continue;
         same.insert(same.begin(), files[i]);
         throw NameCollisionError(briefingNameOf(files[i]), std::move(same));
@@ -219,6 +212,106 @@ std::string SpreadsheetHandler::baseNameOf(std::string_view file) {
 
 std::string SpreadsheetHandler::briefingNameOf(std::string_view file) {
     return "briefing_" + baseNameOf(file) + ".txt";
+}
+
+namespace {
+
+// Cells beyond the 14th column that are read at most to find the first three with text: a sheet
+// made wide by one far cell need not be read whole.
+constexpr std::uint64_t kMostCellsForDetail = std::uint64_t{1} << 24;
+constexpr std::size_t kMostNamedCells = 3;
+constexpr std::size_t kMostDetailChars = 40;
+
+// The cell's text as written, cut after kMostDetailChars characters (never inside one).
+NamedCell namedCell(std::size_t row, std::size_t column, std::string_view text) {
+    std::string written = SpreadsheetHandler::briefingCell(text);
+    std::size_t chars = 0;
+    for (std::size_t at = 0; at < written.size(); ++at) {
+        if ((static_cast<unsigned char>(written[at]) & 0xC0) == 0x80) continue;
+        if (++chars > kMostDetailChars) {
+            written.resize(at);
+            written += "\u2026";
+            break;
+        }
+    }
+    return {SpreadsheetHandler::cellAddress(row, column), std::move(written)};
+}
+
+}  // namespace
+
+BriefingPreview SpreadsheetHandler::preview(const std::string& file, std::size_t rows,
+                                            const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+    spreadsheet::Spreadsheet spreadsheet(file);
+    spreadsheet.readSync(progress);
+    const spreadsheet::Sheet& sheet = spreadsheet.isEmpty()
+        ? spreadsheet::Sheet::zero()
+        : spreadsheet.getSheet(spreadsheet.getSheets().front());
+    BriefingPreview preview;
+    const spreadsheet::Rows data = sheet.data();
+    preview.totalRows = data.size();
+    if (sheet.getHeaderCount() == kBriefingColumnCount) preview.columnRule.columns = kBriefingColumnCount;
+    else preview.columnRule = columnRuleDetail(sheet);
+    for (std::size_t r = 0; r < data.size() && r < rows; ++r) {
+        const spreadsheet::Row row = data[r];
+        std::vector<std::string> cells;
+        cells.reserve(row.size());
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const spreadsheet::CellText cell = row[c];
+            cells.push_back(briefingCell(cell));
+        }
+        preview.rows.push_back(std::move(cells));
+    }
+    return preview;
+}
+
+std::string SpreadsheetHandler::cellAddress(std::size_t row, std::size_t column) {
+    std::string letters;
+    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+ColumnRuleDetail SpreadsheetHandler::columnRuleDetail(const spreadsheet::Sheet& sheet) {
+    ColumnRuleDetail detail;
+    detail.columns = sheet.getHeaderCount();
+    const spreadsheet::Rows rows = sheet.data();
+    if (detail.columns > kBriefingColumnCount) {
+        std::uint64_t read = 0;
+        for (std::size_t r = 0; r < rows.size() && read < kMostCellsForDetail && !detail.moreOutside; ++r) {
+            const spreadsheet::Row row = rows[r];
+            for (std::size_t c = kBriefingColumnCount; c < row.size(); ++c, ++read) {
+                // Kept while its text is read: a cell may own the text it shows.
+                const spreadsheet::CellText cell = row[c];
+                const std::string_view text = cell;
+                if (text.empty()) continue;
+                if (detail.outside.size() == kMostNamedCells) {
+                    detail.moreOutside = true;
+                    break;
+                }
+                detail.outside.push_back(namedCell(r, c, text));
+            }
+        }
+        return detail;
+    }
+    if (rows.empty()) return detail;
+    const spreadsheet::Row header = rows[0];
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        const spreadsheet::CellText cell = header[c];
+        const std::string_view text = cell;
+        if (text.empty()) continue;
+        ++detail.headerNames;
+        detail.lastHeader = namedCell(0, c, text);
+    }
+    return detail;
+}
+
+std::string SpreadsheetHandler::briefingNameKey(std::string_view file) {
+    std::string name = briefingNameOf(file);
+#if defined(__APPLE__) || defined(_WIN32)
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return name;
 }
 
 std::string SpreadsheetHandler::briefingCell(std::string_view cell) {

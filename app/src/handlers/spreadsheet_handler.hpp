@@ -10,6 +10,10 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 
+namespace spreadsheet {
+class Sheet;
+}
+
 namespace briefing {
 
 inline constexpr std::string_view kBriefingsCreated = "Briefingen zijn aangemaakt";
@@ -18,6 +22,24 @@ inline constexpr std::size_t kBriefingColumnCount = 14;
 // The largest briefing file written (4 GiB): far beyond the text a full sheet of ordinary cells
 // holds, and known before anything is written.
 inline constexpr spreadsheet::Limit kMaxBriefingBytes{"kMaxBriefingBytes", std::int64_t{4} << 30};
+
+// A cell named by its address ("O7") and its text as the briefing would hold it (shortened).
+struct NamedCell {
+    std::string address;
+    std::string text;
+};
+
+// Why a sheet breaks the column rule, cell by cell.
+struct ColumnRuleDetail {
+    std::size_t columns = 0;
+    // More than 14 columns: the first cells with text beyond the 14th column, in reading order,
+    // at most three, and whether there are more.
+    std::vector<NamedCell> outside;
+    bool moreOutside = false;
+    // Fewer: how many header cells hold a name, and the last of them.
+    std::size_t headerNames = 0;
+    NamedCell lastHeader;
+};
 
 // What a run did, for the caller to show beside the returned message.
 struct RunDetails {
@@ -31,6 +53,7 @@ struct RunDetails {
     // after it, which were not written either.
     std::string columnRuleFile;
     std::size_t columnCount = 0;
+    ColumnRuleDetail columnRule;
     std::vector<std::string> notWritten;
     bool brokeColumnRule() const { return !columnRuleFile.empty(); }
     // A stop request ended the run between files; notDone are the chosen files not started.
@@ -63,6 +86,13 @@ public:
 private:
     std::string _briefingName;
     std::vector<std::string> _files;
+};
+
+// The first lines of a file's briefing, cell by cell as they would be written.
+struct BriefingPreview {
+    std::vector<std::vector<std::string>> rows;  // the header row first
+    std::size_t totalRows = 0;                   // the lines the briefing would have
+    ColumnRuleDetail columnRule;                 // columns: the sheet's; the rest when not 14
 };
 
 class SpreadsheetHandler {
@@ -109,8 +139,19 @@ public:
     static std::string baseNameOf(std::string_view file);
     // "briefing_<base name>.txt" for a chosen file.
     static std::string briefingNameOf(std::string_view file);
+    // The briefing name as the file system compares it: macOS and Windows folders ignore case
+    // by default. Two files with the same key would write one briefing file.
+    static std::string briefingNameKey(std::string_view file);
     // A cell as it is written: "&hrt;", then any remaining "&hrt", become "[LF]".
     static std::string briefingCell(std::string_view cell);
+    // Reads file (throwing as a run does) and returns the first `rows` lines of its briefing;
+    // writes nothing. progress is the reader's, as for a run.
+    static BriefingPreview preview(const std::string& file, std::size_t rows,
+                                   const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
+    // Which cells make a sheet break the column rule (see ColumnRuleDetail).
+    static ColumnRuleDetail columnRuleDetail(const spreadsheet::Sheet& sheet);
+    // "A1", "O7", "AA12": the address of a cell by its row and column, counted from 0.
+    static std::string cellAddress(std::size_t row, std::size_t column);
 
     std::string path;
     std::string outFolder;

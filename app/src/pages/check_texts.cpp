@@ -49,10 +49,26 @@ FileStatus statusOf(const CheckResult& result, const QString& folder, const QStr
     const QString columns = tr("%1 kolommen").arg(number(result.columns));
     if (!isReady(result))
         return {columns, true,
-                tr("Er zijn %1 kolommen nodig: bij dit bestand stopt het maken met \"Check of het aantal "
-                   "kollommen kloppen!\".").arg(briefing::kBriefingColumnCount)};
-    const QString rows = result.rows == 1 ? tr("1 rij") : tr("%1 rijen").arg(number(result.rows));
+                columns + QStringLiteral(": ") + run_texts::columnRuleDetail(result.columnRule) + QStringLiteral(". ") +
+                    tr("Er zijn %1 kolommen nodig: bij dit bestand stopt het maken met \"Check of het aantal "
+                       "kollommen kloppen!\".").arg(briefing::kBriefingColumnCount)};
+    const QString rows = result.rows == 0 ? tr("geen rijen")
+                       : result.rows == 1 ? tr("1 rij")
+                                          : tr("%1 rijen").arg(number(result.rows));
     return {columns + QStringLiteral(" · ") + rows, false, QString()};
+}
+
+FileStatus clashStatus(const QString& briefingName, const QString& earlierFile) {
+    return {tr("zelfde briefing"), true,
+            tr("Zou net als %2 het bestand %1 schrijven, zodat de ene briefing de andere vervangt. Haal een "
+               "van beide uit de lijst, of geef ze verschillende namen.").arg(briefingName, QFileInfo(earlierFile).fileName())};
+}
+
+FileStatus unwritableStatus(const QString& file, const QString& folder, const QString& home) {
+    RunFailure failure;
+    failure.file = file;
+    failure.cause = FailureCause::FolderNotWritable;
+    return {tr("niet te schrijven"), true, leadSentence(failure, folder, home)};
 }
 
 FileStatus checkingStatus(int percent) {
@@ -69,7 +85,14 @@ QString countLine(int files, int ready, int problems) {
     }
     if (ready == 0 && problems == 0)
         return files == 1 ? tr("1 bestand, wordt gecontroleerd…") : tr("%1 bestanden, worden gecontroleerd…").arg(files);
-    QStringList parts{ready == 0 ? tr("geen klaar") : tr("%1 klaar").arg(ready)};
+    if (problems == files) {
+        if (files == 1) return tr("1 bestand met een probleem");
+        if (files == 2) return tr("2 bestanden, allebei met een probleem");
+        return tr("%1 bestanden, alle met een probleem").arg(files);
+    }
+    // Only what there is: no "geen klaar".
+    QStringList parts;
+    if (ready > 0) parts << tr("%1 klaar").arg(ready);
     if (problems > 0) parts << tr("%1 met een probleem").arg(problems);
     const int checking = files - ready - problems;
     if (checking > 0) parts << (checking == 1 ? tr("1 wordt nog gecontroleerd") : tr("%1 worden nog gecontroleerd").arg(checking));

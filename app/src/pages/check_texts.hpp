@@ -12,6 +12,10 @@ namespace check_texts {
 // with the warning's sentence for the tooltip. folder: where the briefings go; home: the user's
 // home folder, for the sentence.
 FileStatus statusOf(const CheckResult& result, const QString& folder, const QString& home);
+// A file that would write the same briefing (briefingName) as the earlier file in the list.
+FileStatus clashStatus(const QString& briefingName, const QString& earlierFile);
+// A file whose briefing cannot be written into folder.
+FileStatus unwritableStatus(const QString& file, const QString& folder, const QString& home);
 // The file being read; percent -1 before its reader has told how far it is.
 FileStatus checkingStatus(int percent);
 // True when the check found nothing against making the file's briefing.

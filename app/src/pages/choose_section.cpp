@@ -99,7 +99,8 @@ void ChooseSection::setLastRun(const QString& summary, const QString& problem, c
     _lastRunProblem->setFullText(problem);
     _lastRunProblem->setVisible(!problem.isEmpty());
     _openFolder->setToolTip(folder);
-    _lastRunRow->setVisible(!folder.isEmpty());
+    _openFolder->setVisible(!folder.isEmpty());
+    _lastRunRow->setVisible(!summary.isEmpty());
 }
 
 void ChooseSection::offerUnmadeFiles(bool offered) { _chooseUnmade->setVisible(offered); }

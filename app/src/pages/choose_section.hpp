@@ -18,6 +18,7 @@ public:
     // Why a drop took nothing; empty hides it.
     void setNote(const QString& note);
     // The last run: what was written where (folder in native form), and what went wrong.
+    // folder: empty when the last run wrote nothing, which leaves out "Map openen".
     void setLastRun(const QString& summary, const QString& problem, const QString& folder);
     void offerUnmadeFiles(bool offered);
     void takeFocus();

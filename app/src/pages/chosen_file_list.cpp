@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -12,8 +13,8 @@
 
 namespace {
 
-// Paints a row as usual, with its status at the right end; the path is shortened in the middle
-// into the room the status leaves, never the status.
+// Paints a row as usual, with its status at the right end; the path is shortened into the room
+// the status leaves, never the status.
 class StatusDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -50,7 +51,8 @@ public:
         }
         painter->setPen(textColour);
         painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
-                          item.fontMetrics.elidedText(text, Qt::ElideMiddle, room.width()));
+                          ChosenFileList::rowText(index.data(ChosenFileList::kPathRole).toString(), item.fontMetrics,
+                                                  room.width()));
         painter->restore();
     }
 };
@@ -68,7 +70,28 @@ ChosenFileList::ChosenFileList(QWidget* parent) : QListWidget(parent) {
     // Tab reaches the list; a click on it does too, so Delete works after choosing a row.
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(48);
+    // Rows are as tall as the first one, which may have no icon: the warning icon may not be
+    // taller than a line of text, or marked rows draw into each other.
+    const int side = qMin(style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this), fontMetrics().height());
+    setIconSize(QSize(side, side));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* line) {
+        emit previewRequested(row(line));
+    });
+}
+
+QString ChosenFileList::rowText(const QString& path, const QFontMetrics& metrics, int width) {
+    const QString head = QStringLiteral("File: '");
+    const QString full = head + path + QLatin1Char('\'');
+    if (metrics.horizontalAdvance(full) <= width) return full;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);  // with its last "/"
+    const QString tail = path.mid(slash + 1) + QLatin1Char('\'');
+    const int room = width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(tail);
+    const QString shortFolder = folder.isEmpty() ? QString() : metrics.elidedText(folder, Qt::ElideLeft, room);
+    if (!shortFolder.isEmpty()) return head + shortFolder + tail;
+    // Too narrow even for the name: the row is cut in its middle, so the extension stays.
+    return metrics.elidedText(head + QChar(0x2026) + QLatin1Char('/') + tail, Qt::ElideMiddle, width);
 }
 
 QSize ChosenFileList::sizeHint() const {
@@ -82,7 +105,10 @@ void ChosenFileList::setFiles(const QStringList& paths) {
     const bool hadSelection = !selectedItems().isEmpty();
     _paths = paths;
     clear();
-    for (const QString& path : paths) new QListWidgetItem(QStringLiteral("File: '") + path + QLatin1Char('\''), this);
+    for (const QString& path : paths) {
+        auto* line = new QListWidgetItem(QStringLiteral("File: '") + path + QLatin1Char('\''), this);
+        line->setData(kPathRole, path);
+    }
     for (auto it = _status.begin(); it != _status.end();) {
         if (_paths.contains(it.key())) ++it;
         else it = _status.erase(it);
@@ -123,6 +149,13 @@ void ChosenFileList::_showRow(int row) {
                   status.text.isEmpty() ? line->text() : line->text() + QStringLiteral(", ") + status.text);
 }
 
+QStringList ChosenFileList::markedFiles() const {
+    QStringList marked;
+    for (const QString& path : _paths)
+        if (path == _markedFile || _status.value(path).problem) marked << path;
+    return marked;
+}
+
 void ChosenFileList::markFailed(const QString& path, const QString& reason) {
     const QString before = _markedFile;
     _markedFile = path;
@@ -148,9 +181,20 @@ void ChosenFileList::_showMark() {
 }
 
 void ChosenFileList::focusMarked() {
-    _showMark();
+    if (!_markedFile.isEmpty() && _paths.contains(_markedFile)) {
+        _showMark();
+    } else if (const QStringList marked = markedFiles(); !marked.isEmpty()) {
+        setCurrentRow(static_cast<int>(_paths.indexOf(marked.front())), QItemSelectionModel::ClearAndSelect);
+    }
     setFocus(Qt::OtherFocusReason);
     if (QListWidgetItem* marked = currentItem()) scrollToItem(marked, QAbstractItemView::EnsureVisible);
+}
+
+void ChosenFileList::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    if (count() == 0) return;
+    if (currentItem() == nullptr) setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    else if (!currentItem()->isSelected()) setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
 }
 
 void ChosenFileList::keyPressEvent(QKeyEvent* event) {
@@ -169,15 +213,21 @@ void ChosenFileList::keyPressEvent(QKeyEvent* event) {
 }
 
 void ChosenFileList::contextMenuEvent(QContextMenuEvent* event) {
-    QListWidgetItem* under = itemAt(event->pos());
+    // From the keyboard (the menu key) the menu is of the current row.
+    QListWidgetItem* under = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
     if (under == nullptr || !_removable) return;
     const int row = this->row(under);
     QMenu menu(this);
+    QAction* preview = menu.addAction(tr("Voorbeeld bekijken"));
     QAction* remove = menu.addAction(tr("Uit de lijst halen"));
     remove->setShortcut(QKeySequence::Delete);
     // Told once the menu is closed, by the action however it was set off.
-    bool removeChosen = false;
-    connect(remove, &QAction::triggered, &menu, [&removeChosen] { removeChosen = true; });
-    menu.exec(event->globalPos());
-    if (removeChosen) emit removeRequested(row);
+    QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* action) { chosen = action; });
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+        ? viewport()->mapToGlobal(visualItemRect(under).bottomLeft())
+        : event->globalPos();
+    menu.exec(at);
+    if (chosen == remove) emit removeRequested(row);
+    else if (chosen == preview) emit previewRequested(row);
 }

@@ -24,9 +24,7 @@ ChosenSection::ChosenSection(QWidget* parent) : SectionBox(QStringLiteral("chose
     auto* title = makeLabel(tr("gekozen briefingen:"), this);
     title->setObjectName(QStringLiteral("chosenTitle"));
     _list = new ChosenFileList(this);
-    _count = makeLabel(QString(), this);
-    _count->setObjectName(QStringLiteral("fileCount"));
-    theme::styleMuted(_count);
+    QWidget* countRow = _makeCountRow();
     _dropNote = makeWrappingLabel(this);
     _dropNote->setObjectName(QStringLiteral("dropNote"));
     _outFolder = new ElidedLabel(Qt::ElideMiddle, this);
@@ -42,20 +40,23 @@ ChosenSection::ChosenSection(QWidget* parent) : SectionBox(QStringLiteral("chose
 
     column()->addWidget(title, 0, Qt::AlignHCenter);
     column()->addWidget(_list, 1);
-    column()->addWidget(_count, 0, Qt::AlignHCenter);
+    column()->addWidget(countRow);
     column()->addWidget(_dropNote);
     column()->addWidget(_outFolder);
     column()->addWidget(_make, 0, Qt::AlignHCenter);
     column()->addWidget(_progressRow);
     column()->addWidget(_back, 0, Qt::AlignHCenter);
 
-    setTabOrder(_list, _make);
+    setTabOrder(_list, _removeMarked);
+    setTabOrder(_removeMarked, _make);
     setTabOrder(_make, _stop);
     setTabOrder(_stop, _back);
     connect(_make, &QPushButton::clicked, this, &ChosenSection::makeClicked);
     connect(_stop, &QPushButton::clicked, this, &ChosenSection::stopClicked);
     connect(_back, &QPushButton::clicked, this, &ChosenSection::backClicked);
     connect(_list, &ChosenFileList::removeRequested, this, &ChosenSection::removeRequested);
+    connect(_list, &ChosenFileList::previewRequested, this, &ChosenSection::previewRequested);
+    connect(_removeMarked, &QPushButton::clicked, this, [this] { emit removeMarkedRequested(_list->markedFiles()); });
     // Enter on the list presses the button under it.
     connect(_list, &ChosenFileList::makeRequested, this, [this] {
         if (_make->isEnabled()) emit makeClicked();
@@ -86,19 +87,68 @@ QWidget* ChosenSection::_makeProgressRow() {
     return row;
 }
 
+// The count, and beside it the offer to take the marked files out; under it where the section
+// is too narrow for both on one line.
+QWidget* ChosenSection::_makeCountRow() {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("countRow"));
+    _countLine = new QBoxLayout(QBoxLayout::LeftToRight, row);
+    _countLine->setContentsMargins(0, 0, 0, 0);
+    _count = makeLabel(QString(), row);
+    _count->setObjectName(QStringLiteral("fileCount"));
+    theme::styleMuted(_count);
+    _removeMarked = makePushButton(QString(), QString(), row);
+    _removeMarked->setObjectName(QStringLiteral("removeMarkedButton"));
+    theme::styleFlat(_removeMarked);
+    _removeMarked->hide();
+    _countLine->addStretch(1);
+    _countLine->addWidget(_count, 0, Qt::AlignCenter);
+    _countLine->addWidget(_removeMarked, 0, Qt::AlignCenter);
+    _countLine->addStretch(1);
+    return row;
+}
+
+void ChosenSection::_offerRemoveMarked() {
+    const qsizetype marked = _list->markedFiles().size();
+    const bool offer = !_working && marked > 0 && marked < _list->count();
+    if (offer) {
+        const QString text = run_texts::removeMarkedText(marked);
+        _removeMarked->setText(text);
+        _removeMarked->setAccessibleName(text);
+    }
+    _removeMarked->setVisible(offer);
+    _placeCountRow();
+}
+
+void ChosenSection::_placeCountRow() {
+    const int both = _count->sizeHint().width() + _countLine->spacing() + _removeMarked->sizeHint().width();
+    const bool stacked = _removeMarked->isVisibleTo(this) && both > width() - 24;
+    _countLine->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void ChosenSection::resizeEvent(QResizeEvent* event) {
+    SectionBox::resizeEvent(event);
+    _placeCountRow();
+}
+
 void ChosenSection::setFiles(const QStringList& paths) {
     _list->setFiles(paths);
     if (_countText.isEmpty()) _count->setText(run_texts::countOfFiles(paths.size()));
     else _count->setText(_countText);
     _count->setAccessibleName(_count->text());
+    _offerRemoveMarked();
 }
 
-void ChosenSection::setFileStatus(const QString& path, const FileStatus& status) { _list->setStatus(path, status); }
+void ChosenSection::setFileStatus(const QString& path, const FileStatus& status) {
+    _list->setStatus(path, status);
+    _offerRemoveMarked();
+}
 
 void ChosenSection::setCountText(const QString& text) {
     _countText = text;
     if (!text.isEmpty()) _count->setText(text);
     _count->setAccessibleName(_count->text());
+    _placeCountRow();
 }
 
 void ChosenSection::setOutFolder(const QString& folder) {
@@ -114,6 +164,8 @@ void ChosenSection::setDropNote(const QString& note) {
 
 void ChosenSection::setState(bool shown, bool working, bool stopping) {
     setVisible(shown);
+    _working = working;
+    _offerRemoveMarked();
     _list->setRemovable(!working);
     _progressRow->setVisible(working);
     // While a run works neither can be pressed; their room goes to the progress and Stoppen, so
@@ -133,9 +185,15 @@ void ChosenSection::showProgress(int value, int maximum, const QString& text) {
     _progressText->setText(text);
 }
 
-void ChosenSection::markFailed(const QString& path, const QString& reason) { _list->markFailed(path, reason); }
+void ChosenSection::markFailed(const QString& path, const QString& reason) {
+    _list->markFailed(path, reason);
+    _offerRemoveMarked();
+}
 
-void ChosenSection::clearMark() { _list->clearMark(); }
+void ChosenSection::clearMark() {
+    _list->clearMark();
+    _offerRemoveMarked();
+}
 
 void ChosenSection::focusList() { _list->setFocus(Qt::OtherFocusReason); }
 

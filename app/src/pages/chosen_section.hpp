@@ -8,6 +8,8 @@
 #include "pages/section_box.hpp"
 
 class ElidedLabel;
+class QBoxLayout;
+class QResizeEvent;
 class QProgressBar;
 
 class ChosenSection : public SectionBox {
@@ -40,17 +42,35 @@ public:
     // neither can be pressed.
     bool takeFocus();
 
+    // The offer beside the count line to take out every marked file at once; shown while some,
+    // not all, of the files are marked and no run goes.
+    QPushButton* removeMarkedButton() const { return _removeMarked; }
+    QStringList markedFiles() const { return _list->markedFiles(); }
+
 signals:
     void makeClicked();
     void stopClicked();
     void backClicked();
     void removeRequested(int row);
+    void removeMarkedRequested(const QStringList& paths);
+    void previewRequested(int row);
 
 private:
     QWidget* _makeProgressRow();
+    QWidget* _makeCountRow();
+    void _offerRemoveMarked();
+    void _placeCountRow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
 
     ChosenFileList* _list;
     QLabel* _count;
+    QPushButton* _removeMarked;
+    QBoxLayout* _countLine;
+    bool _working = false;
     QString _countText;
     QLabel* _dropNote;
     ElidedLabel* _outFolder;

@@ -14,9 +14,11 @@ struct WarningMessage {
     QString text;
     QString details;
     bool offerOtherFolder = false;
+    // The text of a button that takes the marked files out of the list; empty offers none.
+    QString removeMarked;
 };
 
-enum class WarningAnswer { Ok, ChooseOtherFolder };
+enum class WarningAnswer { Ok, ChooseOtherFolder, RemoveMarked };
 
 namespace dialogs {
 

@@ -1,6 +1,7 @@
 #include "pages/file_check.hpp"
 
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QThread>
 
 #include <algorithm>
@@ -39,7 +40,10 @@ void FileCheckWorker::check(const QString& path, std::shared_ptr<std::atomic<boo
             : spreadsheet.getSheet(spreadsheet.getSheets().front());
         result.read = true;
         result.columns = static_cast<qint64>(sheet.getHeaderCount());
-        result.rows = static_cast<qint64>(sheet.data().size());
+        if (result.columns != static_cast<qint64>(briefing::kBriefingColumnCount))
+            result.columnRule = briefing::SpreadsheetHandler::columnRuleDetail(sheet);
+        // The briefings of the sheet: its rows but the header.
+        result.rows = std::max<qint64>(0, static_cast<qint64>(sheet.data().size()) - 1);
     } catch (const CheckGivenUp&) {
         emit givenUp(path);
         return;
@@ -53,6 +57,8 @@ void FileCheckWorker::check(const QString& path, std::shared_ptr<std::atomic<boo
 FileCheck::FileCheck(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("fileCheck"));
     qRegisterMetaType<CheckResult>();
+    _watcher = new QFileSystemWatcher(this);
+    connect(_watcher, &QFileSystemWatcher::fileChanged, this, &FileCheck::_onFileChanged);
     _thread = new QThread(this);
     _thread->setObjectName(QStringLiteral("file check"));
     _worker = new FileCheckWorker;
@@ -73,7 +79,36 @@ FileCheck::~FileCheck() {
 
 void FileCheck::setFiles(const QStringList& paths) {
     _wanted = paths;
+    _watchWanted();
     if (!_current.isEmpty() && !_wanted.contains(_current)) _giveUpCurrent();
+    _next();
+}
+
+// Each wanted file is watched, so that a change after its check is seen without a new choice.
+void FileCheck::_watchWanted() {
+    const QStringList watched = _watcher->files();
+    QStringList gone;
+    for (const QString& path : watched)
+        if (!_wanted.contains(path)) gone << path;
+    if (!gone.isEmpty()) _watcher->removePaths(gone);
+    QStringList added;
+    for (const QString& path : std::as_const(_wanted))
+        if (!watched.contains(path) && QFileInfo::exists(path)) added << path;
+    if (!added.isEmpty()) _watcher->addPaths(added);
+}
+
+void FileCheck::_onFileChanged(const QString& path) {
+    if (!_wanted.contains(path)) return;
+    // A file replaced by a new one (as editors save) is no longer watched: watch it again.
+    if (QFileInfo::exists(path) && !_watcher->files().contains(path)) _watcher->addPath(path);
+    if (path == _current) {
+        _giveUpCurrent();  // read again from the start once given up
+    } else if (_done.contains(path) && _isFresh(path)) {
+        return;  // only its time was touched, or not even that
+    } else {
+        _done.remove(path);
+    }
+    emit changedOnDisk(path);
     _next();
 }
 

@@ -15,15 +15,20 @@
 #include <memory>
 #include <optional>
 
+#include "handlers/spreadsheet_handler.hpp"
 #include "pages/run_failure.hpp"
 
+class QFileSystemWatcher;
 class QThread;
 
-// What reading a file found: its first sheet's columns and rows, or the failure.
+// What reading a file found: its first sheet's columns and data rows (the header not counted),
+// or the failure.
 struct CheckResult {
     bool read = false;
     qint64 columns = 0;
     qint64 rows = 0;
+    // Which cells break the column rule, when the columns are not 14.
+    briefing::ColumnRuleDetail columnRule;
     RunFailure failure;  // when not read
 };
 
@@ -67,6 +72,9 @@ signals:
     // The file in hand was started or read further.
     void progress(const QString& path, int percent);
     void checked(const QString& path, const CheckResult& result);
+    // A wanted file was changed, renamed or removed since it was read: its result is gone and it
+    // is read again.
+    void changedOnDisk(const QString& path);
 
 private:
     struct Done {
@@ -82,6 +90,8 @@ private:
     void _onProgress(const QString& path, int percent);
     void _onChecked(const QString& path, const CheckResult& result);
     void _onGivenUp(const QString& path);
+    void _onFileChanged(const QString& path);
+    void _watchWanted();
 
     QStringList _wanted;
     QString _current;
@@ -90,6 +100,7 @@ private:
     bool _paused = false;
     QHash<QString, Done> _done;
 
+    QFileSystemWatcher* _watcher;
     QThread* _thread;
     FileCheckWorker* _worker;
 };

@@ -41,4 +41,7 @@ void FinishSection::showResult(const QString& message, const QString& details, c
     _details->setText(details);
     _folder->setFullText(folder);
     _openFolder->setToolTip(folder);
+    // Without a briefing written there is no folder to look in.
+    _folder->setVisible(!folder.isEmpty());
+    _openFolder->setVisible(!folder.isEmpty());
 }

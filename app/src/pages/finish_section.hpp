@@ -11,6 +11,7 @@ public:
     explicit FinishSection(QWidget* parent);
 
     // folder: where the briefing files went, in native form.
+    // folder: where the briefings were written; empty when none was, which hides it and "Map openen".
     void showResult(const QString& message, const QString& details, const QString& folder);
 
 signals:

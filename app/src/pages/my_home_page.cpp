@@ -1,6 +1,7 @@
 #include "pages/my_home_page.hpp"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -19,6 +20,7 @@
 #include "pages/file_check.hpp"
 #include "pages/finish_section.hpp"
 #include "pages/last_folder.hpp"
+#include "pages/preview_dialog.hpp"
 #include "pages/run_texts.hpp"
 #include "pages/spreadsheet_drop.hpp"
 #include "pages/spreadsheet_files.hpp"
@@ -87,6 +89,8 @@ void MyHomePage::_connectSections() {
     connect(_chosenSection, &ChosenSection::stopClicked, this, &MyHomePage::requestStop);
     connect(_chosenSection, &ChosenSection::backClicked, this, &MyHomePage::_on_ChooseOtherFiles);
     connect(_chosenSection, &ChosenSection::removeRequested, this, &MyHomePage::_onRemoveFile);
+    connect(_chosenSection, &ChosenSection::removeMarkedRequested, this, &MyHomePage::_onRemoveFiles);
+    connect(_chosenSection, &ChosenSection::previewRequested, this, &MyHomePage::_onPreview);
     connect(_finishSection, &FinishSection::openFolderClicked, this, &MyHomePage::_openFolder);
     connect(_drop, &SpreadsheetDrop::willTakeChanged, this, [this](bool willTake) {
         theme::styleDropTarget(_content, willTake);
@@ -103,20 +107,69 @@ void MyHomePage::_connectSections() {
     connect(_run, &BriefingRun::failed, this, &MyHomePage::_onRunFailed);
     connect(_run, &BriefingRun::resultTimeUp, this, &MyHomePage::_onFinishTimeout);
     connect(_check, &FileCheck::progress, this, [this](const QString& path, int percent) {
+        // A mark of the list stays while the file is read.
+        if (_clashes.contains(path) || _unwritable.contains(path)) return;
         _chosenSection->setFileStatus(path, check_texts::checkingStatus(percent));
     });
     connect(_check, &FileCheck::checked, this, &MyHomePage::_onFileChecked);
+    // A file changed or renamed since its check says "wordt gecontroleerd…" again at once.
+    connect(_check, &FileCheck::changedOnDisk, this, [this] {
+        if (_showChosen && !isWorking()) _checkChosenFiles();
+    });
 }
 
-void MyHomePage::_onFileChecked(const QString& path, const CheckResult& result) {
-    _chosenSection->setFileStatus(path, check_texts::statusOf(result, _briefingFolder(), QDir::homePath()));
+void MyHomePage::_onFileChecked(const QString& path, const CheckResult&) {
+    _chosenSection->setFileStatus(path, _statusOf(path));
     _showCount();
+}
+
+void MyHomePage::_findListProblems() {
+    _clashes.clear();
+    _unwritable.clear();
+    const QString folder = _briefingFolder();
+    const QFileInfo folderInfo(folder);
+    const bool folderWritable = folderInfo.isDir() && folderInfo.isWritable();
+    QHash<QString, QString> firstByBriefing;
+    for (const QString& path : std::as_const(_spreadsheet)) {
+        const std::string file = path.toStdString();
+        const QString key = QString::fromStdString(briefing::SpreadsheetHandler::briefingNameKey(file));
+        const QString name = QString::fromStdString(briefing::SpreadsheetHandler::briefingNameOf(file));
+        if (const auto earlier = firstByBriefing.constFind(key); earlier != firstByBriefing.constEnd()) {
+            _clashes.insert(path, check_texts::clashStatus(name, *earlier));
+            continue;
+        }
+        firstByBriefing.insert(key, path);
+        // A folder where the briefing file should go is in the way as much as a folder that
+        // cannot be written.
+        if (!folderWritable || QFileInfo(folder + QLatin1Char('/') + name).isDir())
+            _unwritable.insert(path, check_texts::unwritableStatus(path, folder, QDir::homePath()));
+    }
+}
+
+FileStatus MyHomePage::_statusOf(const QString& path) const {
+    if (const auto clash = _clashes.constFind(path); clash != _clashes.constEnd()) return *clash;
+    const std::optional<CheckResult> result = _check->result(path);
+    if (result && !result->read) return check_texts::statusOf(*result, _briefingFolder(), QDir::homePath());
+    if (const auto unwritable = _unwritable.constFind(path); unwritable != _unwritable.constEnd()) return *unwritable;
+    if (result) return check_texts::statusOf(*result, _briefingFolder(), QDir::homePath());
+    if (path == _check->current()) return check_texts::checkingStatus(_check->currentPercent());
+    return FileStatus{};
+}
+
+void MyHomePage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && _showChosen && !isWorking())
+        _checkChosenFiles();
 }
 
 // How many of the chosen files the check found ready, and how many it found wrong.
 void MyHomePage::_showCount() {
     int ready = 0, problems = 0;
     for (const QString& path : std::as_const(_spreadsheet)) {
+        if (_clashes.contains(path) || _unwritable.contains(path)) {
+            ++problems;
+            continue;
+        }
         const std::optional<CheckResult> result = _check->result(path);
         if (!result) continue;
         if (check_texts::isReady(*result)) ++ready;
@@ -132,14 +185,8 @@ QString MyHomePage::_briefingFolder() const {
 
 // The check reads the chosen list, except while a run has the machine.
 void MyHomePage::_checkChosenFiles() {
-    for (const QString& path : std::as_const(_spreadsheet)) {
-        if (const std::optional<CheckResult> result = _check->result(path))
-            _chosenSection->setFileStatus(path, check_texts::statusOf(*result, _briefingFolder(), QDir::homePath()));
-        else if (path == _check->current())
-            _chosenSection->setFileStatus(path, check_texts::checkingStatus(_check->currentPercent()));
-        else
-            _chosenSection->setFileStatus(path, FileStatus{});
-    }
+    _findListProblems();
+    for (const QString& path : std::as_const(_spreadsheet)) _chosenSection->setFileStatus(path, _statusOf(path));
     _check->setFiles(_spreadsheet);
     _showCount();
 }
@@ -226,6 +273,15 @@ void MyHomePage::openFiles(const QStringList& files) {
         spreadsheet_files::printList(paths);
         last_folder::remember(paths.front());
     }
+    // Opened one at a time from the file manager, files join the list on screen; a file listed
+    // already stays listed once.
+    if (_showChosen && !paths.isEmpty()) {
+        _chosenSection->setDropNote(run_texts::leftOutNote(leftOut));
+        _spreadsheet = spreadsheet_files::withoutRepeats(_spreadsheet + paths);
+        _rebuild();
+        _checkChosenFiles();
+        return;
+    }
     _takeFiles(paths, leftOut);
 }
 
@@ -257,6 +313,8 @@ void MyHomePage::_on_ChooseUnmadeFiles() {
     // The file that broke the column rule keeps its mark, so the button does not repeat it.
     if (!_unmadeMark.isEmpty()) _chosenSection->markFailed(_unmadeFiles.front(), _unmadeMark);
     _rebuild();
+    // Selected and with the focus, so that Delete takes it out and Enter does not repeat it.
+    if (!_unmadeMark.isEmpty()) _chosenSection->focusMarked();
 }
 
 // Delete on a row: the rest can be made without the file that failed. The last one out leads
@@ -271,6 +329,26 @@ void MyHomePage::_onRemoveFile(int row) {
     _rebuild();
     _checkChosenFiles();
     if (_showChosen) _chosenSection->focusList();
+}
+
+// The offer beside the count line: every file known to fail leaves the list in one step.
+void MyHomePage::_onRemoveFiles(const QStringList& paths) {
+    if (!_showChosen || isWorking() || paths.isEmpty()) return;
+    for (const QString& path : paths) _spreadsheet.removeAll(path);
+    if (_spreadsheet.isEmpty()) {
+        _showChosen = false;
+        _showChoose = true;
+    }
+    _rebuild();
+    _checkChosenFiles();
+    if (_showChosen) _chosenSection->focusList();
+}
+
+void MyHomePage::_onPreview(int row) {
+    if (!_showChosen || isWorking() || row < 0 || row >= _spreadsheet.size()) return;
+    auto* preview = new PreviewDialog(this, _spreadsheet[row], _briefingFolder());
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->show();
 }
 
 void MyHomePage::_on_makeBriefingFiles() {
@@ -299,7 +377,7 @@ void MyHomePage::_onRunFinished(const QString& message, const briefing::RunDetai
     _unmadeFiles = run_texts::unmadeFiles(details);
     _unmadeMark = run_texts::columnRuleMark(details);
     _unmadeOutFolder = _outFolder;
-    const QString folder = QDir::toNativeSeparators(_lastRunFolder);
+    const QString folder = details.written.empty() ? QString() : QDir::toNativeSeparators(_lastRunFolder);
     _finishSection->showResult(_finishMsg, run_texts::resultDetails(details), folder);
     _chooseSection->setLastRun(run_texts::lastRunSummary(details), run_texts::lastRunProblem(details), folder);
     _showChosen = false;
@@ -324,19 +402,28 @@ void MyHomePage::_onRunFailed(const RunFailure& failure) {
 
     QStringList text{lead};
     if (!failure.written.isEmpty()) text << writtenSentence(failure);
-    if (inFile && _spreadsheet.size() > 1)
+    // The check may have marked more files than the one that failed (or, for a clash or a folder
+    // in the way, the file to blame): all go in one step.
+    const qsizetype marked = _chosenSection->markedFiles().size();
+    const bool offerRemoval = marked > 0 && marked < _spreadsheet.size();
+    if (offerRemoval && marked == 1)
         text << tr("Haal het gemarkeerde bestand uit de lijst (Delete) om de andere te maken.");
+    else if (offerRemoval)
+        text << tr("Haal de %1 gemarkeerde bestanden uit de lijst om de andere te maken.").arg(marked);
     WarningMessage message{tr("Plimo - briefing generator"), text.join(QStringLiteral("\n\n")),
-                           detailsText(failure, folder), failure.cause == FailureCause::FolderNotWritable};
+                           detailsText(failure, folder), failure.cause == FailureCause::FolderNotWritable,
+                           offerRemoval ? run_texts::removeMarkedText(marked) : QString()};
     QPointer<MyHomePage> self(this);
     const Warner warner = _warner;
     const WarningAnswer answer = warner(this, message);
     if (!self) return;
-    // The warning's advice works at once: Delete takes out the marked file, which is in sight.
-    if (inFile && _showChosen && !isWorking()) _chosenSection->focusMarked();
+    // The warning's advice works at once: Delete takes out the marked file, which is in sight;
+    // Enter on a button would only repeat the failure.
+    if (_showChosen && !isWorking()) _chosenSection->focusMarked();
     // Told after the warning, so that a window waiting to close shows it first.
     emit runEnded();
     if (answer == WarningAnswer::ChooseOtherFolder && self) _askForOtherFolder();
+    if (answer == WarningAnswer::RemoveMarked && self) _onRemoveFiles(_chosenSection->markedFiles());
     if (self) _takePendingFiles();
 }
 
@@ -360,6 +447,12 @@ void MyHomePage::_onFinishTimeout() {
     _takePendingFiles();
 }
 
+void MyHomePage::showWaitingFiles() {
+    if (isWorking() || _pendingFiles.isEmpty()) return;
+    if (_showFinish) _run->endResultTime();  // which takes them
+    else _takePendingFiles();
+}
+
 void MyHomePage::_takePendingFiles() {
     if (_pendingFiles.isEmpty() || isWorking() || _showFinish) return;
     openFiles(std::exchange(_pendingFiles, {}));
@@ -373,7 +466,7 @@ void MyHomePage::_openFolder() {
     warner(this, WarningMessage{tr("Plimo - briefing generator"),
                                 tr("Er is geen programma om de map te openen. De briefingen staan in:\n%1")
                                     .arg(QDir::toNativeSeparators(_lastRunFolder)),
-                                QString(), false});
+                                QString(), false, QString()});
 }
 
 // The sections follow the state: which one shows, what the chosen one lists, whether a run

@@ -3,6 +3,7 @@
 // Exactly one of three sections shows at a time; the state fields decide which, and the
 // sections are brought in line with them after every change. The page holds the state and
 // wires the sections, the drop of files and the run together; each of those does its own work.
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 
 #include "handlers/spreadsheet_handler.hpp"
 #include "pages/briefing_worker.hpp"
+#include "pages/chosen_file_list.hpp"
 #include "pages/dialogs.hpp"
 
 class BriefingRun;
@@ -51,6 +53,11 @@ public:
     // Asks the running work to end after the file in hand ("Stoppen").
     void requestStop();
 
+    // Files opened from outside that wait for the end of a run or of its result.
+    bool hasWaitingFiles() const { return !_pendingFiles.isEmpty(); }
+    // Shows them now, ending the result's time; they keep waiting while a run goes on.
+    void showWaitingFiles();
+
     // State, read by tests and by nothing else outside.
     const QStringList& spreadsheet() const { return _spreadsheet; }
     bool showChoose() const { return _showChoose; }
@@ -64,7 +71,8 @@ public:
 
 public slots:
     // Files handed over by the file manager (the command line, a second start, the platform's
-    // open event): taken as a drop is, once any run and its result are over.
+    // open event), once any run and its result are over: added to the chosen list on screen,
+    // else taken as a drop is.
     void openFiles(const QStringList& files);
     // "Kies" (and Ctrl+O): asks the chooser for files and, unless cancelled, shows them.
     void _on_SelectSpreadsheet();
@@ -78,6 +86,10 @@ public slots:
 signals:
     // The worker reported the end of a run (written, column rule, stopped or failed).
     void runEnded();
+
+protected:
+    // Back in the window, the user may have changed files in between: they are looked at again.
+    void changeEvent(QEvent* event) override;
 
 private:
     // The constructor's steps, in order.
@@ -93,10 +105,19 @@ private:
     void _takePendingFiles();
     void _checkChosenFiles();
     void _onFileChecked(const QString& path, const CheckResult& result);
+    // Finds what fails a run whatever the files hold: two files writing one briefing, and
+    // briefings that cannot be written into their folder.
+    void _findListProblems();
+    // What the row of the file says: a clash first (nothing is written then), a file that
+    // cannot be read next, then a briefing that cannot be written, then what the check read.
+    FileStatus _statusOf(const QString& path) const;
     void _showCount();
     // Where the briefings of the chosen list go: the other folder, else the first file's.
     QString _briefingFolder() const;
     void _onRemoveFile(int row);
+    void _onRemoveFiles(const QStringList& paths);
+    // Opens the preview of the row's briefing, beside the window.
+    void _onPreview(int row);
     void _onOpenKeys();
     void _onEscape();
     void _startRun();
@@ -121,6 +142,9 @@ private:
     QString _unmadeMark;
     // Files opened from outside while a run or its result was on screen.
     QStringList _pendingFiles;
+    // What _findListProblems found, by file: clashes, and briefings that cannot be written.
+    QHash<QString, FileStatus> _clashes;
+    QHash<QString, FileStatus> _unwritable;
     // Where the last run wrote, when the user had picked another folder: its unmade files go there too.
     QString _unmadeOutFolder;
 

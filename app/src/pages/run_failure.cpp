@@ -121,21 +121,21 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
     case FailureCause::NotASpreadsheet:
         if (failure.kind == core::ErrorKind::Unsupported || failure.reason == core::Reason::NotAWorkbook)
             return tr("%1 is geen werkmap die gelezen kan worden, ook al zegt de naam dat. "
-                      "Bewaar het bestand opnieuw als xlsx of ods.").arg(file);
+                      "Sla het bestand opnieuw op als xlsx of ods.").arg(file);
         return tr("%1 is geen spreadsheet: alleen xlsx-, xlsm-, ods-, csv- en tsv-bestanden kunnen gelezen worden.")
             .arg(file);
     case FailureCause::LegacyExcel:
         return tr("%1 is in het oude Excel-formaat, dat niet gelezen kan worden. Open het in uw "
-                  "spreadsheetprogramma, bewaar het als .xlsx en kies dat bestand.").arg(file);
+                  "spreadsheetprogramma, sla het op als .xlsx en kies dat bestand.").arg(file);
     case FailureCause::EncryptedWorkbook:
-        return tr("%1 is beveiligd met een wachtwoord en kan daarom niet gelezen worden. Bewaar het in uw "
-                  "spreadsheetprogramma zonder wachtwoord en kies het opnieuw.").arg(file);
+        return tr("%1 is beveiligd met een wachtwoord en kan daarom niet gelezen worden. Sla het in uw "
+                  "spreadsheetprogramma op zonder wachtwoord en kies het opnieuw.").arg(file);
     case FailureCause::DamagedWorkbook:
         return tr("De werkmap %1 is beschadigd, onvolledig of te groot en kan niet gelezen worden. "
-                  "Open en bewaar hem opnieuw in uw spreadsheetprogramma.").arg(file);
+                  "Open de werkmap in uw spreadsheetprogramma en sla hem opnieuw op.").arg(file);
     case FailureCause::IncompleteFile:
         return tr("%1 is beschadigd of onvolledig, bijvoorbeeld doordat het downloaden werd onderbroken. "
-                  "Vraag een nieuw exemplaar van het bestand of download het opnieuw, en kies dat.").arg(file);
+                  "Download het opnieuw of vraag een nieuw exemplaar, en kies dan het nieuwe bestand.").arg(file);
     case FailureCause::InvalidRow:
         if (failure.line > 0)
             return tr("In %1 kan regel %2 niet gelezen worden, bijvoorbeeld door een aanhalingsteken midden in "
@@ -161,9 +161,9 @@ QString leadSentence(const RunFailure& failure, const QString& folder, const QSt
     case FailureCause::NameCollision: {
         // Each path on a line of its own: a sentence would break them anywhere.
         QStringList lines{(failure.collidingFiles.size() == 2
-                               ? tr("Deze twee bestanden zouden allebei de briefing %1 schrijven, zodat de ene "
+                               ? tr("Deze twee bestanden zouden allebei %1 schrijven, zodat de ene "
                                     "briefing de andere zou vervangen:")
-                               : tr("Deze bestanden zouden allemaal de briefing %1 schrijven, zodat de ene "
+                               : tr("Deze bestanden zouden allemaal %1 schrijven, zodat de ene "
                                     "briefing de andere zou vervangen:"))
                               .arg(failure.briefingName)};
         for (const QString& path : failure.collidingFiles) lines << native(path);

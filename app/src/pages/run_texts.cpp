@@ -28,13 +28,43 @@ QString countOfBriefings(std::size_t count) {
 
 QString countOfFiles(qsizetype count) { return count == 1 ? tr("1 bestand") : tr("%1 bestanden").arg(count); }
 
+QString removeMarkedText(qsizetype count) {
+    return count == 1 ? tr("Haal het gemarkeerde bestand uit de lijst")
+                      : tr("Haal de %1 gemarkeerde bestanden uit de lijst").arg(count);
+}
+
+QString columnRuleDetail(const briefing::ColumnRuleDetail& rule) {
+    const auto named = [](const briefing::NamedCell& cell) {
+        return QString::fromStdString(cell.address) + QStringLiteral(" '") + QString::fromStdString(cell.text) +
+               QLatin1Char('\'');
+    };
+    const int wanted = static_cast<int>(briefing::kBriefingColumnCount);
+    if (rule.columns > briefing::kBriefingColumnCount) {
+        QStringList cells;
+        for (const briefing::NamedCell& cell : rule.outside) cells << named(cell);
+        if (cells.isEmpty()) return tr("er staat tekst buiten de %1 kolommen").arg(wanted);
+        if (rule.moreOutside) cells << tr("meer");
+        const QString list = cells.size() == 1
+            ? cells.front()
+            : cells.mid(0, cells.size() - 1).join(QStringLiteral(", ")) + tr(" en ") + cells.back();
+        return (cells.size() == 1 ? tr("%1 staat buiten de %2 kolommen") : tr("%1 staan buiten de %2 kolommen"))
+            .arg(list)
+            .arg(wanted);
+    }
+    if (rule.columns == 0) return tr("het blad is leeg");
+    if (rule.headerNames == 0) return tr("de kopregel heeft geen namen");
+    if (rule.headerNames == 1) return tr("de kopregel heeft 1 naam: %1").arg(named(rule.lastHeader));
+    return tr("de kopregel heeft %1 namen, de laatste is %2").arg(rule.headerNames).arg(named(rule.lastHeader));
+}
+
 QString resultDetails(const briefing::RunDetails& details) {
     QStringList lines;
     if (!details.columnRuleFile.empty()) {
-        lines << tr("%1 heeft %2 kolommen in plaats van %3.")
+        lines << tr("%1 heeft %2 kolommen in plaats van %3: %4.")
                      .arg(fileName(details.columnRuleFile))
                      .arg(details.columnCount)
-                     .arg(briefing::kBriefingColumnCount);
+                     .arg(briefing::kBriefingColumnCount)
+                     .arg(columnRuleDetail(details.columnRule));
         if (!details.notWritten.empty()) lines << tr("Daarna niet gemaakt: %1.").arg(fileNames(details.notWritten));
     }
     if (details.stopped) lines << tr("Niet gemaakt: %1.").arg(fileNames(details.notDone));
@@ -45,10 +75,9 @@ QString resultDetails(const briefing::RunDetails& details) {
 
 QString lastRunSummary(const briefing::RunDetails& details) {
     const std::size_t count = details.written.size();
-    const QString briefings = count == 0   ? tr("geen briefing")
-                              : count == 1 ? tr("1 briefing")
-                                           : tr("%1 briefingen").arg(count);
-    const QString what = briefings + tr(" in de map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
+    const QString briefings = count == 1 ? tr("1 briefing") : tr("%1 briefingen").arg(count);
+    const QString what = count == 0 ? tr("geen briefing gemaakt")
+                                    : briefings + tr(" in de map ") + QFileInfo(QString::fromStdString(details.folder)).fileName();
     return (details.stopped ? tr("Vorige keer (gestopt): ") : tr("Vorige keer: ")) + what;
 }
 
@@ -59,7 +88,10 @@ QString lastRunProblem(const briefing::RunDetails& details) {
 
 QString columnRuleMark(const briefing::RunDetails& details) {
     if (details.columnRuleFile.empty()) return QString();
-    return tr("%1 kolommen in plaats van %2").arg(details.columnCount).arg(briefing::kBriefingColumnCount);
+    return tr("%1 kolommen in plaats van %2: %3.")
+        .arg(details.columnCount)
+        .arg(briefing::kBriefingColumnCount)
+        .arg(columnRuleDetail(details.columnRule));
 }
 
 QStringList unmadeFiles(const briefing::RunDetails& details) {
@@ -81,10 +113,10 @@ QString leftOutNote(const QStringList& leftOut) {
     QStringList sentences;
     if (!others.isEmpty()) sentences << tr("Niet toegevoegd, want geen spreadsheet: %1").arg(others.join(QStringLiteral(", ")));
     if (!legacy.isEmpty())
-        sentences << (legacy.size() == 1 ? tr("Niet toegevoegd: %1 is in het oude Excel-formaat. Bewaar het in uw "
-                                              "spreadsheetprogramma als .xlsx.")
-                                         : tr("Niet toegevoegd: %1 zijn in het oude Excel-formaat. Bewaar ze in uw "
-                                              "spreadsheetprogramma als .xlsx."))
+        sentences << (legacy.size() == 1 ? tr("Niet toegevoegd: %1 is in het oude Excel-formaat. Sla het in uw "
+                                              "spreadsheetprogramma op als .xlsx.")
+                                         : tr("Niet toegevoegd: %1 zijn in het oude Excel-formaat. Sla ze in uw "
+                                              "spreadsheetprogramma op als .xlsx."))
                          .arg(legacy.join(QStringLiteral(", ")));
     return sentences.join(QLatin1Char('\n'));
 }

@@ -9,6 +9,11 @@ namespace run_texts {
 
 // "1 bestand", "3 bestanden".
 QString countOfFiles(qsizetype count);
+// "Haal het gemarkeerde bestand uit de lijst", "Haal de 3 gemarkeerde bestanden uit de lijst".
+QString removeMarkedText(qsizetype count);
+// Which cells break the column rule: "O7 'zie mail' staat buiten de 14 kolommen", "de kop heeft
+// 13 namen, de laatste is M1 'Status'".
+QString columnRuleDetail(const briefing::ColumnRuleDetail& rule);
 // The result's details, under the fixed result text.
 QString resultDetails(const briefing::RunDetails& details);
 // The last run, kept in the choose section after the result has gone: what was written where,

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QObject>
 
 #include <iostream>
 #include <string>
@@ -33,7 +34,13 @@ QString dialogFilter() {
     for (const QString& extension : extensions) globs << QStringLiteral("*.") + extension;
     for (const QString& extension : extensions) globs << QStringLiteral("*.") + extension.toUpper();
     // The dialog reads the last parenthesised group as the globs, so the label keeps its own.
-    return filterLabel() + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
+    // Every file can be shown too: a file of another kind (an old .xls) can then be picked and
+    // the user told what to do with it.
+    return filterLabel() + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QStringLiteral(");;") +
+           allFilesFilter();
+}
+
+QString allFilesFilter() { return QObject::tr("Alle bestanden (*)");
 }
 
 bool isSupported(const QString& path) {

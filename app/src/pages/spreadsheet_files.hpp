@@ -10,6 +10,8 @@ namespace spreadsheet_files {
 QString filterLabel();
 // The label followed by the globs, upper-case ones too: some platform dialogs match case.
 QString dialogFilter();
+// The dialog's second filter, which shows every file.
+QString allFilesFilter();
 // True for a path whose extension the library takes, compared without regard to case.
 bool isSupported(const QString& path);
 // The supported paths in order; the names of the others go to leftOut.

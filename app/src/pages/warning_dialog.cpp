@@ -55,6 +55,13 @@ WarningDialog::WarningDialog(QWidget* parent, const WarningMessage& message) : Q
             accept();
         });
     }
+    if (!message.removeMarked.isEmpty()) {
+        _removeMarked = buttons->addButton(message.removeMarked, QDialogButtonBox::ActionRole);
+        connect(_removeMarked, &QPushButton::clicked, this, [this] {
+            _answer = WarningAnswer::RemoveMarked;
+            accept();
+        });
+    }
     if (!message.details.isEmpty()) {
         _detailsButton = buttons->addButton(tr("Details tonen"), QDialogButtonBox::ActionRole);
         connect(_detailsButton, &QPushButton::clicked, this, &WarningDialog::_toggleDetails);

@@ -23,6 +23,7 @@ public:
     // Null when not offered, or without details.
     QPushButton* otherFolderButton() const { return _otherFolder; }
     QPushButton* detailsButton() const { return _detailsButton; }
+    QPushButton* removeMarkedButton() const { return _removeMarked; }
 
 private:
     void _toggleDetails();
@@ -33,5 +34,6 @@ private:
     QPushButton* _ok;
     QPushButton* _otherFolder = nullptr;
     QPushButton* _detailsButton = nullptr;
+    QPushButton* _removeMarked = nullptr;
     WarningAnswer _answer = WarningAnswer::Ok;
 };

@@ -1,5 +1,5 @@
-// How long the window's event loop goes without answering while the chosen files are checked and
-// while their briefings are made: a timer asks every 2 ms and the longest gap between its ticks
+// How long the window's event loop goes without answering while the chosen files are checked,
+// while the first one is previewed and while their briefings are made: a timer asks every 2 ms and the longest gap between its ticks
 // is printed per phase. Run under the offscreen platform with large files:
 //   QT_QPA_PLATFORM=offscreen build/app/briefing_window_latency FILE...
 #include <QApplication>
@@ -10,7 +10,9 @@
 
 #include "application/my_app.hpp"
 #include "pages/file_check.hpp"
+#include "pages/chosen_file_list.hpp"
 #include "pages/my_home_page.hpp"
+#include "pages/preview_dialog.hpp"
 
 namespace {
 
@@ -88,6 +90,13 @@ int main(int argc, char* argv[]) {
         return true;
     });
     std::printf("  longest wait while checking: %.1f ms\n", checking);
+
+    std::printf("previewing %s\n", qPrintable(files.front()));
+    emit page->findChild<ChosenFileList*>()->previewRequested(0);
+    auto* preview = page->findChild<PreviewDialog*>();
+    const double previewing = preview == nullptr ? -1.0 : measure(beat, [&] { return preview->isRead(); });
+    std::printf("  longest wait while previewing: %.1f ms\n", previewing);
+    if (preview != nullptr) preview->close();
 
     std::printf("making\n");
     page->_on_makeBriefingFiles();

@@ -2,8 +2,8 @@
 //   briefing_screenshots OUTPUT_FOLDER
 // choose.png, chosen.png (a long path and several files), checked.png (what the check found in
 // each file), working.png (progress), result.png
-// (with its details), again.png (back at the start, with the last run) and warning.png (the
-// warning dialog over the window, details open).
+// (with its details), again.png (back at the start, with the last run), preview.png (the first
+// lines of a file's briefing) and warning.png (the warning dialog over the window, details open).
 // Run it on a real display server (xvfb-run) to get the platform's style and fonts.
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +25,9 @@
 #include <thread>
 
 #include "application/my_app.hpp"
+#include "pages/chosen_file_list.hpp"
 #include "pages/my_home_page.hpp"
+#include "pages/preview_dialog.hpp"
 #include "pages/warning_dialog.hpp"
 
 namespace {
@@ -61,8 +63,9 @@ bool writeText(const QString& path, const QByteArray& text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // "scale2": only the picture of the whole screen at a scale of 2 (run with QT_SCALE_FACTOR=2),
-    // named scale2.png, or the name given after it (for other screens).
+    // "scale2": only the pictures of the whole screen at a scale of 2 (run with QT_SCALE_FACTOR=2),
+    // during a run named scale2.png, or the name given after it (for other screens), and before
+    // making with "-chosen" before ".png".
     const bool scale2 = argc >= 3 && QByteArray(argv[2]) == "scale2";
     if (argc != 2 && !(scale2 && argc <= 4)) {
         std::fprintf(stderr, "usage: briefing_screenshots OUTPUT_FOLDER [scale2 [NAME.png]]\n");
@@ -120,6 +123,11 @@ int main(int argc, char* argv[]) {
         });
         page->setChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
         button(page, "chooseButton")->click();
+        // Before making: the chosen list as the check leaves it.
+        settle(1200);
+        QString chosenName = scale2Name;
+        chosenName.replace(QStringLiteral(".png"), QStringLiteral("-chosen.png"));
+        ok = save(window.screen()->grabWindow(0), out + '/' + chosenName) && ok;
         button(page, "makeButton")->click();
         settle();
         ok = save(window.screen()->grabWindow(0), out + '/' + scale2Name) && ok;
@@ -208,6 +216,32 @@ int main(int argc, char* argv[]) {
         // Back at the start, the last run stays in one line.
         page->findChild<QTimer*>(QStringLiteral("finishTimer"))->start(10);
         ok = shoot(window, out + "/again.png") && ok;
+    }
+
+    {
+        // The preview of a file's briefing, beside the list it was opened from.
+        MyApp window;
+        window.resize(640, 420);
+        window.move(40, 40);
+        window.show();
+        MyHomePage* page = window.homePage();
+        page->setChooser([folder](QWidget*, const QString&, const QString&) {
+            return QStringList{folder + "/week 11.csv", folder + "/week 16.csv"};
+        });
+        button(page, "chooseButton")->click();
+        settle(800);
+        emit page->findChild<ChosenFileList*>()->previewRequested(0);
+        settle(1200);
+        if (auto* preview = page->findChild<PreviewDialog*>()) {
+            preview->move(260, 200);
+            settle();
+            const QRect area = window.frameGeometry().united(preview->frameGeometry()).adjusted(-8, -8, 8, 8);
+            ok = save(window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                      out + "/preview.png") && ok;
+            preview->close();
+        } else {
+            ok = false;
+        }
     }
 
     {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Renders docs/choose.png, chosen.png, working.png, result.png, again.png and warning.png under a virtual X
+# Renders docs/choose.png, chosen.png, working.png, result.png, again.png, preview.png and warning.png under a virtual X
 # server, on a Dutch system (Qt's own dialog texts follow it when qt6-translations-l10n is there), and
 # docs/scale2.png and scale2-1024x600.png: the whole of a 1366x768 and of a 1024x600 screen at a
-# scale of 2, during a run; checked.png shows what the check found in each chosen file.
+# scale of 2, during a run (and the same before making, *-chosen.png); checked.png shows what the
+# check found in each chosen file.
 # Usage: app/tests/screenshots/take_screenshots.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"

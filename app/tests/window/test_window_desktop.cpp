@@ -203,8 +203,8 @@ private slots:
         h.choose({file});
         QTRY_COMPARE(h.status(file).text, QStringLiteral("met wachtwoord"));
         const QString lead = QStringLiteral(
-            "geheim.ods is beveiligd met een wachtwoord en kan daarom niet gelezen worden. Bewaar het in uw "
-            "spreadsheetprogramma zonder wachtwoord en kies het opnieuw.");
+            "geheim.ods is beveiligd met een wachtwoord en kan daarom niet gelezen worden. Sla het in uw "
+            "spreadsheetprogramma op zonder wachtwoord en kies het opnieuw.");
         QCOMPARE(h.status(file).reason, lead);
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Spreadsheet format unsupported"));
