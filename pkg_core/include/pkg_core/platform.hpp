@@ -101,7 +101,7 @@ private:
     bool _committed = false;
 };
 
-// For a command-line process: every signal whose default action ends the process (SIGINT,
+// For a process that writes briefings (the tool and the window): every signal whose default action ends the process (SIGINT,
 // SIGTERM, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, a fault...) removes the temporary file of a write
 // in progress before the process ends as the signal says; one the process was started with
 // ignored stays ignored. A file-size limit makes a write fail with an error instead of ending
