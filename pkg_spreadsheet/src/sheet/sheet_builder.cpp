@@ -42,7 +42,6 @@ void cutRowsToWidth(std::vector<std::uint32_t>& rowStarts, std::vector<Item>& it
 }  // namespace
 
 SheetBuilder::SheetBuilder(CellConverter& converter) : _converter(converter) {
-    _converter.startSheet(_texts);
     _parts.converted = true;
     _parts.rowStarts.push_back(0);
     _parts.styleRowStarts.push_back(0);

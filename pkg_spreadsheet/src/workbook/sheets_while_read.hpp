@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cells/table_rows.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
 #include "sheet/cell_converter.hpp"
@@ -20,8 +21,10 @@ namespace spreadsheet {
 class SheetsWhileRead {
 public:
     // With `showDecodedTextsWhereTheyLie`, long texts that conversion leaves as they are stay in
-    // the decoder's text bytes, which the sheets then keep.
-    explicit SheetsWhileRead(bool showDecodedTextsWhereTheyLie);
+    // the decoder's text bytes, which the sheets then keep. `convertedTextBytes` bounds the text
+    // conversion makes for the workbook (lowered in tests).
+    explicit SheetsWhileRead(bool showDecodedTextsWhereTheyLie,
+                             Limit convertedTextBytes = limits::kMaxConvertedTextBytes);
     // Stops the converting thread, if there is one.
     ~SheetsWhileRead();
     SheetsWhileRead(const SheetsWhileRead&) = delete;
@@ -32,8 +35,7 @@ public:
 
     // Once the decoder is done, while it still lives (the style entries are its own): each sheet
     // in the workbook's order, freed as soon as `store` has it. An error met while converting a
-    // sheet is thrown where that sheet's turn comes, as is passing the converted-text budget,
-    // counted in the sheets' order.
+    // sheet (passing the converted-text budget among them) is thrown where that sheet's turn comes.
     void handSheets(const std::function<void(const std::string& name, Sheet sheet)>& store);
 
 private:
