@@ -188,7 +188,8 @@ TEST(TableToSheet, ConvertedTextStopsAtItsLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        spreadsheet::SheetsWhileRead sheets(true, spreadsheet::limits::kMaxConvertedTextBytes.withValue(1000));
+        spreadsheet::SheetsWhileRead sheets(
+            true, {.convertedTextBytes = spreadsheet::limits::kMaxConvertedTextBytes.withValue(1000)});
         spreadsheet::TableRows& rows = sheets.rows();
         for (std::size_t i = 0; i < c.sheets.size(); ++i) {
             const spreadsheet::TableRows::TableId table = rows.begin("S" + std::to_string(i));

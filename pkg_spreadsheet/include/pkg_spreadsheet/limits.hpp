@@ -55,3 +55,14 @@ inline constexpr Limit kMaxDelimitedColumns{"kMaxDelimitedColumns", 16'384};
 inline constexpr Limit kMaxDelimitedCells{"kMaxDelimitedCells", 50'000'000};
 
 }  // namespace spreadsheet::limits
+
+namespace spreadsheet {
+
+// The limits a read works under, each with its name: the constants above unless a test lowers
+// one to reach it with a small input.
+struct Limits {
+    Limit decodedTextBytes = limits::kMaxDecodedTextBytes;
+    Limit convertedTextBytes = limits::kMaxConvertedTextBytes;
+};
+
+}  // namespace spreadsheet

@@ -19,10 +19,10 @@ KeptText TextStore::keep(std::string_view text) {
 }
 
 KeptText TextStore::_append(std::string_view text) {
-    if (_keptBytes + static_cast<std::int64_t>(text.size()) > limits::kMaxDecodedTextBytes)
-        throw limitError(messages::limitExceeded(messages::kDecodedTextBytes, limits::kMaxDecodedTextBytes,
+    if (_keptBytes + static_cast<std::int64_t>(text.size()) > _limit.value)
+        throw limitError(messages::limitExceeded(messages::kDecodedTextBytes, _limit.value,
                                                  "bytes, with " + std::to_string(text.size()) + " more"),
-                         limits::kMaxDecodedTextBytes,
+                         _limit,
                          _keptBytes + static_cast<std::int64_t>(text.size()));
     _keptBytes += static_cast<std::int64_t>(text.size());
     const auto size = static_cast<std::uint32_t>(text.size());

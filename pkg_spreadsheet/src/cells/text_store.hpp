@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pkg_spreadsheet/cell_text.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
 
 namespace spreadsheet {
@@ -30,10 +31,12 @@ struct KeptText {
 // text keeps its address while the store lives.
 class TextStore {
 public:
+    explicit TextStore(Limit decodedTextBytes = limits::kMaxDecodedTextBytes) : _limit(decodedTextBytes) {}
+
     // A text equal to one kept recently is that one: a column of names or places, which a file
     // without shared strings repeats cell by cell, is kept about once per distinct text, and a
     // long text repeated by many cells is kept (and later converted) once. LimitExceeded when
-    // the texts kept would pass limits::kMaxDecodedTextBytes; the check comes before the copy.
+    // the texts kept would pass the decoded-text limit; the check comes before the copy.
     KeptText keep(std::string_view text);
     // The bytes of every text kept, for sheets that show the texts where they lie.
     const std::shared_ptr<TextArena>& arena() const { return _bytes; }
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<KeptText[]> _recent;  // short texts by hash, the latest of each slot; null entries
 
     std::shared_ptr<TextArena> _bytes = std::make_shared<TextArena>();
+    Limit _limit;
     std::int64_t _keptBytes = 0;
 };
 

@@ -17,21 +17,22 @@
 
 namespace spreadsheet {
 
-SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
-    : _archive(std::move(archive)), _rows(rows) {
+SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits)
+    : _archive(std::move(archive)), _rows(rows), _texts(limits.decodedTextBytes), _madeTexts(limits.convertedTextBytes) {
     _rows.keepTexts(_texts.arena());
 }
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes, TableRows& rows,
-                                                                    const ReadProgress& progress) {
+                                                                    const ReadProgress& progress,
+                                                                    const Limits& limits) {
     const core::Reason compound = compoundFileReason(bytes);
     if (compound != core::Reason::NotAWorkbook)
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {compound});
     auto archive = std::make_unique<ZipArchive>(std::move(bytes));
     archive->setProgress(progress);
-    return decodeArchive(std::move(archive), rows);
+    return decodeArchive(std::move(archive), rows, limits);
 }
 
 namespace {
@@ -64,7 +65,7 @@ bool manifestSaysOds(const ZipArchive& archive) {
 }  // namespace
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::unique_ptr<ZipArchive> archive,
-                                                                      TableRows& rows) {
+                                                                      TableRows& rows, const Limits& limits) {
     // A "mimetype" entry decides on its own: an XLSX part beside a foreign media type is not tried.
     if (archive->has("mimetype")) {
         // Only its start is read: a media type longer than any known one decides nothing more.
@@ -72,14 +73,14 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::uniqu
         const std::string mimetype = archive->readPrefix("mimetype", kLongest + 1).value_or(std::string());
         if (mimetype.size() > kLongest) throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
         core::requireUtf8(mimetype);
-        if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive), rows);
+        if (mimetype == kOdsMediaType) return std::make_unique<OdsDecoder>(std::move(archive), rows, limits);
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     }
-    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive), rows);
+    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive), rows, limits);
     // Packages that other writers make: the workbook found through the package relationships
     // or under another letter case, an ODS package without "mimetype".
-    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive), rows);
-    if (manifestSaysOds(*archive)) return std::make_unique<OdsDecoder>(std::move(archive), rows);
+    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive), rows, limits);
+    if (manifestSaysOds(*archive)) return std::make_unique<OdsDecoder>(std::move(archive), rows, limits);
     throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
 }
 

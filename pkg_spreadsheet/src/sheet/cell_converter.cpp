@@ -35,13 +35,6 @@ bool sameValue(const CellValue& a, const CellValue& b) {
 CellConverter::CellConverter(bool showDecodedTextsWhereTheyLie, Limit convertedTextBytes)
     : _showWhereTheyLie(showDecodedTextsWhereTheyLie), _budget(convertedTextBytes) {}
 
-namespace {
-
-constexpr std::string_view kConverted = "converted";
-constexpr std::string_view kMadeFromANumber = "made from a number";
-
-}  // namespace
-
 CellText CellConverter::cellOf(const CellValue& value, SheetTexts& sheet) {
     if (const KeptText* text = std::get_if<KeptText>(&value)) {
         const std::string_view source = text->str();

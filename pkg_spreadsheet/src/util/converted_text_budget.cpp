@@ -18,9 +18,9 @@ void ConvertedTextBudget::requireRoomToConvert(std::int64_t size) const {
     if (_bytes + size * kMostGrowth > _limit.value) _exceeded(size, "to convert", _bytes + size * kMostGrowth);
 }
 
-void ConvertedTextBudget::keep(std::int64_t size, std::string_view what) {
-    if (_bytes + size > _limit.value) _exceeded(size, what, _bytes + size);
-    _bytes += size;
+void ConvertedTextBudget::keep(std::int64_t size, std::string_view what, std::int64_t besides) {
+    if (_bytes + size + besides > _limit.value) _exceeded(size, what, _bytes + size + besides);
+    _bytes += size + besides;
 }
 
 void ConvertedTextBudget::_exceeded(std::int64_t size, std::string_view what, std::int64_t amount) const {

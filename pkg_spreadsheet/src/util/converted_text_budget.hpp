@@ -10,6 +10,11 @@
 
 namespace spreadsheet {
 
+inline constexpr std::string_view kConverted = "converted";
+inline constexpr std::string_view kMadeFromANumber = "made from a number";
+// What an entry that finds a made text again costs beside the text: a hash map's node and bucket.
+inline constexpr std::int64_t kMadeTextEntryBytes = 64;
+
 class ConvertedTextBudget {
 public:
     explicit ConvertedTextBudget(Limit limit = limits::kMaxConvertedTextBytes) : _limit(limit) {}
@@ -17,9 +22,9 @@ public:
     // Room for a text of `size` bytes before it is converted: conversion makes a text at most
     // five times longer, so a huge text is refused before its copy is made.
     void requireRoomToConvert(std::int64_t size) const;
-    // `size` more bytes kept; LimitExceeded when they do not fit. `what` says in the error how
-    // the text was made ("converted", "made from a number").
-    void keep(std::int64_t size, std::string_view what);
+    // A text of `size` more bytes kept, and `besides` bytes of what finds it again; LimitExceeded
+    // when they do not fit. `what` says in the error how the text was made.
+    void keep(std::int64_t size, std::string_view what, std::int64_t besides = 0);
 
     std::int64_t bytes() const { return _bytes; }
     Limit limit() const { return _limit; }

@@ -99,8 +99,8 @@ private:
     std::unique_ptr<RowBatch> _pending = std::make_unique<RowBatch>();
 };
 
-SheetsWhileRead::SheetsWhileRead(bool showDecodedTextsWhereTheyLie, Limit convertedTextBytes)
-    : _converter(showDecodedTextsWhereTheyLie, convertedTextBytes),
+SheetsWhileRead::SheetsWhileRead(bool showDecodedTextsWhereTheyLie, const Limits& limits)
+    : _converter(showDecodedTextsWhereTheyLie, limits.convertedTextBytes),
       _tables([this] { return std::make_shared<ConvertingTable>(*this); }) {}
 
 SheetsWhileRead::~SheetsWhileRead() { _thread.reset(); }

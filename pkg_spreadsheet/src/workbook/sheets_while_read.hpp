@@ -21,10 +21,8 @@ namespace spreadsheet {
 class SheetsWhileRead {
 public:
     // With `showDecodedTextsWhereTheyLie`, long texts that conversion leaves as they are stay in
-    // the decoder's text bytes, which the sheets then keep. `convertedTextBytes` bounds the text
-    // conversion makes for the workbook (lowered in tests).
-    explicit SheetsWhileRead(bool showDecodedTextsWhereTheyLie,
-                             Limit convertedTextBytes = limits::kMaxConvertedTextBytes);
+    // the decoder's text bytes, which the sheets then keep.
+    explicit SheetsWhileRead(bool showDecodedTextsWhereTheyLie, const Limits& limits = {});
     // Stops the converting thread, if there is one.
     ~SheetsWhileRead();
     SheetsWhileRead(const SheetsWhileRead&) = delete;

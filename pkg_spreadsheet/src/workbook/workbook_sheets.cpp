@@ -9,7 +9,8 @@
 
 namespace spreadsheet {
 
-void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress) {
+void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress,
+                        const Limits& limits) {
     // A file that is no ZIP archive is told by its end, before a large one is read whole.
     const std::string tail = core::platform::readFileTail(file, ZipArchive::kTailBytes);
     if (!ZipArchive::mayBeArchive(tail, core::platform::fileSize(file))) {
@@ -23,9 +24,9 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store, const 
     }
     // Every sheet is converted while its table is read, each row freed once converted. One
     // converter for the workbook, so that a text shown on several sheets is converted once.
-    SheetsWhileRead sheets(true);
+    SheetsWhileRead sheets(true, limits);
     std::unique_ptr<SpreadsheetDecoder> decoder =
-        SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), sheets.rows(), progress);
+        SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), sheets.rows(), progress, limits);
     // The decoder must outlive the sheets' making: the style entries point into it. Its text
     // bytes go on with the sheets, which show unconverted long texts where they lie.
     sheets.handSheets(store);

@@ -127,8 +127,8 @@ std::string XlsxDecoder::_targetPath(std::string_view target) const {
     return resolvePartName(_workbookFolder, target);
 }
 
-XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
-    : SpreadsheetDecoder(std::move(archive), rows) {
+XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits)
+    : SpreadsheetDecoder(std::move(archive), rows, limits) {
     if (std::optional<std::string> workbook = workbookPart(*_archive)) {
         // Its entry may be written with backslashes; as a part name it has slashes.
         _workbookPath = resolvePartName("", *workbook);
@@ -145,7 +145,7 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
         const std::string path = _targetPath(*_sharedStringsTarget);
         if (const auto reader = _streamPart(path)) _sharedStrings = readXlsxSharedStrings(*reader, path, _texts, _budget);
     }
-    _cells = std::make_unique<XlsxCellValues>(_styles, _sharedStrings, _texts);
+    _cells = std::make_unique<XlsxCellValues>(_styles, _sharedStrings, _texts, _madeTexts);
     _parseContent();
 }
 
