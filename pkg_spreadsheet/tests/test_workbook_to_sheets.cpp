@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,14 @@ using spreadsheet::Style;
 using testsupport::keptText;
 
 namespace {
+
+// A row's cell is read by value: a view of it must not outlive it, so none is made implicitly
+// and none of a temporary at all.
+static_assert(!std::is_convertible_v<spreadsheet::CellText, std::string_view>);
+template <typename Cell>
+concept Viewable = requires(Cell&& cell) { std::forward<Cell>(cell).view(); };
+static_assert(!Viewable<spreadsheet::CellText>);
+static_assert(Viewable<const spreadsheet::CellText&>);
 
 TEST(CellText, EachDecodedValueKind) {
     struct Case {
@@ -151,8 +162,10 @@ TEST(TableToSheet, AWorkbookKeepsATextShownOnSeveralSheetsOnce) {
     const spreadsheet::Sheet& one = made[0];
     const spreadsheet::Sheet& two = made[1];
     EXPECT_EQ(one.data()[0][0], "a long text&tab;with a tab");
-    EXPECT_EQ(one.data()[0][0].data(), one.data()[0][1].data());
-    EXPECT_EQ(one.data()[0][0].data(), two.data()[1][0].data());
+    // One stored copy: the cells refer to the same bytes.
+    const spreadsheet::CellText onOne = one.data()[0][0], againOnOne = one.data()[0][1], onTwo = two.data()[1][0];
+    EXPECT_EQ(onOne.data(), againOnOne.data());
+    EXPECT_EQ(onOne.data(), onTwo.data());
 }
 
 // The text conversion makes for a workbook is bounded once, where it is made: each changed long

@@ -81,7 +81,7 @@ std::uint64_t mostBriefingBytes(const Rows& rows) {
     std::uint64_t bytes = 0;
     for (const auto& row : rows) {
         bytes += row.size();  // the tabs and the line feed
-        for (std::string_view cell : row) bytes += cell.size();
+        for (const spreadsheet::CellText cell : row) bytes += cell.size();
     }
     return bytes;
 }

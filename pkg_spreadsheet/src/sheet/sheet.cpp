@@ -265,7 +265,7 @@ std::size_t Sheet::getHeaderCount() const {
     std::unordered_set<std::string_view> reported;
     std::vector<std::string> repeats;
     for (const CellText& cell : cells) {
-        const std::string_view header = cell;
+        const std::string_view header = cell.view();
         if (seen.insert(header).second) continue;
         if (reported.insert(header).second) repeats.emplace_back(header);
     }
@@ -279,7 +279,7 @@ std::string Sheet::toString() const {
     for (const Row row : data()) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0) text.push_back('\t');
-            text += row[i].view();
+            row[i].appendTo(text);
         }
         text.push_back('\n');
     }
