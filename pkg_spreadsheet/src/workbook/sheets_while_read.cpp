@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet/sheet_builder.hpp"
+#include "util/helper_threads.hpp"
 
 namespace spreadsheet {
 namespace {
@@ -108,7 +109,7 @@ SheetsWhileRead::~SheetsWhileRead() { _thread.reset(); }
 void SheetsWhileRead::_hand(std::function<void()> convert, std::unique_ptr<RowBatch> batch) {
     // A thread is started for a full batch only: a small workbook is converted where it is read.
     if (_thread == nullptr && !_oneThread && batch != nullptr && batch->full()) {
-        _oneThread = !JobThread::worthwhile();
+        _oneThread = !helperThreads::convertAside();
         if (!_oneThread) {
             try {
                 _thread = std::make_unique<JobThread>(kBatchesAhead);
