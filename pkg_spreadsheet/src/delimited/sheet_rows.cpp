@@ -101,8 +101,9 @@ void SheetRows::_checkRowLimits() const {
 // A cell that ends where the one before it ends is empty.
 void SheetRows::_dropTrailingEmptyCells() {
     std::vector<std::uint32_t>& ends = _parts.cellEnds;
-    while (ends.size() > _rowStart && ends.back() == (ends.size() - 1 > _rowStart ? ends[ends.size() - 2] : 0))
-        ends.pop_back();
+    const std::uint32_t* row = ends.data() + _rowStart;
+    ends.resize(_rowStart + keptLength(ends.size() - _rowStart,
+                                       [row](std::size_t i) { return row[i] == (i > 0 ? row[i - 1] : 0); }));
 }
 
 }  // namespace spreadsheet

@@ -306,6 +306,10 @@ OrderedIndexMap Sheet::_defaultColumnIndexer(const Sheet& sheet) {
 
 std::string Sheet::_doConvertSpecialCharactersOnCell(std::string_view text) { return convertedCell(text); }
 
+// A sheet built by hand, from grids, takes every step here. A sheet built while a file is read
+// (SheetBuilder, SheetRows) arrives with its cells converted and each row kept up to its last
+// non-empty cell (keptLength), the same rules applied to each row as it came, while its values
+// were at hand: going over the whole sheet again would only touch every cell a second time.
 void Sheet::_doUpdate(bool converted) {
     if (!converted) _doConvertSpecialCharacters();
     // Rows keep their cells up to the last non-empty one; the widest of them is the width, unless
@@ -333,12 +337,12 @@ void Sheet::_doConvertSpecialCharacters() {
 
 std::size_t Sheet::_doTrimRows() {
     std::size_t widest = 0;
-    if (!_rowTexts.empty()) {  // trimmed while loading
+    if (!_rowTexts.empty()) {  // kept up to their last non-empty cell while read
         for (std::size_t r = 0; r < _rowCount(); ++r) widest = std::max<std::size_t>(widest, _rowStarts[r + 1] - _rowStarts[r]);
         return widest;
     }
     compactRows(_cells, _rowStarts, _rowCount(), [&](const CellText* cells, std::size_t count) {
-        while (count > 0 && cells[count - 1].empty()) --count;
+        count = keptLength(count, [cells](std::size_t i) { return cells[i].empty(); });
         widest = std::max(widest, count);
         return count;
     });
@@ -359,9 +363,7 @@ void Sheet::_doRemoveLastRows() {
     while (_styleRowStarts.size() < rows + 1) _styleRowStarts.push_back(_styleRowStarts.back());
     const std::size_t width = _width;
     compactRows(_styleIds, _styleRowStarts, rows, [&](const std::uint32_t* ids, std::size_t count) {
-        count = std::min(count, width);
-        while (count > 0 && ids[count - 1] == 0) --count;
-        return count;
+        return keptLength(std::min(count, width), [ids](std::size_t i) { return ids[i] == 0; });
     });
     if (_styleIds.empty()) {
         _styleRowStarts = {};
