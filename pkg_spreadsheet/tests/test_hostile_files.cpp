@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ std::string filledOdsRow(const std::string& text) {
 }
 
 struct Failure {
-    ErrorKind kind = ErrorKind::Other;
+    std::optional<ErrorKind> kind;  // none when the file loads
     std::string message;  // "" when the file loads
     std::string limit;    // the limit passed, "" when none
     std::int64_t amount = 0;
