@@ -12,7 +12,7 @@
 #include "handlers/spreadsheet_handler.hpp"
 #include "pkg_spreadsheet/spreadsheet.hpp"
 #include "support/test_files.hpp"
-#include "support/zip_builder.hpp"
+#include "support/workbooks.hpp"
 
 namespace {
 
@@ -28,22 +28,14 @@ std::string largeWorkbook(int rows) {
         }
         return text;
     };
-    std::string sheet = "<worksheet><sheetData>";
+    std::string sheet;
     for (int r = 1; r <= rows; ++r) {
         sheet += "<row r=\"" + std::to_string(r) + "\">";
         for (int c = 0; c < 14; ++c)
             sheet += "<c t=\"inlineStr\"><is><t>" + (r == 1 ? "h" + std::to_string(c + 1) : letters(16)) + "</t></is></c>";
         sheet += "</row>";
     }
-    sheet += "</sheetData></worksheet>";
-    const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    return testsupport::buildZip({
-        {"xl/workbook.xml", "<workbook xmlns:r=\"" + relationships +
-                                "\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + relationships +
-                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", sheet},
-    });
+    return testsupport::xlsxOfRows(sheet);
 }
 
 TEST(CheckAndRunThreads, ReadAndMakeTheSameFilesAtOnce) {

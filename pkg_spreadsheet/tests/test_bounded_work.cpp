@@ -18,7 +18,7 @@
 #include "decoder/workbook_budget.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
-#include "support/zip_builder.hpp"
+#include "support/workbooks.hpp"
 #include "support/xml_dom.hpp"
 #include "zip/zip_archive.hpp"
 
@@ -28,32 +28,16 @@ using spreadsheet::ZipArchive;
 
 namespace {
 
-const std::string kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+using testsupport::kRelationships;
 
-std::string xlsx(const std::string& sheets, const std::string& sheetXml,
-                 std::vector<testsupport::ZipEntry> extra = {}) {
-    std::vector<testsupport::ZipEntry> entries{
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships><Relationship Id=\"rId1\" Type=\"" + kRelationships +
-             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRelationships +
-             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + sheets + "</sheets></workbook>"},
-        {"xl/worksheets/sheet1.xml", sheetXml},
-    };
-    entries.insert(entries.end(), extra.begin(), extra.end());
-    return testsupport::buildZip(entries);
+// One worksheet part under the workbook's <sheet> elements `sheets`, which name it rId1.
+std::string xlsx(const std::string& sheets, const std::string& sheetXml, const std::string& sharedStrings = {}) {
+    return testsupport::Xlsx{.sheets = sheets, .worksheets = {sheetXml}, .sharedStrings = sharedStrings}.bytes();
 }
 
-std::string oneSheet() { return "<sheet name=\"S\" r:id=\"rId1\"/>"; }
+std::string oneSheet() { return testsupport::xlsxSheet("S", 1); }
 
-std::string ods(const std::string& body) {
-    return testsupport::buildZip({
-        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-        {"content.xml",
-         "<office:document-content><office:body><office:spreadsheet>" + body +
-             "</office:spreadsheet></office:body></office:document-content>"},
-    });
-}
+std::string ods(const std::string& body) { return testsupport::odsOf(body); }
 
 // What the GeneralException the decoding ends in says and carries (empty when it does not).
 struct Failure {
@@ -222,7 +206,7 @@ TEST(BoundedWork, NestedSharedStringItemsStopAtTheNestingLimit) {
     const std::string strings = "<sst>" + repeated("<si><t>" + std::string(1000, 'x') + "</t>", 1000) +
                                 repeated("</si>", 1000) + "</sst>";
     const Failure failure =
-        generalError(xlsx(oneSheet(), "<worksheet><sheetData/></worksheet>", {{"xl/sharedStrings.xml", strings}}));
+        generalError(xlsx(oneSheet(), "<worksheet><sheetData/></worksheet>", strings));
     EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxSharedStringNesting)), std::string::npos)
         << failure.message;
     expectLimit(failure, "kMaxSharedStringNesting", spreadsheet::limits::kMaxSharedStringNesting,

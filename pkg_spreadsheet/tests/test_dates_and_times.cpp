@@ -16,6 +16,7 @@
 #include "pkg_spreadsheet/messages.hpp"
 #include "sheet/cell_converter.hpp"
 #include "workbook/sheets_while_read.hpp"
+#include "support/workbooks.hpp"
 #include "support/zip_builder.hpp"
 
 using spreadsheet::DateSystem;
@@ -402,29 +403,16 @@ TEST(MadeDates, CountAgainstTheConvertedTextLimit) {
         for (std::size_t i = 0; i < serials.size(); ++i)
             rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" s=\"1\"><v>" +
                     serials[i] + "</v></c></row>";
-        const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-        const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-        return testsupport::buildZip(
-            {{"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + type.substr(0, type.size() - 1) +
-                                     "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-             {"xl/_rels/workbook.xml.rels",
-              "<Relationships><Relationship Id=\"rId1\" Type=\"" + type +
-                  "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + type +
-                  "styles\" Target=\"styles.xml\"/></Relationships>"},
-             {"xl/styles.xml", "<styleSheet xmlns=\"" + main + "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
-             {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData>" + rows + "</sheetData></worksheet>"}});
+        return testsupport::Xlsx{.sheets = testsupport::xlsxSheet("S", 1),
+                                 .worksheets = {testsupport::worksheetOf(rows)},
+                                 .styles = "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"}
+            .bytes();
     };
     auto odsDates = [](const std::vector<std::string>& dates) {
         std::string rows;
         for (const std::string& date : dates)
-            rows += "<table:table-row><table:table-cell office:value-type=\"date\" office:date-value=\"" + date +
-                    "\"/></table:table-row>";
-        return testsupport::buildZip(
-            {{"mimetype", std::string(spreadsheet::kOdsMediaType), false},
-             {"content.xml",
-              "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-              "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>"
-              "<table:table table:name=\"S\">" + rows + "</table:table></office:spreadsheet></office:body></office:document-content>"}});
+            rows += testsupport::odsRow("<table:table-cell office:value-type=\"date\" office:date-value=\"" + date + "\"/>");
+        return testsupport::odsOfRows(rows);
     };
     auto serials = [](int count, int step) {
         std::vector<std::string> out;
