@@ -91,7 +91,7 @@ TEST(BoundedWork, RowsAllNumberedOneStopAtTheRowLimit) {
                               "</sheetData></worksheet>";
     const Failure failure = generalError(xlsx(oneSheet(), sheet));
     EXPECT_NE(failure.message.find("1048576"), std::string::npos) << failure.message;
-    expectLimit(failure, "kMaxRows", spreadsheet::limits::kMaxRows, 1'048'577, "xl/worksheets/sheet1.xml");
+    expectLimit(failure, "kMaxRows", spreadsheet::limits::kMaxRows.value, 1'048'577, "xl/worksheets/sheet1.xml");
 }
 
 TEST(BoundedWork, CellsOfOneRowStopAtTheColumnLimit) {
@@ -99,7 +99,7 @@ TEST(BoundedWork, CellsOfOneRowStopAtTheColumnLimit) {
         "<worksheet><sheetData><row r=\"1\">" + repeated("<c r=\"A1\"><v>1</v></c>", 20'000) + "</row></sheetData></worksheet>";
     const Failure failure = generalError(xlsx(oneSheet(), sheet));
     EXPECT_NE(failure.message.find("16384"), std::string::npos) << failure.message;
-    expectLimit(failure, "kMaxColumns", spreadsheet::limits::kMaxColumns, 16'385, "xl/worksheets/sheet1.xml");
+    expectLimit(failure, "kMaxColumns", spreadsheet::limits::kMaxColumns.value, 16'385, "xl/worksheets/sheet1.xml");
 }
 
 // ---- item: every read of every entry counts ------------------------------------------------------
@@ -170,32 +170,32 @@ TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
 // ---- item: unbounded parts -----------------------------------------------------------------------
 
 TEST(BoundedWork, NestingBeyondTheDepthLimitFails) {
-    const auto depth = static_cast<std::size_t>(spreadsheet::limits::kMaxXmlDepth) + 1;
+    const auto depth = static_cast<std::size_t>(spreadsheet::limits::kMaxXmlDepth.value) + 1;
     const std::string sheet = "<worksheet>" + repeated("<a>", depth) + repeated("</a>", depth) + "</worksheet>";
     const Failure failure = generalError(xlsx(oneSheet(), sheet));
-    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlDepth)), std::string::npos)
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlDepth.value)), std::string::npos)
         << failure.message;
-    expectLimit(failure, "kMaxXmlDepth", spreadsheet::limits::kMaxXmlDepth, spreadsheet::limits::kMaxXmlDepth + 1,
+    expectLimit(failure, "kMaxXmlDepth", spreadsheet::limits::kMaxXmlDepth.value, spreadsheet::limits::kMaxXmlDepth.value + 1,
                 "xl/worksheets/sheet1.xml");
     EXPECT_EQ(failure.line, 1);
 }
 
 TEST(BoundedWork, AttributesBeyondTheLimitFail) {
     std::string attributes;
-    for (int i = 0; i <= spreadsheet::limits::kMaxXmlAttributes; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
+    for (int i = 0; i <= spreadsheet::limits::kMaxXmlAttributes.value; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
     const Failure failure =
         generalError(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", "<worksheet/>"));
-    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlAttributes)), std::string::npos)
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlAttributes.value)), std::string::npos)
         << failure.message;
-    expectLimit(failure, "kMaxXmlAttributes", spreadsheet::limits::kMaxXmlAttributes,
-                spreadsheet::limits::kMaxXmlAttributes + 1, "xl/workbook.xml");
+    expectLimit(failure, "kMaxXmlAttributes", spreadsheet::limits::kMaxXmlAttributes.value,
+                spreadsheet::limits::kMaxXmlAttributes.value + 1, "xl/workbook.xml");
     EXPECT_EQ(failure.line, 1);
 }
 
 TEST(BoundedWork, ManyUndeclaredPrefixesResolveInLinearTime) {
     // Just under the attribute limit: every look-up of a prefix is one hash probe.
     std::string attributes;
-    for (int i = 0; i + 3 < spreadsheet::limits::kMaxXmlAttributes; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
+    for (int i = 0; i + 3 < spreadsheet::limits::kMaxXmlAttributes.value; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
     const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData></worksheet>";
     const auto decoder = spreadsheet::DecodedTables::decodeBytes(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", sheet));
     ASSERT_EQ(decoder->tables().size(), 1u);
@@ -207,21 +207,21 @@ TEST(BoundedWork, NestedSharedStringItemsStopAtTheNestingLimit) {
                                 repeated("</si>", 1000) + "</sst>";
     const Failure failure =
         generalError(xlsx(oneSheet(), "<worksheet><sheetData/></worksheet>", strings));
-    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxSharedStringNesting)), std::string::npos)
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxSharedStringNesting.value)), std::string::npos)
         << failure.message;
-    expectLimit(failure, "kMaxSharedStringNesting", spreadsheet::limits::kMaxSharedStringNesting,
-                spreadsheet::limits::kMaxSharedStringNesting + 1, "xl/sharedStrings.xml");
+    expectLimit(failure, "kMaxSharedStringNesting", spreadsheet::limits::kMaxSharedStringNesting.value,
+                spreadsheet::limits::kMaxSharedStringNesting.value + 1, "xl/sharedStrings.xml");
 }
 
 TEST(BoundedWork, NestedOdsTablesStopAtTheNestingLimit) {
     const std::string open = "<table:table table:name=\"T\"><table:table-row><table:table-cell>";
     const std::string close = "</table:table-cell></table:table-row></table:table>";
     const Failure failure = generalError(ods(repeated(open, 1000) + repeated(close, 1000)));
-    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxOdsNesting)), std::string::npos)
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxOdsNesting.value)), std::string::npos)
         << failure.message;
     // The table readers do not know the part's name.
-    expectLimit(failure, "kMaxOdsNesting", spreadsheet::limits::kMaxOdsNesting,
-                spreadsheet::limits::kMaxOdsNesting + 1, "");
+    expectLimit(failure, "kMaxOdsNesting", spreadsheet::limits::kMaxOdsNesting.value,
+                spreadsheet::limits::kMaxOdsNesting.value + 1, "");
 }
 
 // Two sheets of 3,000 rows by 16,384 columns each fit, together they do not; padded for real
@@ -242,7 +242,7 @@ TEST(BoundedWork, TheCellBudgetIsKeptOverAllSheets) {
         const Failure failure = generalError([&] { budget.replaceCells(0, 49'152'000, c.where, c.part); });
         EXPECT_EQ(failure.message, "The workbook's cell count exceeds the limit of 50000000 (49152000 cells before " +
                                        c.where + ", which would make 98304000)");
-        expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells, 98'304'000, c.part);
+        expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells.value, 98'304'000, c.part);
         EXPECT_EQ(budget.cells(), 49'152'000);
     }
 }

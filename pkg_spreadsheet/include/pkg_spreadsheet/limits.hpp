@@ -13,7 +13,6 @@ struct Limit {
     std::string_view name;
     std::int64_t value;
 
-    constexpr operator std::int64_t() const { return value; }
     // The same limit at another value: an instance's own cap, lowered in tests.
     constexpr Limit withValue(std::int64_t other) const { return {name, other}; }
 };
@@ -43,6 +42,15 @@ inline constexpr Limit kMaxXmlTokenBytes{"kMaxXmlTokenBytes", 256LL << 20};     
 // strings included), and as converted for the sheets where conversion changes it.
 inline constexpr Limit kMaxDecodedTextBytes{"kMaxDecodedTextBytes", 1LL << 30};
 inline constexpr Limit kMaxConvertedTextBytes{"kMaxConvertedTextBytes", 1LL << 30};
+
+// Bounds of storage: a sheet's cells and the text of one delimited row are counted in 32-bit
+// positions, far beyond what the limits above let through.
+inline constexpr Limit kMaxStoredCells{"kMaxStoredCells", 4'294'967'295};
+inline constexpr Limit kMaxDelimitedRowBytes{"kMaxDelimitedRowBytes", 4'294'967'295};
+
+// The largest briefing file written (4 GiB): far beyond the text a full sheet of ordinary cells
+// holds, and known before anything is written.
+inline constexpr Limit kMaxBriefingBytes{"kMaxBriefingBytes", std::int64_t{4} << 30};
 
 }  // namespace spreadsheet::limits
 

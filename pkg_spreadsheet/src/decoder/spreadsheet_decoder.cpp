@@ -116,7 +116,7 @@ void SpreadsheetDecoder::_endTable(TableRows::TableId table, const TableExtent& 
     const std::int64_t columns = std::max<std::int64_t>(extent.maxCols, 0);
     // Far beyond the limit the product itself could not be counted; the limit fails either way.
     const auto after =
-        static_cast<std::int64_t>(std::min<__int128>(static_cast<__int128>(rows) * columns, limits::kMaxCells + 1));
+        static_cast<std::int64_t>(std::min<__int128>(static_cast<__int128>(rows) * columns, limits::kMaxCells.value + 1));
     _budget.replaceCells(countedCells, after, where, part);
     _rows.end(table, rows, columns);
 }

@@ -24,8 +24,8 @@ public:
     // A table that holds `before` counted cells will hold `after` (normalising pads or cuts it).
     void replaceCells(std::int64_t before, std::int64_t after, std::string_view where, std::string_view part = {}) {
         const __int128 total = static_cast<__int128>(_cells) - before + after;
-        if (total > limits::kMaxCells)
-            throw limitError(messages::limitExceeded(messages::kWorkbookCells, limits::kMaxCells,
+        if (total > limits::kMaxCells.value)
+            throw limitError(messages::limitExceeded(messages::kWorkbookCells, limits::kMaxCells.value,
                                                      std::to_string(static_cast<std::int64_t>(_cells - before)) +
                                                          " cells before " + std::string(where) + ", which would make " +
                                                          std::to_string(static_cast<std::int64_t>(total))),
@@ -37,17 +37,17 @@ public:
 
     // One more entry in the shared-string table, read from `part`.
     void addSharedString(std::string_view part) {
-        if (_sharedStrings + 1 > limits::kMaxSharedStrings)
-            throw limitError(messages::limitExceeded(messages::kSharedStrings, limits::kMaxSharedStrings, "entries"),
+        if (_sharedStrings + 1 > limits::kMaxSharedStrings.value)
+            throw limitError(messages::limitExceeded(messages::kSharedStrings, limits::kMaxSharedStrings.value, "entries"),
                              limits::kMaxSharedStrings, _sharedStrings + 1, std::string(part));
         ++_sharedStrings;
     }
 
     // `bytes` more bytes of shared-string text, read from `part`.
     void addSharedStringBytes(std::int64_t bytes, std::string_view part) {
-        if (_sharedStringBytes + bytes > limits::kMaxSharedStringBytes)
+        if (_sharedStringBytes + bytes > limits::kMaxSharedStringBytes.value)
             throw limitError(messages::limitExceeded(
-                                 messages::kSharedStringBytes, limits::kMaxSharedStringBytes,
+                                 messages::kSharedStringBytes, limits::kMaxSharedStringBytes.value,
                                  "bytes, reached at shared string " + std::to_string(_sharedStrings)),
                              limits::kMaxSharedStringBytes, _sharedStringBytes + bytes,
                              std::string(part));

@@ -203,9 +203,9 @@ bool operator==(const StyleRow& row, const std::vector<Style>& styles) {
 bool operator==(const StyleRows& rows, const StyleGrid& styles) { return sameRows(rows, styles); }
 
 void requireStorableCells(std::size_t cells) {
-    constexpr Limit kMaxStoredCells{"kMaxStoredCells", std::numeric_limits<std::uint32_t>::max()};
+    using limits::kMaxStoredCells;
     if (cells > static_cast<std::size_t>(kMaxStoredCells.value))
-        throw limitError(messages::sheetCellsExceeded(cells, kMaxStoredCells), kMaxStoredCells,
+        throw limitError(messages::sheetCellsExceeded(cells, kMaxStoredCells.value), kMaxStoredCells,
                          saturatedAmount(cells));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The budget of text made for a workbook's sheets (limits::kMaxConvertedTextBytes): every text
+// The budget of text made for a workbook's sheets (limits::kMaxConvertedTextBytes.value): every text
 // kept beside the decoded ones because conversion changed it or because it was made from a number
 // (a date, a time, a number's digits). Each made text is counted once, where it is made, in the
 // order it is made; passing the budget is a LimitExceeded error at that point.

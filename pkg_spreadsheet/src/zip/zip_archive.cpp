@@ -53,7 +53,7 @@ struct ZipArchive::Impl {
     // Folded part name -> the later entry of that name; built on the first look-up that needs it.
     std::unordered_map<std::string, std::string> entryByFoldedName;
     bool foldedNamesBuilt = false;
-    std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes;
+    std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes.value;
     std::uint64_t readAheadFrom = helperThreads::inflateAheadFrom();
     // Counted by the reading thread, as bytes are handed to the readers.
     std::uint64_t inflated = 0;
@@ -212,7 +212,7 @@ ZipEntryReader::~ZipEntryReader() = default;
 std::size_t ZipEntryReader::read(char* out, std::size_t capacity) { return _state->read(out, capacity); }
 
 ZipArchive::ZipArchive(std::string bytes)
-    : ZipArchive(std::move(bytes), limits::kMaxInflatedBytes) {}
+    : ZipArchive(std::move(bytes), limits::kMaxInflatedBytes.value) {}
 
 ZipArchive::ZipArchive(std::string bytes, std::uint64_t maxInflatedBytes)
     : _impl(std::make_unique<Impl>()) {

@@ -14,11 +14,11 @@ inline const std::string kRelationships = "http://schemas.openxmlformats.org/off
 // An XLSX package. Worksheet i (from 1) is xl/worksheets/sheet<i>.xml under the relationship
 // rId<i>; `sheets` are the workbook's <sheet> elements that name them (xlsxSheet).
 struct Xlsx {
-    std::string sheets;
-    std::vector<std::string> worksheets;  // whole parts (worksheetOf)
-    std::string styles;                   // xl/styles.xml, with its relationship, when not empty
-    std::string sharedStrings;            // xl/sharedStrings.xml, likewise
-    std::vector<ZipEntry> extra;          // further entries, last
+    std::string sheets = {};
+    std::vector<std::string> worksheets = {};  // whole parts (worksheetOf)
+    std::string styles = {};              // xl/styles.xml, with its relationship, when not empty
+    std::string sharedStrings = {};       // xl/sharedStrings.xml, likewise
+    std::vector<ZipEntry> extra = {};     // further entries, last
 
     std::string bytes() const;
 };

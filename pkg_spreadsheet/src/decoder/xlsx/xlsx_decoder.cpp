@@ -138,7 +138,7 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, c
     // The styles part is streamed like every other part, though its tables are kept whole:
     // it is bounded as a part read whole would be.
     std::unique_ptr<xml::PullReader> stylesPart;
-    if (_stylesTarget) stylesPart = _streamPart(_targetPath(*_stylesTarget), limits::kMaxWholePartBytes);
+    if (_stylesTarget) stylesPart = _streamPart(_targetPath(*_stylesTarget), limits::kMaxWholePartBytes.value);
     _styles = XlsxStyles::read(stylesPart.get());
     stylesPart.reset();
     if (_sharedStringsTarget) {
@@ -235,8 +235,8 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
         if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
         countedCells = XlsxWorksheetReader(*_cells, _budget).read(*reader, path, _rows, table, extent);
     }
-    if (extent.maxRows * extent.maxCols > limits::kMaxCells)
-        throw limitError(messages::worksheetTooLarge(path, extent.maxRows, extent.maxCols, limits::kMaxCells),
+    if (extent.maxRows * extent.maxCols > limits::kMaxCells.value)
+        throw limitError(messages::worksheetTooLarge(path, extent.maxRows, extent.maxCols, limits::kMaxCells.value),
                          limits::kMaxCells, extent.maxRows * extent.maxCols, path);
     _endTable(table, extent, countedCells, path, path);
     _extents[name] = extent;
