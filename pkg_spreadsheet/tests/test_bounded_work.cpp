@@ -16,6 +16,9 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "workbook/raw_tables.hpp"
 #include "decoder/workbook_budget.hpp"
+#include "delimited/sheet_rows.hpp"
+#include "sheet/sheet_parts.hpp"
+#include "workbook/sheets_while_read.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
 #include "support/workbooks.hpp"
@@ -300,6 +303,82 @@ TEST(BoundedWork, ReaderGivesTheSameTokensFromPiecesOfAnySize) {
     // UTF-8 cut between pieces is whole again; a cut at the very end is an error.
     EXPECT_THROW(tokens("<a>\xC3</a>", 1), core::FormatError);
     EXPECT_THROW(tokens("<a/>\xE2\x82", 1), core::FormatError);
+}
+
+// ---- item: every named limit is reached, lowered, by a small input -------------------------------
+
+// A workbook read as the tool reads it, under `limits`.
+Failure readUnder(const spreadsheet::Limits& limits, const std::string& bytes) {
+    return generalError([&] {
+        spreadsheet::SheetsWhileRead sheets(true, limits);
+        const auto decoder = SpreadsheetDecoder::decodeBytes(bytes, sheets.rows(), {}, limits);
+        sheets.handSheets([](const std::string&, spreadsheet::Sheet) {});
+    });
+}
+
+// The limits no full-size input of a test could reach at their own values, each lowered until a
+// few bytes pass it: the error names it, its value in force and the part.
+TEST(BoundedWork, LoweredLimitsFailWithTheirNames) {
+    namespace limits = spreadsheet::limits;
+    const std::string fiveStrings =
+        "<sst>" + repeated("<si><t>abcdef</t></si>", 5) + "</sst>";
+    const std::string sharedSheet =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+    std::string inlineTexts = "<worksheet><sheetData><row r=\"1\">";  // 12 distinct texts of 10 bytes
+    for (int i = 10; i < 22; ++i) inlineTexts += "<c t=\"inlineStr\"><is><t>abcdefgh" + std::to_string(i) + "</t></is></c>";
+    inlineTexts += "</row></sheetData></worksheet>";
+    struct Case {
+        const char* name;
+        std::function<Failure()> run;
+        spreadsheet::Limit limit;
+        std::int64_t amount;
+        std::string part;
+    };
+    const std::vector<Case> cases = {
+        {"shared strings", [&] {
+             return readUnder({.sharedStrings = limits::kMaxSharedStrings.withValue(3)},
+                              xlsx(oneSheet(), sharedSheet, fiveStrings));
+         }, limits::kMaxSharedStrings.withValue(3), 4, "xl/sharedStrings.xml"},
+        {"shared string bytes", [&] {
+             return readUnder({.sharedStringBytes = limits::kMaxSharedStringBytes.withValue(20)},
+                              xlsx(oneSheet(), sharedSheet, fiveStrings));
+         }, limits::kMaxSharedStringBytes.withValue(20), 24, "xl/sharedStrings.xml"},
+        {"decoded text", [&] {
+             return readUnder({.decodedTextBytes = limits::kMaxDecodedTextBytes.withValue(100)},
+                              xlsx(oneSheet(), inlineTexts));
+         }, limits::kMaxDecodedTextBytes.withValue(100), 110, ""},
+        {"XML token", [] {
+             return generalError([] {
+                 const std::string text = "<a>" + std::string(40, 'x') + "</a>";
+                 PullReader reader(
+                     [&text, at = std::size_t{0}](char* out, std::size_t capacity) mutable {
+                         const std::size_t n = std::min(capacity, text.size() - at);
+                         std::memcpy(out, text.data() + at, n);
+                         at += n;
+                         return n;
+                     },
+                     "x.xml");
+                 reader.limitTokens(limits::kMaxXmlTokenBytes.withValue(16));
+                 spreadsheet::xml::readWhole(reader, [](PullReader::Token) {});
+             });
+         }, limits::kMaxXmlTokenBytes.withValue(16), 40, "x.xml"},
+        {"delimited row", [] {
+             return generalError([] {
+                 spreadsheet::SheetRows rows(1, 100, limits::kMaxDelimitedRowBytes.withValue(8));
+                 rows.cell("0123", 4);
+                 rows.cell("456789", 6);
+             });
+         }, limits::kMaxDelimitedRowBytes.withValue(8), 10, ""},
+        // Counted in 32-bit positions: the check comes before any cell is stored.
+        {"stored cells", [] { return generalError([] { spreadsheet::requireStorableCells(std::size_t{1} << 32); }); },
+         limits::kMaxStoredCells, std::int64_t{1} << 32, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Failure failure = c.run();
+        EXPECT_NE(failure.message.find(std::to_string(c.limit.value)), std::string::npos) << failure.message;
+        expectLimit(failure, std::string(c.limit.name), c.limit.value, c.amount, c.part);
+    }
 }
 
 }  // namespace

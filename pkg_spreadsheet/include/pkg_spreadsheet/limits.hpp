@@ -69,6 +69,8 @@ namespace spreadsheet {
 // The limits a read works under, each with its name: the constants above unless a test lowers
 // one to reach it with a small input.
 struct Limits {
+    Limit sharedStrings = limits::kMaxSharedStrings;
+    Limit sharedStringBytes = limits::kMaxSharedStringBytes;
     Limit decodedTextBytes = limits::kMaxDecodedTextBytes;
     Limit convertedTextBytes = limits::kMaxConvertedTextBytes;
 };

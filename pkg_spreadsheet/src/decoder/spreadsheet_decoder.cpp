@@ -18,7 +18,7 @@
 namespace spreadsheet {
 
 SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits)
-    : _archive(std::move(archive)), _rows(rows), _texts(limits.decodedTextBytes), _madeTexts(limits.convertedTextBytes) {
+    : _archive(std::move(archive)), _rows(rows), _texts(limits.decodedTextBytes), _madeTexts(limits.convertedTextBytes), _budget(limits) {
     _rows.keepTexts(_texts.arena());
 }
 

@@ -15,6 +15,9 @@ namespace spreadsheet {
 
 class WorkbookBudget {
 public:
+    explicit WorkbookBudget(const Limits& limits = {})
+        : _maxSharedStrings(limits.sharedStrings), _maxSharedStringBytes(limits.sharedStringBytes) {}
+
     // `count` more cells in the table named `where` (a sheet name or a part's path); `part` is
     // the workbook part they are read from, when the caller knows it.
     void addCells(std::int64_t count, std::string_view where, std::string_view part = {}) {
@@ -37,24 +40,26 @@ public:
 
     // One more entry in the shared-string table, read from `part`.
     void addSharedString(std::string_view part) {
-        if (_sharedStrings + 1 > limits::kMaxSharedStrings.value)
-            throw limitError(messages::limitExceeded(messages::kSharedStrings, limits::kMaxSharedStrings.value, "entries"),
-                             limits::kMaxSharedStrings, _sharedStrings + 1, std::string(part));
+        if (_sharedStrings + 1 > _maxSharedStrings.value)
+            throw limitError(messages::limitExceeded(messages::kSharedStrings, _maxSharedStrings.value, "entries"),
+                             _maxSharedStrings, _sharedStrings + 1, std::string(part));
         ++_sharedStrings;
     }
 
     // `bytes` more bytes of shared-string text, read from `part`.
     void addSharedStringBytes(std::int64_t bytes, std::string_view part) {
-        if (_sharedStringBytes + bytes > limits::kMaxSharedStringBytes.value)
+        if (_sharedStringBytes + bytes > _maxSharedStringBytes.value)
             throw limitError(messages::limitExceeded(
-                                 messages::kSharedStringBytes, limits::kMaxSharedStringBytes.value,
+                                 messages::kSharedStringBytes, _maxSharedStringBytes.value,
                                  "bytes, reached at shared string " + std::to_string(_sharedStrings)),
-                             limits::kMaxSharedStringBytes, _sharedStringBytes + bytes,
+                             _maxSharedStringBytes, _sharedStringBytes + bytes,
                              std::string(part));
         _sharedStringBytes += bytes;
     }
 
 private:
+    Limit _maxSharedStrings;
+    Limit _maxSharedStringBytes;
     std::int64_t _cells = 0;
     std::int64_t _sharedStrings = 0;
     std::int64_t _sharedStringBytes = 0;

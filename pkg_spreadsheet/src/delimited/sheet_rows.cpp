@@ -11,14 +11,8 @@
 #include "util/limit_error.hpp"
 
 namespace spreadsheet {
-namespace {
 
-// A row's cells end at 32-bit offsets into its text.
-using limits::kMaxDelimitedRowBytes;
-
-}  // namespace
-
-SheetRows::SheetRows(std::size_t lineFeeds, std::size_t textSize) {
+SheetRows::SheetRows(std::size_t lineFeeds, std::size_t textSize, Limit rowBytes) : _maxRowBytes(rowBytes) {
     const std::size_t rows = std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows.value) + 2;
     _parts.rowStarts.reserve(rows);
     _parts.rowTexts.reserve(rows);
@@ -82,8 +76,9 @@ void SheetRows::_addText(std::string_view text) {
         else
             _row += text;
     }
-    if (_row.size() > static_cast<std::size_t>(kMaxDelimitedRowBytes.value))
-        throw limitError(messages::delimitedRowBytesExceeded(_rows + 1, kMaxDelimitedRowBytes.value), kMaxDelimitedRowBytes,
+    // A row's cells end at 32-bit offsets into its text.
+    if (_row.size() > static_cast<std::size_t>(_maxRowBytes.value))
+        throw limitError(messages::delimitedRowBytesExceeded(_rows + 1, _maxRowBytes.value), _maxRowBytes,
                          saturatedAmount(_row.size()));
     _parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
 }

@@ -95,11 +95,11 @@ void PullReader::_fail(std::string_view reason, const char* at) const {
 }
 
 void PullReader::_checkTokenSize(const char* start, const char* end) const {
-    if (static_cast<std::size_t>(end - start) > static_cast<std::size_t>(limits::kMaxXmlTokenBytes.value))
-        throw limitError(messages::limitExceeded(messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes.value,
+    if (static_cast<std::size_t>(end - start) > static_cast<std::size_t>(_maxTokenBytes.value))
+        throw limitError(messages::limitExceeded(messages::kXmlTokenBytes, _maxTokenBytes.value,
                                                  "bytes, on line " + std::to_string(_line(start)) +
                                                      (_part.empty() ? "" : " of '" + _part + "'")),
-                         limits::kMaxXmlTokenBytes, end - start, _part,
+                         _maxTokenBytes, end - start, _part,
                          static_cast<std::int64_t>(_line(start)));
 }
 
