@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include <spdlog/spdlog.h>
@@ -14,6 +13,7 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "sheet/sheet_parts.hpp"
+#include "sheet/style_numbers.hpp"
 #include "util/byte_scan.hpp"
 #include "util/limit_error.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
@@ -126,19 +126,14 @@ SheetParts partsOf(const TextGrid& data, const StyleGrid& style) {
     }
     parts.textOwners.push_back(std::move(arena));
     if (style.empty() || data.empty()) return parts;
-    auto table = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
-    std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
+    StyleNumbers numbers;
     parts.styleRowStarts.push_back(0);
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (i < style.size())
-            for (const Style& cellStyle : style[i]) {
-                auto [at, added] = numbers.try_emplace(cellStyle, static_cast<std::uint32_t>(table->size()));
-                if (added) table->push_back(cellStyle);
-                parts.styleIds.push_back(at->second);
-            }
+            for (const Style& cellStyle : style[i]) parts.styleIds.push_back(numbers.numberOf(cellStyle));
         parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
     }
-    parts.styles = std::move(table);
+    parts.styles = numbers.styles();
     return parts;
 }
 
