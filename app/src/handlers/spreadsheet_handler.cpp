@@ -33,6 +33,9 @@ void appendBriefingCell(std::string& out, std::string_view cell) {
 
 using core::platform::AtomicFileWriter;
 
+void appendCell(std::string& out, const spreadsheet::CellText& cell) { cell.appendTo(out); }
+void appendCell(std::string& out, const std::string& cell) { out.append(cell); }
+
 // Appends the cells joined by tabs.
 template <typename Row>
 void appendJoined(std::string& out, const Row& row) {
@@ -40,7 +43,7 @@ void appendJoined(std::string& out, const Row& row) {
     for (const auto& cell : row) {
         if (!first) out.push_back('\t');
         first = false;
-        out.append(cell);
+        appendCell(out, cell);
     }
 }
 
@@ -54,10 +57,10 @@ void appendBriefingRow(std::string& out, const spreadsheet::Row& row) {
     if (std::string_view(out).substr(start).find(kLineFeedMarker) == std::string_view::npos) return;
     out.resize(start);
     bool first = true;
-    for (const std::string& cell : row) {
+    for (const spreadsheet::CellText cell : row) {
         if (!first) out.push_back('\t');
         first = false;
-        appendBriefingCell(out, cell);
+        appendBriefingCell(out, cell.view());
     }
 }
 

@@ -64,7 +64,7 @@ public:
     bool isReference() const noexcept { return _bytes[kTagByte] == kReferringTag; }
 
     // A copy, for callers that want a std::string of their own.
-    operator std::string() const { return std::string(view()); }
+    explicit operator std::string() const { return std::string(view()); }
     std::string str() const { return std::string(view()); }
 
     // Append the text to `out`: safe on a temporary cell.
