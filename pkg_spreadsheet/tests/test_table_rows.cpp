@@ -86,7 +86,9 @@ Outcome convert(const std::string& bytes, Way way) {
     try {
         if (way == Way::WhileReading) {
             spreadsheet::SheetsWhileRead sheets(true);
-            const auto decoder = SpreadsheetDecoder::decodeBytes(bytes, sheets.rows());
+            // The rows share the decoder's texts and styles: the sheets are made once it has gone,
+            // as the tool makes them.
+            SpreadsheetDecoder::decodeBytes(bytes, sheets.rows()).reset();
             sheets.handSheets([&](const std::string& name, spreadsheet::Sheet sheet) { see(outcome, name, sheet); });
         } else {
             const auto decoded = spreadsheet::DecodedTables::decodeBytes(bytes);

@@ -34,8 +34,7 @@ public:
     // Opens the package and decodes it, telling `rows` of every table as it is read.
     // UnsupportedError("Spreadsheet format unsupported") for anything that is neither ODS nor
     // XLSX; decoder errors pass through. `progress` hears of the compressed bytes taken from the
-    // entries, of all the bytes. The decoder owns the style entries handed on: it must outlive
-    // the rows.
+    // entries, of all the bytes. The texts and styles the rows point at are shared with `rows`.
     static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes, TableRows& rows,
                                                            const ReadProgress& progress = {},
                                                            const Limits& limits = {});

@@ -31,7 +31,7 @@ public:
     // What the decoder hands its rows to.
     TableRows& rows() { return _tables; }
 
-    // Once the decoder is done, while it still lives (the style entries are its own): each sheet
+    // Once the decoder is done: each sheet
     // in the workbook's order, freed as soon as `store` has it. An error met while converting a
     // sheet (passing the converted-text budget among them) is thrown where that sheet's turn comes.
     void handSheets(const std::function<void(const std::string& name, Sheet sheet)>& store);

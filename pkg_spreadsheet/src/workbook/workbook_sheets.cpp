@@ -27,10 +27,10 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store, const 
     SheetsWhileRead sheets(true, limits);
     std::unique_ptr<SpreadsheetDecoder> decoder =
         SpreadsheetDecoder::decodeBytes(core::platform::readFileToString(file), sheets.rows(), progress, limits);
-    // The decoder must outlive the sheets' making: the style entries point into it. Its text
-    // bytes go on with the sheets, which show unconverted long texts where they lie.
-    sheets.handSheets(store);
+    // The rows' texts and styles are shared with `sheets`; the text bytes go on with the sheets,
+    // which show unconverted long texts where they lie.
     decoder.reset();
+    sheets.handSheets(store);
 }
 
 }  // namespace spreadsheet

@@ -32,6 +32,7 @@ public:
     explicit WorkbookTables(MakeBuild make) : _make(std::move(make)) {}
 
     void keepTexts(std::shared_ptr<TextArena> texts) override { _texts = std::move(texts); }
+    void keepStyles(std::shared_ptr<const CellStyles> styles) override { _styles = std::move(styles); }
     TableId begin(const std::string& name) override;
     void row(TableId table, ValueRow values, StyleEntryRow styles) override;
     void emptyRows(TableId table, std::size_t count) override;
@@ -59,6 +60,7 @@ private:
 
     MakeBuild _make;
     std::shared_ptr<TextArena> _texts;
+    std::shared_ptr<const CellStyles> _styles;  // what the tables' style entries point at
     core::OrderedMap<std::shared_ptr<TableBuild>> _placed;
     std::vector<Open> _open;  // by id
 };

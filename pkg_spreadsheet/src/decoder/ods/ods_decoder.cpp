@@ -131,6 +131,7 @@ struct OdsDecoder::Reading {
 
 OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits)
     : SpreadsheetDecoder(std::move(archive), rows, limits) {
+    _rows.keepStyles(_styles.slots());
     const auto reader = _streamPart("content.xml");
     if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
     Reading reading(*this, *reader);

@@ -259,8 +259,8 @@ bool XlsxCellValues::holdsNoValue(const XlsxCell& c) {
 
 const CellStyle* XlsxCellValues::style(const XlsxCell& c) const {
     const std::int64_t i = c.s && !blankIndex(*c.s) ? core::parseInt(*c.s) : -1;
-    return i >= 0 && i < static_cast<std::int64_t>(_styles.cellStyles.size())
-                         ? &_styles.cellStyles[static_cast<std::size_t>(i)]
+    return i >= 0 && i < static_cast<std::int64_t>(_styles.cellStyles->size())
+                         ? &(*_styles.cellStyles)[static_cast<std::size_t>(i)]
                          : &CellStyle::defaultStyle();
 }
 

@@ -141,6 +141,7 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, c
     if (_stylesTarget) stylesPart = _streamPart(_targetPath(*_stylesTarget), limits::kMaxWholePartBytes.value);
     _styles = XlsxStyles::read(stylesPart.get());
     stylesPart.reset();
+    _rows.keepStyles(_styles.cellStyles);
     if (_sharedStringsTarget) {
         const std::string path = _targetPath(*_sharedStringsTarget);
         if (const auto reader = _streamPart(path)) _sharedStrings = readXlsxSharedStrings(*reader, path, _texts, _budget);

@@ -43,7 +43,7 @@ public:
     const std::unordered_map<std::int64_t, std::string>& numFormatCodes() const { return _styles.numFormatCodes; }
     const std::vector<std::string>& colors() const { return _styles.colors; }
     const std::vector<std::string>& patternFillBackgrounds() const { return _styles.patternFillBackgrounds; }
-    const std::vector<CellStyle>& cellStyles() const { return _styles.cellStyles; }
+    const CellStyles& cellStyles() const { return *_styles.cellStyles; }
     const std::vector<KeptText>& sharedStrings() const { return _sharedStrings; }
 
 private:
