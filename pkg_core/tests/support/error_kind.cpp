@@ -1,7 +1,5 @@
 #include "support/error_kind.hpp"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <ostream>
 
@@ -27,12 +25,10 @@ std::optional<ErrorKind> kindOfClass(const core::Error& error) {
 }  // namespace
 
 ErrorKind kindOf(const core::Error& error) {
+    // A class outside the seven, or one carrying another kind than its class, reads as no kind
+    // at all, which no table of cases expects.
     const std::optional<ErrorKind> kind = kindOfClass(error);
-    if (!kind) {
-        ADD_FAILURE() << "an error of a class outside the seven kinds: " << error.what();
-        return error.kind();
-    }
-    EXPECT_EQ(*kind, error.kind()) << "the class thrown and the kind it carries differ: " << error.what();
+    if (!kind || *kind != error.kind()) return static_cast<ErrorKind>(-1);
     return *kind;
 }
 

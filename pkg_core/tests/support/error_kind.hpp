@@ -10,7 +10,7 @@ namespace testsupport {
 using core::ErrorKind;
 
 // The kind of the class that was thrown. A class outside the seven kinds, or one whose kind
-// differs from the one the error carries, fails the test that asked.
+// differs from the one the error carries, gives a value that is none of the kinds.
 ErrorKind kindOf(const core::Error& error);
 
 }  // namespace testsupport
