@@ -70,7 +70,7 @@ bool sameSheet(const spreadsheet::Sheet& a, const spreadsheet::Sheet& b) {
         const spreadsheet::Row rowA = rowsA[r], rowB = rowsB[r];
         if (rowA.size() != rowB.size()) return false;
         for (std::size_t c = 0; c < rowA.size(); ++c)
-            if (rowA[c].view() != rowB[c].view()) return false;
+            if (rowA[c] != rowB[c]) return false;
     }
     for (std::size_t r = 0; r < stylesA.size(); ++r) {
         const spreadsheet::StyleRow rowA = stylesA[r], rowB = stylesB[r];

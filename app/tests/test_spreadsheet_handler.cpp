@@ -11,7 +11,7 @@
 #include "support/error_kind.hpp"
 #include "support/table_eq.hpp"
 #include "support/test_files.hpp"
-#include "support/zip_builder.hpp"
+#include "support/workbooks.hpp"
 
 using briefing::SpreadsheetHandler;
 using namespace testsupport;
@@ -572,58 +572,7 @@ TEST_F(HandlerTest, FailedRenameKeepsOldFileAndRemovesTemporary) {
 // Workbook packages built in memory: each sheet a list of rows of text cells.
 using Grid = std::vector<std::vector<std::string>>;
 
-std::string columnName(std::size_t column) {
-    std::string name;
-    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), char('A' + (n - 1) % 26));
-    return name;
-}
-
-std::string xlsxPackage(const std::vector<std::pair<std::string, Grid>>& sheets) {
-    const std::string worksheetType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
-    std::string rels = "<Relationships>";
-    std::string names;
-    std::vector<testsupport::ZipEntry> entries;
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        const std::string id = "rId" + std::to_string(i + 1);
-        const std::string target = "worksheets/sheet" + std::to_string(i + 1) + ".xml";
-        rels += "<Relationship Id=\"" + id + "\" Type=\"" + worksheetType + "\" Target=\"" + target + "\"/>";
-        names += "<sheet name=\"" + sheets[i].first + "\" r:id=\"" + id + "\"/>";
-        std::string rows;
-        for (std::size_t r = 0; r < sheets[i].second.size(); ++r) {
-            rows += "<row r=\"" + std::to_string(r + 1) + "\">";
-            for (std::size_t c = 0; c < sheets[i].second[r].size(); ++c)
-                rows += "<c r=\"" + columnName(c) + std::to_string(r + 1) + "\" t=\"str\"><v>" + sheets[i].second[r][c] +
-                        "</v></c>";
-            rows += "</row>";
-        }
-        entries.push_back({"xl/" + target, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"});
-    }
-    entries.insert(entries.begin(), {"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
-    entries.insert(entries.begin() + 1,
-                   {"xl/workbook.xml",
-                    "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
-                        names + "</sheets></workbook>"});
-    return testsupport::buildZip(entries);
-}
-
-std::string odsPackage(const std::string& name, const Grid& grid) {
-    std::string rows;
-    for (const auto& row : grid) {
-        rows += "<table:table-row>";
-        for (const auto& cell : row)
-            rows += "<table:table-cell office:value-type=\"string\"><text:p>" + cell + "</text:p></table:table-cell>";
-        rows += "</table:table-row>";
-    }
-    const std::string content =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content"
-        " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\">"
-        "<office:body><office:spreadsheet><table:table table:name=\"" + name + "\">" + rows +
-        "</table:table></office:spreadsheet></office:body></office:document-content>";
-    return testsupport::buildZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-                                  {"content.xml", content}});
-}
+using testsupport::columnName;
 
 std::vector<std::string> cells(const std::string& prefix, int count) {
     std::vector<std::string> row;
@@ -672,7 +621,7 @@ TEST_F(HandlerTest, WorkbookUsesFirstSheetOnlyAndAcceptsUpperCaseExtension) {
     std::vector<std::string> data = cells("d", 14);
     data[0] = "regel een\nregel twee";
     data[1] = " 2.5 ";
-    const std::string path = file("Rapport.XLSX", xlsxPackage({{"Eerste", {cells("h", 14), data}},
+    const std::string path = file("Rapport.XLSX", xlsxOfTexts({{"Eerste", {cells("h", 14), data}},
                                                               {"Tweede", {cells("x", 13)}}}));
     EXPECT_EQ(make({path}), kCreated);
     EXPECT_EQ(readFile(briefingOf("Rapport")),
@@ -681,20 +630,20 @@ TEST_F(HandlerTest, WorkbookUsesFirstSheetOnlyAndAcceptsUpperCaseExtension) {
 
 TEST_F(HandlerTest, WorkbookWithEmptyFirstSheetGivesColumnMessage) {
     // Only the first sheet counts, even when a later one would pass.
-    const std::string path = file("leeg.xlsx", xlsxPackage({{"Leeg", {}}, {"Vol", {cells("h", 14)}}}));
+    const std::string path = file("leeg.xlsx", xlsxOfTexts({{"Leeg", {}}, {"Vol", {cells("h", 14)}}}));
     EXPECT_EQ(make({path}), kColumns);
     EXPECT_FALSE(fileExists(briefingOf("leeg")));
 }
 
 TEST_F(HandlerTest, OdsSheetIsWritten) {
-    const std::string path = file("plan.ods", odsPackage("Blad1", {cells("h", 14), cells("a", 14)}));
+    const std::string path = file("plan.ods", odsOfTexts("Blad1", {cells("h", 14), cells("a", 14)}));
     EXPECT_EQ(make({path}), kCreated);
     EXPECT_EQ(readFile(briefingOf("plan")), tabbed("h", 14) + tabbed("a", 14));
 }
 
 TEST_F(HandlerTest, WorkbookAndCsvOfOneNameAreRefused) {
     const std::string csv = file("a.csv", csvRow("c", 14) + "\n");
-    const std::string xlsx = file("a.xlsx", xlsxPackage({{"S", {cells("x", 14)}}}));
+    const std::string xlsx = file("a.xlsx", xlsxOfTexts({{"S", {cells("x", 14)}}}));
     EXPECT_THROW(make({csv, xlsx}), briefing::NameCollisionError);
     EXPECT_FALSE(fileExists(briefingOf("a")));
 }

@@ -53,11 +53,11 @@ bool Spreadsheet::isWorkbookExtension(std::string_view lowerExtension) {
     return format && format->workbook;
 }
 
-Spreadsheet& Spreadsheet::readSync(const ReadProgress& progress) {
+Spreadsheet& Spreadsheet::readSync(const ReadProgress& progress, const Limits& limits) {
     const SupportedFormat* format = findFormat(lowerExtension(_file));
     if (!format) return *this;  // refused when constructed
     if (format->workbook)
-        _parseWithSpreadsheetDecoder(_file, progress);
+        _parseWithSpreadsheetDecoder(_file, progress, limits);
     else
         _parseWithCSV(_file, progress);
     return *this;
@@ -78,9 +78,10 @@ const Sheet& Spreadsheet::getSheet(const std::string& name) const {
 
 void Spreadsheet::_storeSheet(const std::string& name, Sheet sheet) { _sheets.set(name, std::move(sheet)); }
 
-void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file, const ReadProgress& progress) {
+void Spreadsheet::_parseWithSpreadsheetDecoder(const std::string& file, const ReadProgress& progress,
+                                               const Limits& limits) {
     readWorkbookSheets(
-        file, [this](const std::string& name, Sheet sheet) { _storeSheet(name, std::move(sheet)); }, progress);
+        file, [this](const std::string& name, Sheet sheet) { _storeSheet(name, std::move(sheet)); }, progress, limits);
 }
 
 void Spreadsheet::_parseWithCSV(const std::string& file, const ReadProgress& progress) {

@@ -18,9 +18,12 @@
 #include "decoder/spreadsheet_decoder.hpp"
 #include "workbook/raw_tables.hpp"
 #include "decoder/workbook_budget.hpp"
+#include "delimited/sheet_rows.hpp"
+#include "sheet/sheet_parts.hpp"
+#include "workbook/sheets_while_read.hpp"
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/limits.hpp"
-#include "support/zip_builder.hpp"
+#include "support/workbooks.hpp"
 #include "support/xml_dom.hpp"
 #include "zip/zip_archive.hpp"
 
@@ -30,32 +33,16 @@ using spreadsheet::ZipArchive;
 
 namespace {
 
-const std::string kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+using testsupport::kRelationships;
 
-std::string xlsx(const std::string& sheets, const std::string& sheetXml,
-                 std::vector<testsupport::ZipEntry> extra = {}) {
-    std::vector<testsupport::ZipEntry> entries{
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships><Relationship Id=\"rId1\" Type=\"" + kRelationships +
-             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRelationships +
-             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + sheets + "</sheets></workbook>"},
-        {"xl/worksheets/sheet1.xml", sheetXml},
-    };
-    entries.insert(entries.end(), extra.begin(), extra.end());
-    return testsupport::buildZip(entries);
+// One worksheet part under the workbook's <sheet> elements `sheets`, which name it rId1.
+std::string xlsx(const std::string& sheets, const std::string& sheetXml, const std::string& sharedStrings = {}) {
+    return testsupport::Xlsx{.sheets = sheets, .worksheets = {sheetXml}, .sharedStrings = sharedStrings}.bytes();
 }
 
-std::string oneSheet() { return "<sheet name=\"S\" r:id=\"rId1\"/>"; }
+std::string oneSheet() { return testsupport::xlsxSheet("S", 1); }
 
-std::string ods(const std::string& body) {
-    return testsupport::buildZip({
-        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-        {"content.xml",
-         "<office:document-content><office:body><office:spreadsheet>" + body +
-             "</office:spreadsheet></office:body></office:document-content>"},
-    });
-}
+std::string ods(const std::string& body) { return testsupport::odsOf(body); }
 
 // What the GeneralException the decoding ends in says and carries (empty when it does not).
 struct Failure {
@@ -109,7 +96,7 @@ TEST(BoundedWork, RowsAllNumberedOneStopAtTheRowLimit) {
                               "</sheetData></worksheet>";
     const Failure failure = generalError(xlsx(oneSheet(), sheet));
     EXPECT_NE(failure.message.find("1048576"), std::string::npos) << failure.message;
-    expectLimit(failure, "kMaxRows", spreadsheet::limits::kMaxRows, 1'048'577, "xl/worksheets/sheet1.xml");
+    expectLimit(failure, "kMaxRows", spreadsheet::limits::kMaxRows.value, 1'048'577, "xl/worksheets/sheet1.xml");
 }
 
 TEST(BoundedWork, CellsOfOneRowStopAtTheColumnLimit) {
@@ -117,7 +104,7 @@ TEST(BoundedWork, CellsOfOneRowStopAtTheColumnLimit) {
         "<worksheet><sheetData><row r=\"1\">" + repeated("<c r=\"A1\"><v>1</v></c>", 20'000) + "</row></sheetData></worksheet>";
     const Failure failure = generalError(xlsx(oneSheet(), sheet));
     EXPECT_NE(failure.message.find("16384"), std::string::npos) << failure.message;
-    expectLimit(failure, "kMaxColumns", spreadsheet::limits::kMaxColumns, 16'385, "xl/worksheets/sheet1.xml");
+    expectLimit(failure, "kMaxColumns", spreadsheet::limits::kMaxColumns.value, 16'385, "xl/worksheets/sheet1.xml");
 }
 
 // ---- item: every read of every entry counts ------------------------------------------------------
@@ -188,32 +175,32 @@ TEST(BoundedWork, EveryReadOfEveryEntryCountsAgainstTheInflateBudget) {
 // ---- item: unbounded parts -----------------------------------------------------------------------
 
 TEST(BoundedWork, NestingBeyondTheDepthLimitFails) {
-    const auto depth = static_cast<std::size_t>(spreadsheet::limits::kMaxXmlDepth) + 1;
+    const auto depth = static_cast<std::size_t>(spreadsheet::limits::kMaxXmlDepth.value) + 1;
     const std::string sheet = "<worksheet>" + repeated("<a>", depth) + repeated("</a>", depth) + "</worksheet>";
     const Failure failure = generalError(xlsx(oneSheet(), sheet));
-    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlDepth)), std::string::npos)
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlDepth.value)), std::string::npos)
         << failure.message;
-    expectLimit(failure, "kMaxXmlDepth", spreadsheet::limits::kMaxXmlDepth, spreadsheet::limits::kMaxXmlDepth + 1,
+    expectLimit(failure, "kMaxXmlDepth", spreadsheet::limits::kMaxXmlDepth.value, spreadsheet::limits::kMaxXmlDepth.value + 1,
                 "xl/worksheets/sheet1.xml");
     EXPECT_EQ(failure.line, 1);
 }
 
 TEST(BoundedWork, AttributesBeyondTheLimitFail) {
     std::string attributes;
-    for (int i = 0; i <= spreadsheet::limits::kMaxXmlAttributes; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
+    for (int i = 0; i <= spreadsheet::limits::kMaxXmlAttributes.value; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
     const Failure failure =
         generalError(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", "<worksheet/>"));
-    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlAttributes)), std::string::npos)
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxXmlAttributes.value)), std::string::npos)
         << failure.message;
-    expectLimit(failure, "kMaxXmlAttributes", spreadsheet::limits::kMaxXmlAttributes,
-                spreadsheet::limits::kMaxXmlAttributes + 1, "xl/workbook.xml");
+    expectLimit(failure, "kMaxXmlAttributes", spreadsheet::limits::kMaxXmlAttributes.value,
+                spreadsheet::limits::kMaxXmlAttributes.value + 1, "xl/workbook.xml");
     EXPECT_EQ(failure.line, 1);
 }
 
 TEST(BoundedWork, ManyUndeclaredPrefixesResolveInLinearTime) {
     // Just under the attribute limit: every look-up of a prefix is one hash probe.
     std::string attributes;
-    for (int i = 0; i + 3 < spreadsheet::limits::kMaxXmlAttributes; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
+    for (int i = 0; i + 3 < spreadsheet::limits::kMaxXmlAttributes.value; ++i) attributes += " p" + std::to_string(i) + ":id=\"x\"";
     const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData></worksheet>";
     const auto decoder = spreadsheet::DecodedTables::decodeBytes(xlsx("<sheet name=\"S\"" + attributes + " r:id=\"rId1\"/>", sheet));
     ASSERT_EQ(decoder->tables().size(), 1u);
@@ -224,22 +211,22 @@ TEST(BoundedWork, NestedSharedStringItemsStopAtTheNestingLimit) {
     const std::string strings = "<sst>" + repeated("<si><t>" + std::string(1000, 'x') + "</t>", 1000) +
                                 repeated("</si>", 1000) + "</sst>";
     const Failure failure =
-        generalError(xlsx(oneSheet(), "<worksheet><sheetData/></worksheet>", {{"xl/sharedStrings.xml", strings}}));
-    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxSharedStringNesting)), std::string::npos)
+        generalError(xlsx(oneSheet(), "<worksheet><sheetData/></worksheet>", strings));
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxSharedStringNesting.value)), std::string::npos)
         << failure.message;
-    expectLimit(failure, "kMaxSharedStringNesting", spreadsheet::limits::kMaxSharedStringNesting,
-                spreadsheet::limits::kMaxSharedStringNesting + 1, "xl/sharedStrings.xml");
+    expectLimit(failure, "kMaxSharedStringNesting", spreadsheet::limits::kMaxSharedStringNesting.value,
+                spreadsheet::limits::kMaxSharedStringNesting.value + 1, "xl/sharedStrings.xml");
 }
 
 TEST(BoundedWork, NestedOdsTablesStopAtTheNestingLimit) {
     const std::string open = "<table:table table:name=\"T\"><table:table-row><table:table-cell>";
     const std::string close = "</table:table-cell></table:table-row></table:table>";
     const Failure failure = generalError(ods(repeated(open, 1000) + repeated(close, 1000)));
-    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxOdsNesting)), std::string::npos)
+    EXPECT_NE(failure.message.find(std::to_string(spreadsheet::limits::kMaxOdsNesting.value)), std::string::npos)
         << failure.message;
     // The table readers do not know the part's name.
-    expectLimit(failure, "kMaxOdsNesting", spreadsheet::limits::kMaxOdsNesting,
-                spreadsheet::limits::kMaxOdsNesting + 1, "");
+    expectLimit(failure, "kMaxOdsNesting", spreadsheet::limits::kMaxOdsNesting.value,
+                spreadsheet::limits::kMaxOdsNesting.value + 1, "");
 }
 
 // Two sheets of 3,000 rows by 16,384 columns each fit, together they do not; padded for real
@@ -260,7 +247,7 @@ TEST(BoundedWork, TheCellBudgetIsKeptOverAllSheets) {
         const Failure failure = generalError([&] { budget.replaceCells(0, 49'152'000, c.where, c.part); });
         EXPECT_EQ(failure.message, "The workbook's cell count exceeds the limit of 50000000 (49152000 cells before " +
                                        c.where + ", which would make 98304000)");
-        expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells, 98'304'000, c.part);
+        expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells.value, 98'304'000, c.part);
         EXPECT_EQ(budget.cells(), 49'152'000);
     }
 }
@@ -384,7 +371,7 @@ const ManySheets kManySheets[] = {
 };
 
 TEST(BoundedWork, SheetsPastTheSheetLimitFail) {
-    const int limit = static_cast<int>(spreadsheet::limits::kMaxSheets);
+    const int limit = static_cast<int>(spreadsheet::limits::kMaxSheets.value);
     for (const ManySheets& c : kManySheets) {
         SCOPED_TRACE(c.name);
         const Failure failure = generalError(c.bytes(limit + 1));
@@ -395,7 +382,7 @@ TEST(BoundedWork, SheetsPastTheSheetLimitFail) {
 }
 
 TEST(BoundedWork, AsManySheetsAsTheLimitAllowsAreRead) {
-    const int limit = static_cast<int>(spreadsheet::limits::kMaxSheets);
+    const int limit = static_cast<int>(spreadsheet::limits::kMaxSheets.value);
     const auto decoder = spreadsheet::DecodedTables::decodeBytes(kManySheets[2].bytes(limit));
     ASSERT_EQ(decoder->tables().size(), static_cast<std::size_t>(limit));
     EXPECT_EQ(decoder->tables().find("T99999")->maxRows, 2);
@@ -404,12 +391,12 @@ TEST(BoundedWork, AsManySheetsAsTheLimitAllowsAreRead) {
 // Each sheet costs limits::kCellsPerSheet cells of the workbook's budget besides its own.
 TEST(BoundedWork, EachSheetCountsAgainstTheCellBudget) {
     spreadsheet::WorkbookBudget budget;
-    budget.addCells(spreadsheet::limits::kMaxCells - spreadsheet::limits::kCellsPerSheet, "sheet \"A\"");
+    const std::int64_t maxCells = spreadsheet::limits::kMaxCells.value;
+    budget.addCells(maxCells - spreadsheet::limits::kCellsPerSheet, "sheet \"A\"");
     budget.addSheet("table \"B\"");
-    EXPECT_EQ(budget.cells(), spreadsheet::limits::kMaxCells);
+    EXPECT_EQ(budget.cells(), maxCells);
     const Failure failure = generalError([&] { budget.addSheet("table \"C\""); });
-    expectLimit(failure, "kMaxCells", spreadsheet::limits::kMaxCells,
-                spreadsheet::limits::kMaxCells + spreadsheet::limits::kCellsPerSheet, "");
+    expectLimit(failure, "kMaxCells", maxCells, maxCells + spreadsheet::limits::kCellsPerSheet, "");
     EXPECT_EQ(budget.sheets(), 1);
 }
 
@@ -458,6 +445,82 @@ TEST(BoundedWork, ReaderGivesTheSameTokensFromPiecesOfAnySize) {
     // UTF-8 cut between pieces is whole again; a cut at the very end is an error.
     EXPECT_THROW(tokens("<a>\xC3</a>", 1), core::FormatError);
     EXPECT_THROW(tokens("<a/>\xE2\x82", 1), core::FormatError);
+}
+
+// ---- item: every named limit is reached, lowered, by a small input -------------------------------
+
+// A workbook read as the tool reads it, under `limits`.
+Failure readUnder(const spreadsheet::Limits& limits, const std::string& bytes) {
+    return generalError([&] {
+        spreadsheet::SheetsWhileRead sheets(true, limits);
+        const auto decoder = SpreadsheetDecoder::decodeBytes(bytes, sheets.rows(), {}, limits);
+        sheets.handSheets([](const std::string&, spreadsheet::Sheet) {});
+    });
+}
+
+// The limits no full-size input of a test could reach at their own values, each lowered until a
+// few bytes pass it: the error names it, its value in force and the part.
+TEST(BoundedWork, LoweredLimitsFailWithTheirNames) {
+    namespace limits = spreadsheet::limits;
+    const std::string fiveStrings =
+        "<sst>" + repeated("<si><t>abcdef</t></si>", 5) + "</sst>";
+    const std::string sharedSheet =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+    std::string inlineTexts = "<worksheet><sheetData><row r=\"1\">";  // 12 distinct texts of 10 bytes
+    for (int i = 10; i < 22; ++i) inlineTexts += "<c t=\"inlineStr\"><is><t>abcdefgh" + std::to_string(i) + "</t></is></c>";
+    inlineTexts += "</row></sheetData></worksheet>";
+    struct Case {
+        const char* name;
+        std::function<Failure()> run;
+        spreadsheet::Limit limit;
+        std::int64_t amount;
+        std::string part;
+    };
+    const std::vector<Case> cases = {
+        {"shared strings", [&] {
+             return readUnder({.sharedStrings = limits::kMaxSharedStrings.withValue(3)},
+                              xlsx(oneSheet(), sharedSheet, fiveStrings));
+         }, limits::kMaxSharedStrings.withValue(3), 4, "xl/sharedStrings.xml"},
+        {"shared string bytes", [&] {
+             return readUnder({.sharedStringBytes = limits::kMaxSharedStringBytes.withValue(20)},
+                              xlsx(oneSheet(), sharedSheet, fiveStrings));
+         }, limits::kMaxSharedStringBytes.withValue(20), 24, "xl/sharedStrings.xml"},
+        {"decoded text", [&] {
+             return readUnder({.decodedTextBytes = limits::kMaxDecodedTextBytes.withValue(100)},
+                              xlsx(oneSheet(), inlineTexts));
+         }, limits::kMaxDecodedTextBytes.withValue(100), 110, ""},
+        {"XML token", [] {
+             return generalError([] {
+                 const std::string text = "<a>" + std::string(40, 'x') + "</a>";
+                 PullReader reader(
+                     [&text, at = std::size_t{0}](char* out, std::size_t capacity) mutable {
+                         const std::size_t n = std::min(capacity, text.size() - at);
+                         std::memcpy(out, text.data() + at, n);
+                         at += n;
+                         return n;
+                     },
+                     "x.xml");
+                 reader.limitTokens(limits::kMaxXmlTokenBytes.withValue(16));
+                 spreadsheet::xml::readWhole(reader, [](PullReader::Token) {});
+             });
+         }, limits::kMaxXmlTokenBytes.withValue(16), 40, "x.xml"},
+        {"delimited row", [] {
+             return generalError([] {
+                 spreadsheet::SheetRows rows(1, 100, limits::kMaxDelimitedRowBytes.withValue(8));
+                 rows.cell("0123", 4);
+                 rows.cell("456789", 6);
+             });
+         }, limits::kMaxDelimitedRowBytes.withValue(8), 10, ""},
+        // Counted in 32-bit positions: the check comes before any cell is stored.
+        {"stored cells", [] { return generalError([] { spreadsheet::requireStorableCells(std::size_t{1} << 32); }); },
+         limits::kMaxStoredCells, std::int64_t{1} << 32, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Failure failure = c.run();
+        EXPECT_NE(failure.message.find(std::to_string(c.limit.value)), std::string::npos) << failure.message;
+        expectLimit(failure, std::string(c.limit.name), c.limit.value, c.amount, c.part);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "decoder/xlsx/xlsx_format_code.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "sheet/cell_converter.hpp"
+#include "workbook/sheets_while_read.hpp"
+#include "support/workbooks.hpp"
 #include "support/zip_builder.hpp"
 
 using spreadsheet::DateSystem;
@@ -421,6 +423,72 @@ INSTANTIATE_TEST_SUITE_P(
                     XlsxWriter{"Date1904True", kLibreOfficeCodes, k1904, true, "true"},
                     XlsxWriter{"Date1904BuiltInIds", kBuiltInIds, k1904, true, " 1 "}),
     [](const testing::TestParamInfo<XlsxWriter>& info) { return std::string(info.param.name); });
+
+// Dates made from numbers are kept once per moment, and each counts against the converted-text
+// limit with what keeping it costs: many distinct dates stop at the limit, one date repeated
+// down a column does not.
+TEST(MadeDates, CountAgainstTheConvertedTextLimit) {
+    auto xlsxDates = [](const std::vector<std::string>& serials) {
+        std::string rows;
+        for (std::size_t i = 0; i < serials.size(); ++i)
+            rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" s=\"1\"><v>" +
+                    serials[i] + "</v></c></row>";
+        return testsupport::Xlsx{.sheets = testsupport::xlsxSheet("S", 1),
+                                 .worksheets = {testsupport::worksheetOf(rows)},
+                                 .styles = "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"}
+            .bytes();
+    };
+    auto odsDates = [](const std::vector<std::string>& dates) {
+        std::string rows;
+        for (const std::string& date : dates)
+            rows += testsupport::odsRow("<table:table-cell office:value-type=\"date\" office:date-value=\"" + date + "\"/>");
+        return testsupport::odsOfRows(rows);
+    };
+    auto serials = [](int count, int step) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i) out.push_back(std::to_string(45000 + i * step));
+        return out;
+    };
+    auto isoDates = [](int count, int step) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i) out.push_back("2023-05-" + std::string(i * step < 9 ? "0" : "") + std::to_string(1 + i * step));
+        return out;
+    };
+    // A date's text is 23 bytes; with its entry 87 in XLSX, and 97 in ODS, whose entry keeps the
+    // 10-byte value it was made from.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // empty when it reads
+    };
+    const std::string refused = "The workbook's converted text size exceeds the limit of 1000 (bytes, with a text of 23 bytes made from a number)";
+    const std::vector<Case> cases = {
+        {"eleven distinct XLSX dates fit", xlsxDates(serials(11, 1)), ""},
+        {"the twelfth does not", xlsxDates(serials(12, 1)), refused},
+        {"one XLSX date in 500 rows counts once", xlsxDates(serials(500, 0)), ""},
+        {"ten distinct ODS dates fit", odsDates(isoDates(10, 1)), ""},
+        {"the eleventh does not", odsDates(isoDates(11, 1)), refused},
+        {"one ODS date in 500 rows counts once", odsDates(isoDates(500, 0)), ""},
+    };
+    const spreadsheet::Limits limits{.convertedTextBytes = spreadsheet::limits::kMaxConvertedTextBytes.withValue(1000)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        std::size_t rows = 0;
+        try {
+            spreadsheet::SheetsWhileRead sheets(true, limits);
+            const auto decoder = spreadsheet::SpreadsheetDecoder::decodeBytes(c.bytes, sheets.rows(), {}, limits);
+            sheets.handSheets([&](const std::string&, spreadsheet::Sheet sheet) { rows += sheet.data().size(); });
+        } catch (const core::GeneralException& e) {
+            error = e.message();
+            EXPECT_EQ(e.limit(), "kMaxConvertedTextBytes");
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            EXPECT_GT(rows, 9u);
+        }
+    }
+}
 
 // "false" and "0" leave the 1900 system in place.
 TEST(DateSystems, OnlyOneOrTrueMeans1904) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,35 +13,14 @@
 #include "pkg_spreadsheet/spreadsheet.hpp"
 #include "support/error_kind.hpp"
 #include "support/test_files.hpp"
-#include "support/zip_builder.hpp"
+#include "support/workbooks.hpp"
 
 using testsupport::ErrorKind;
 
 namespace {
 
-const std::string kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-std::string xlsxWithSheet(const std::string& sheetData) {
-    return testsupport::buildZip({
-        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + kRelationships +
-                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships +
-                                "\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>"},
-    });
-}
-
-std::string odsWithRows(const std::string& rows) {
-    return testsupport::buildZip({
-        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-        {"content.xml",
-         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
-         "<table:table table:name=\"S\">" + rows + "</table:table></office:spreadsheet></office:body>"
-         "</office:document-content>"},
-    });
-}
+using testsupport::odsOfRows;
+using testsupport::xlsxOfRows;
 
 std::string filledOdsRow(const std::string& text) {
     return "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" + text +
@@ -48,7 +28,7 @@ std::string filledOdsRow(const std::string& text) {
 }
 
 struct Failure {
-    ErrorKind kind = ErrorKind::Other;
+    std::optional<ErrorKind> kind;  // none when the file loads
     std::string message;  // "" when the file loads
     std::string limit;    // the limit passed, "" when none
     std::int64_t amount = 0;
@@ -83,20 +63,20 @@ TEST(HostileFiles, EndInAClearErrorWithoutExpanding) {
          std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0') + "EncryptedPackage",
          ErrorKind::Unsupported, "Spreadsheet format unsupported"},
         {"XlsxRowNumberFarBeyondTheSheet", "rows.xlsx",
-         xlsxWithSheet("<row r=\"2000000000\"><c r=\"A2000000000\" t=\"str\"><v>x</v></c></row>"),
+         xlsxOfRows("<row r=\"2000000000\"><c r=\"A2000000000\" t=\"str\"><v>x</v></c></row>"),
          ErrorKind::General, "2000000000", "kMaxRows", 2'000'000'000},
         // ZZZZ is column 475,254.
         {"XlsxColumnBeyondTheSheet", "columns.xlsx",
-         xlsxWithSheet("<row r=\"1\"><c r=\"ZZZZ1\" t=\"str\"><v>x</v></c></row>"), ErrorKind::General, "16384",
+         xlsxOfRows("<row r=\"1\"><c r=\"ZZZZ1\" t=\"str\"><v>x</v></c></row>"), ErrorKind::General, "16384",
          "kMaxColumns", 475'254},
         // A few hundred bytes that ask for a million rows of 16,384 cells between filled rows.
         {"OdsRepeatsBetweenFilledRows", "repeats.ods",
-         odsWithRows(filledOdsRow("a") +
+         odsOfRows(filledOdsRow("a") +
                      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
                      "table:number-columns-repeated=\"16384\"/></table:table-row>" +
                      filledOdsRow("b")),
          ErrorKind::General, "1048576", "kMaxRows", 1'048'577},
-        {"TruncatedPackage", "cut.xlsx", xlsxWithSheet("").substr(0, 100), ErrorKind::Unsupported,
+        {"TruncatedPackage", "cut.xlsx", xlsxOfRows("").substr(0, 100), ErrorKind::Unsupported,
          "Spreadsheet format unsupported"},
     };
     for (const Case& c : cases) {
@@ -113,8 +93,8 @@ TEST(HostileFiles, APackageCutShortIsDamagedNotOfAnotherKind) {
     // An interrupted download keeps the package's start and loses its end (the directory, the
     // end record): the same error as any unreadable file, with a reason of its own, so that the
     // user is told to get a new copy rather than to save the file again.
-    const std::string xlsx = xlsxWithSheet("<row r=\"1\"><c t=\"str\"><v>x</v></c></row>");
-    const std::string ods = odsWithRows(filledOdsRow("a"));
+    const std::string xlsx = xlsxOfRows("<row r=\"1\"><c t=\"str\"><v>x</v></c></row>");
+    const std::string ods = odsOfRows(filledOdsRow("a"));
     const struct {
         const char* name;
         std::string file;

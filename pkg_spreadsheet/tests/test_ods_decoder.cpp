@@ -658,24 +658,24 @@ TEST(OdsDecoder, SizeLimitsFailBeforeExpanding) {
         std::int64_t amount;
     } cases[] = {
         {"TooWide", row(textCell("a", " table:number-columns-repeated=\"16384\"") + textCell("b")), "16384",
-         "kMaxColumns", kMaxColumns, 16'385},
+         "kMaxColumns", kMaxColumns.value, 16'385},
         {"TooWideHugeRepeat", row(textCell("a", " table:number-columns-repeated=\"9223372036854775807\"")),
-         "9223372036854775807", "kMaxColumns", kMaxColumns, kMostAmount},
+         "9223372036854775807", "kMaxColumns", kMaxColumns.value, kMostAmount},
         // A width that no 64-bit count holds stands as the largest one.
         {"TooWideHugeRepeatAfterACell",
          row(textCell("a") + textCell("b", " table:number-columns-repeated=\"9223372036854775807\"")),
-         "9223372036854775807", "kMaxColumns", kMaxColumns, kMostAmount},
+         "9223372036854775807", "kMaxColumns", kMaxColumns.value, kMostAmount},
         {"TooLong",
          row(textCell("a"), " table:number-rows-repeated=\"1048576\"") + row(textCell("b")), "1048576",
-         "kMaxRows", kMaxRows, 1'048'577},
+         "kMaxRows", kMaxRows.value, 1'048'577},
         {"TooManyCells",
          row(textCell("a", " table:number-columns-repeated=\"100\""), " table:number-rows-repeated=\"600000\""),
-         "50000000", "kMaxCells", kMaxCells, 60'000'000},
+         "50000000", "kMaxCells", kMaxCells.value, 60'000'000},
         // Empty rows cost nothing while read, but normalisation would widen each of them.
         {"TooManyCellsAfterNormalising",
          row(textCell("a", " table:number-columns-repeated=\"16384\"")) +
              row(emptyCell(), " table:number-rows-repeated=\"1000000\"") + row(textCell("b")),
-         "1000002 rows by 16384 columns", "kMaxCells", kMaxCells, 1'000'002LL * 16'384},
+         "1000002 rows by 16384 columns", "kMaxCells", kMaxCells.value, 1'000'002LL * 16'384},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -696,7 +696,7 @@ TEST(OdsDecoder, SizeLimitsFailBeforeExpanding) {
 TEST(OdsDecoder, LimitsThemselvesAreAllowed) {
     const Grid grid = decodeOne(row(textCell("a", " table:number-columns-repeated=\"16383\"") + textCell("b")));
     ASSERT_EQ(grid.size(), 1u);
-    EXPECT_EQ(grid[0].size(), static_cast<std::size_t>(spreadsheet::limits::kMaxColumns));
+    EXPECT_EQ(grid[0].size(), static_cast<std::size_t>(spreadsheet::limits::kMaxColumns.value));
     EXPECT_EQ(grid[0].back(), "'b'");
 }
 

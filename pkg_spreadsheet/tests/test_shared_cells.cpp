@@ -10,7 +10,7 @@
 
 #include "pkg_spreadsheet/spreadsheet.hpp"
 #include "support/test_files.hpp"
-#include "support/zip_builder.hpp"
+#include "support/workbooks.hpp"
 
 namespace {
 
@@ -62,18 +62,9 @@ TEST(SharedCells, OneSharedStringShownByManyCellsIsKeptOnce) {
     EXPECT_EQ(places.size(), 1u);
 }
 
+// One table "S" of `rows`, with the cell styles `styles`.
 std::string odsWithStyleAndRows(const std::string& styles, const std::string& rows) {
-    return testsupport::buildZip({
-        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-        {"content.xml",
-         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:automatic-styles>" + styles +
-             "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"S\">" + rows +
-             "</table:table></office:spreadsheet></office:body></office:document-content>"},
-    });
+    return testsupport::odsOfRows(rows, styles);
 }
 
 // A long colour text on a cell repeated across the whole width of the sheet.

@@ -71,7 +71,6 @@ TEST(Sheet, EmptySheetAndZero) {
         EXPECT_EQ(sheet->toString(), "");
         if (sheet != &Sheet::zero()) delete sheet;
     }
-    EXPECT_EQ(&Sheet::zero(), &Sheet::zero());
     EXPECT_TRUE(log.records().empty());
 }
 

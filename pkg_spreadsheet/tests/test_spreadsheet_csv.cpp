@@ -387,18 +387,18 @@ TEST(SpreadsheetCsv, SizeLimits) {
     using namespace spreadsheet::limits;
     const Case cases[] = {
         {"FullHeight", lines("a\n", 1'048'576), ""},
-        {"OneRowTooMany", lines("a\n", 1'048'577), "more than 1048576 rows", "kMaxDelimitedRows", kMaxDelimitedRows,
+        {"OneRowTooMany", lines("a\n", 1'048'577), "more than 1048576 rows", "kMaxDelimitedRows", kMaxDelimitedRows.value,
          1'048'577},
         {"FullWidth", std::string(16'383, ',') + "x\n", ""},
         {"OneCellTooWide", std::string(16'384, ',') + "x\n", "more than 16384 cells", "kMaxDelimitedColumns",
-         kMaxDelimitedColumns, 16'385},
+         kMaxDelimitedColumns.value, 16'385},
         // Counting stops at the first cell past the limit.
         {"WideFirstLineThenShortLines", std::string(20'000, ',') + "\n" + lines("a\n", 20'000), "16384",
-         "kMaxDelimitedColumns", kMaxDelimitedColumns, 16'385},
+         "kMaxDelimitedColumns", kMaxDelimitedColumns.value, 16'385},
         // 3,101 rows of the first row's 16,383 cells: the cells are counted before padding, and
         // the 3,052nd row is the first to pass.
         {"CellsBeforePadding", std::string(16'382, ',') + "x\n" + lines("a\n", 3'100), "more than 50000000",
-         "kMaxDelimitedCells", kMaxDelimitedCells, 3'052 * 16'383},
+         "kMaxDelimitedCells", kMaxDelimitedCells.value, 3'052 * 16'383},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

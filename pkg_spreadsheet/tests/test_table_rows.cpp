@@ -15,7 +15,7 @@
 #include "pkg_core/errors.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 #include "support/kept_text.hpp"
-#include "support/zip_builder.hpp"
+#include "support/workbooks.hpp"
 #include "workbook/raw_tables.hpp"
 #include "workbook/sheets_while_read.hpp"
 
@@ -24,62 +24,29 @@ namespace {
 using spreadsheet::SpreadsheetDecoder;
 using spreadsheet::TableRows;
 
-const std::string kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kRedFill =
+    "<styleSheet><fills count=\"3\"><fill/><fill/><fill><patternFill patternType=\"solid\">"
+    "<fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+    "<cellXfs count=\"2\"><xf/><xf fillId=\"2\" applyFill=\"1\"/></cellXfs></styleSheet>";
+const std::string kRedStyle =
+    "<style:style style:name=\"red\" style:family=\"table-cell\">"
+    "<style:table-cell-properties fo:background-color=\"#ff0000\"/></style:style>";
 
-// A workbook of `sheets` ("name:worksheet number" each) over numbered worksheets.
+// A workbook of `sheets` ("name:worksheet number" each) over numbered worksheets (their rows),
+// with a red fill as cell format 1.
 std::string xlsx(const std::vector<std::pair<std::string, int>>& sheets, const std::vector<std::string>& worksheets) {
-    std::string relationships = "<Relationships>";
-    std::string list;
-    for (std::size_t i = 0; i < worksheets.size(); ++i)
-        relationships += "<Relationship Id=\"rId" + std::to_string(i + 1) + "\" Type=\"" + kRelationships +
-                         "/worksheet\" Target=\"worksheets/sheet" + std::to_string(i + 1) + ".xml\"/>";
-    relationships += "<Relationship Id=\"rIdS\" Type=\"" + kRelationships + "/styles\" Target=\"styles.xml\"/>";
-    relationships += "</Relationships>";
-    for (const auto& [name, number] : sheets)
-        list += "<sheet name=\"" + name + "\" r:id=\"rId" + std::to_string(number) + "\"/>";
-    std::vector<testsupport::ZipEntry> entries{
-        {"xl/_rels/workbook.xml.rels", relationships},
-        {"xl/workbook.xml", "<workbook xmlns:r=\"" + kRelationships + "\"><sheets>" + list + "</sheets></workbook>"},
-        {"xl/styles.xml",
-         "<styleSheet><fills count=\"3\"><fill/><fill/><fill><patternFill patternType=\"solid\">"
-         "<fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
-         "<cellXfs count=\"2\"><xf/><xf fillId=\"2\" applyFill=\"1\"/></cellXfs></styleSheet>"},
-    };
-    for (std::size_t i = 0; i < worksheets.size(); ++i)
-        entries.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
-                           "<worksheet><sheetData>" + worksheets[i] + "</sheetData></worksheet>"});
-    return testsupport::buildZip(entries);
+    testsupport::Xlsx workbook{.styles = kRedFill};
+    for (const auto& [name, number] : sheets) workbook.sheets += testsupport::xlsxSheet(name, number);
+    for (const std::string& rows : worksheets) workbook.worksheets.push_back(testsupport::worksheetOf(rows));
+    return workbook.bytes();
 }
 
-std::string ods(const std::string& body) {
-    return testsupport::buildZip({
-        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
-        {"content.xml",
-         "<office:document-content"
-         " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-         " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-         " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-         " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-         " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\">"
-         "<office:automatic-styles><style:style style:name=\"red\" style:family=\"table-cell\">"
-         "<style:table-cell-properties fo:background-color=\"#ff0000\"/></style:style>"
-         "</office:automatic-styles><office:body><office:spreadsheet>" +
-             body + "</office:spreadsheet></office:body></office:document-content>"},
-    });
-}
+// Tables with the cell style "red".
+std::string ods(const std::string& body) { return testsupport::odsOf(body, kRedStyle); }
 
-std::string odsTable(const std::string& name, const std::string& rows) {
-    return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
-}
-
-std::string odsRow(const std::string& cells, const std::string& attributes = "") {
-    return "<table:table-row" + attributes + ">" + cells + "</table:table-row>";
-}
-
-std::string odsText(const std::string& text, const std::string& attributes = "") {
-    return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text +
-           "</text:p></table:table-cell>";
-}
+using testsupport::odsRow;
+using testsupport::odsTable;
+using testsupport::odsText;
 
 struct SheetSeen {
     std::string name;
@@ -119,7 +86,9 @@ Outcome convert(const std::string& bytes, Way way) {
     try {
         if (way == Way::WhileReading) {
             spreadsheet::SheetsWhileRead sheets(true);
-            const auto decoder = SpreadsheetDecoder::decodeBytes(bytes, sheets.rows());
+            // The rows share the decoder's texts and styles: the sheets are made once it has gone,
+            // as the tool makes them.
+            SpreadsheetDecoder::decodeBytes(bytes, sheets.rows()).reset();
             sheets.handSheets([&](const std::string& name, spreadsheet::Sheet sheet) { see(outcome, name, sheet); });
         } else {
             const auto decoded = spreadsheet::DecodedTables::decodeBytes(bytes);

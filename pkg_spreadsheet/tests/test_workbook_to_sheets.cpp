@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +28,14 @@ using spreadsheet::Style;
 using testsupport::keptText;
 
 namespace {
+
+// A row's cell is read by value: a view of it must not outlive it, so none is made implicitly
+// and none of a temporary at all.
+static_assert(!std::is_convertible_v<spreadsheet::CellText, std::string_view>);
+template <typename Cell>
+concept Viewable = requires(Cell&& cell) { std::forward<Cell>(cell).view(); };
+static_assert(!Viewable<spreadsheet::CellText>);
+static_assert(Viewable<const spreadsheet::CellText&>);
 
 TEST(CellText, EachDecodedValueKind) {
     struct Case {
@@ -186,8 +197,70 @@ TEST(TableToSheet, AWorkbookKeepsATextShownOnSeveralSheetsOnce) {
     const spreadsheet::Sheet& one = made[0];
     const spreadsheet::Sheet& two = made[1];
     EXPECT_EQ(one.data()[0][0], "a long text&tab;with a tab");
-    EXPECT_EQ(one.data()[0][0].data(), one.data()[0][1].data());
-    EXPECT_EQ(one.data()[0][0].data(), two.data()[1][0].data());
+    // One stored copy: the cells refer to the same bytes.
+    const spreadsheet::CellText onOne = one.data()[0][0], againOnOne = one.data()[0][1], onTwo = two.data()[1][0];
+    EXPECT_EQ(onOne.data(), againOnOne.data());
+    EXPECT_EQ(onOne.data(), onTwo.data());
+}
+
+// The text conversion makes for a workbook is bounded once, where it is made: each changed long
+// text once however many cells and sheets show it, each changed short text and each number's
+// text too long for a cell every time. Passing the bound fails at the sheet being converted.
+TEST(TableToSheet, ConvertedTextStopsAtItsLimit) {
+    using spreadsheet::CellValue;
+    const std::string withTab = std::string(40, 'x') + "\t" + std::string(40, 'y');  // 81 bytes, 85 converted
+    auto distinct = [&](int count) {
+        std::vector<CellValue> row;
+        for (int i = 0; i < count; ++i) row.push_back(keptText(withTab + std::to_string(i % 10) + char('a' + i / 10)));
+        return row;
+    };
+    auto times = [](const CellValue& value, int count) { return std::vector<CellValue>(count, value); };
+    std::vector<CellValue> numbers;
+    // 16 or 17 bytes each, as shown to fifteen digits: 0.333333333333333, 1.33333333333333...
+    for (int i = 0; i < 70; ++i) numbers.push_back(1.0 / 3 + i);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<CellValue>> sheets;  // one row each
+        std::size_t made;  // sheets stored before the error, all of them when none
+        std::string detail;  // of the error, empty when none
+        std::int64_t amount;  // unchecked when 0
+    };
+    const std::vector<Case> cases = {
+        {"one long text shown on every sheet counts once", {times(keptText(withTab), 50), times(keptText(withTab), 50)}, 2, "", 0},
+        {"distinct long texts add up, refused before the copy", {distinct(7), distinct(8)}, 1,
+         "bytes, with a text of 83 bytes to convert", 7 * 87 + 5 * 83},
+        {"a text five times the room left is refused at once", {{keptText("x" + std::string(199, '\t') + "x")}}, 0,
+         "bytes, with a text of 201 bytes to convert", 1005},
+        {"grown short texts count every time", {times(keptText("a\t\t\tb"), 50), times(keptText("a\t\t\tb"), 10)}, 1,
+         "bytes, with a text of 17 bytes converted", 58 * 17 + 17},
+        {"numbers' texts too long for a cell count", {numbers}, 0, "bytes, with a text of 16 bytes made from a number", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spreadsheet::SheetsWhileRead sheets(
+            true, {.convertedTextBytes = spreadsheet::limits::kMaxConvertedTextBytes.withValue(1000)});
+        spreadsheet::TableRows& rows = sheets.rows();
+        for (std::size_t i = 0; i < c.sheets.size(); ++i) {
+            const spreadsheet::TableRows::TableId table = rows.begin("S" + std::to_string(i));
+            rows.row(table, c.sheets[i], {});
+            rows.end(table, 1, static_cast<std::int64_t>(c.sheets[i].size()));
+        }
+        std::size_t made = 0;
+        try {
+            sheets.handSheets([&](const std::string&, spreadsheet::Sheet) { ++made; });
+            EXPECT_TRUE(c.detail.empty()) << "no error";
+        } catch (const core::GeneralException& error) {
+            EXPECT_EQ(error.message(),
+                      "The workbook's converted text size exceeds the limit of 1000 (" + c.detail + ")");
+            EXPECT_EQ(error.reason(), core::Reason::LimitExceeded);
+            EXPECT_EQ(error.limit(), "kMaxConvertedTextBytes");
+            EXPECT_EQ(error.limitValue(), 1000);
+            if (c.amount != 0) {
+                EXPECT_EQ(error.amount(), c.amount);
+            }
+        }
+        EXPECT_EQ(made, c.made);
+    }
 }
 
 TEST(TableToSheet, TableWithoutValuesGivesASheetWithoutRows) {

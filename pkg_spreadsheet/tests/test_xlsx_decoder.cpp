@@ -732,7 +732,7 @@ TEST(XlsxLimits, StylesPartBeyondItsLimitFails) {
     // The styles' tables are kept whole, so the part is bounded, though it is streamed.
     Workbook workbook;
     workbook.styles = "<styleSheet><cellXfs/><!--" +
-                      std::string(static_cast<std::size_t>(spreadsheet::limits::kMaxWholePartBytes), ' ') +
+                      std::string(static_cast<std::size_t>(spreadsheet::limits::kMaxWholePartBytes.value), ' ') +
                       "--></styleSheet>";
     try {
         workbook.decode();
@@ -741,8 +741,8 @@ TEST(XlsxLimits, StylesPartBeyondItsLimitFails) {
         EXPECT_EQ(error.reason(), core::Reason::LimitExceeded);
         EXPECT_NE(error.message().find("'xl/styles.xml'"), std::string::npos) << error.message();
         EXPECT_EQ(error.limit(), "kMaxWholePartBytes");
-        EXPECT_EQ(error.limitValue(), spreadsheet::limits::kMaxWholePartBytes);
-        EXPECT_GT(error.amount(), spreadsheet::limits::kMaxWholePartBytes);
+        EXPECT_EQ(error.limitValue(), spreadsheet::limits::kMaxWholePartBytes.value);
+        EXPECT_GT(error.amount(), spreadsheet::limits::kMaxWholePartBytes.value);
         EXPECT_EQ(error.part(), "xl/styles.xml");
     }
 }
@@ -757,12 +757,12 @@ TEST(XlsxLimits, WorksheetBeyondTheSheetNamesTheLimitAndThePart) {
         std::int64_t value;
         std::int64_t amount;
     } cases[] = {
-        {"RowNumber", "<row r=\"1048577\"/>", "kMaxRows", kMaxRows, 1'048'577},
-        {"CellReference", row1("<c r=\"XFE1\"/>"), "kMaxColumns", kMaxColumns, 16'385},
+        {"RowNumber", "<row r=\"1048577\"/>", "kMaxRows", kMaxRows.value, 1'048'577},
+        {"CellReference", row1("<c r=\"XFE1\"/>"), "kMaxColumns", kMaxColumns.value, 16'385},
         // Two cells far apart would make a square of 4,000 rows by 16,384 columns.
         {"CellsToSquare",
          R"(<row r="1"><c r="XFD1" t="str"><v>x</v></c></row><row r="4000"><c r="A4000" t="str"><v>y</v></c></row>)",
-         "kMaxCells", kMaxCells, 4'000LL * 16'384},
+         "kMaxCells", kMaxCells.value, 4'000LL * 16'384},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

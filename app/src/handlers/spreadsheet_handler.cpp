@@ -33,6 +33,9 @@ void appendBriefingCell(std::string& out, std::string_view cell) {
 
 using core::platform::AtomicFileWriter;
 
+void appendCell(std::string& out, const spreadsheet::CellText& cell) { cell.appendTo(out); }
+void appendCell(std::string& out, const std::string& cell) { out.append(cell); }
+
 // Appends the cells joined by tabs.
 template <typename Row>
 void appendJoined(std::string& out, const Row& row) {
@@ -40,7 +43,7 @@ void appendJoined(std::string& out, const Row& row) {
     for (const auto& cell : row) {
         if (!first) out.push_back('\t');
         first = false;
-        out.append(cell);
+        appendCell(out, cell);
     }
 }
 
@@ -54,10 +57,10 @@ void appendBriefingRow(std::string& out, const spreadsheet::Row& row) {
     if (std::string_view(out).substr(start).find(kLineFeedMarker) == std::string_view::npos) return;
     out.resize(start);
     bool first = true;
-    for (const std::string& cell : row) {
+    for (const spreadsheet::CellText cell : row) {
         if (!first) out.push_back('\t');
         first = false;
-        appendBriefingCell(out, cell);
+        appendBriefingCell(out, cell.view());
     }
 }
 
@@ -81,7 +84,7 @@ std::uint64_t mostBriefingBytes(const Rows& rows) {
     std::uint64_t bytes = 0;
     for (const auto& row : rows) {
         bytes += row.size();  // the tabs and the line feed
-        for (std::string_view cell : row) bytes += cell.size();
+        for (const spreadsheet::CellText cell : row) bytes += cell.size();
     }
     return bytes;
 }
@@ -257,7 +260,7 @@ BriefingPreview SpreadsheetHandler::preview(const std::string& file, std::size_t
         cells.reserve(row.size());
         for (std::size_t c = 0; c < row.size(); ++c) {
             const spreadsheet::CellText cell = row[c];
-            cells.push_back(briefingCell(cell));
+            cells.push_back(briefingCell(cell.view()));
         }
         preview.rows.push_back(std::move(cells));
     }
@@ -282,7 +285,7 @@ ColumnRuleDetail SpreadsheetHandler::columnRuleDetail(const spreadsheet::Sheet& 
             for (std::size_t c = kBriefingColumnCount; c < row.size(); ++c, ++read) {
                 // Kept while its text is read: a cell may own the text it shows.
                 const spreadsheet::CellText cell = row[c];
-                const std::string_view text = cell;
+                const std::string_view text = cell.view();
                 if (text.empty()) continue;
                 if (detail.outside.size() == kMostNamedCells) {
                     detail.moreOutside = true;
@@ -297,7 +300,7 @@ ColumnRuleDetail SpreadsheetHandler::columnRuleDetail(const spreadsheet::Sheet& 
     const spreadsheet::Row header = rows[0];
     for (std::size_t c = 0; c < header.size(); ++c) {
         const spreadsheet::CellText cell = header[c];
-        const std::string_view text = cell;
+        const std::string_view text = cell.view();
         if (text.empty()) continue;
         ++detail.headerNames;
         detail.lastHeader = namedCell(0, c, text);

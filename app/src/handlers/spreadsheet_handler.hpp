@@ -19,9 +19,7 @@ namespace briefing {
 inline constexpr std::string_view kBriefingsCreated = "Briefingen zijn aangemaakt";
 inline constexpr std::string_view kCheckColumnCount = "Check of het aantal kollommen kloppen!";
 inline constexpr std::size_t kBriefingColumnCount = 14;
-// The largest briefing file written (4 GiB): far beyond the text a full sheet of ordinary cells
-// holds, and known before anything is written.
-inline constexpr spreadsheet::Limit kMaxBriefingBytes{"kMaxBriefingBytes", std::int64_t{4} << 30};
+using spreadsheet::limits::kMaxBriefingBytes;
 
 // A cell named by its address ("O7") and its text as the briefing would hold it (shortened).
 struct NamedCell {

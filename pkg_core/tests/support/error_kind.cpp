@@ -1,5 +1,6 @@
 #include "support/error_kind.hpp"
 
+#include <optional>
 #include <ostream>
 
 namespace testsupport {
@@ -10,9 +11,7 @@ bool is(const core::Error& error) {
     return dynamic_cast<const Kind*>(&error) != nullptr;
 }
 
-}  // namespace
-
-ErrorKind kindOf(const core::Error& error) {
+std::optional<ErrorKind> kindOfClass(const core::Error& error) {
     if (is<core::GeneralException>(error)) return ErrorKind::General;
     if (is<core::UnsupportedError>(error)) return ErrorKind::Unsupported;
     if (is<core::FormatError>(error)) return ErrorKind::Format;
@@ -20,21 +19,34 @@ ErrorKind kindOf(const core::Error& error) {
     if (is<core::StateError>(error)) return ErrorKind::State;
     if (is<core::MissingValueError>(error)) return ErrorKind::MissingValue;
     if (is<core::FileSystemError>(error)) return ErrorKind::FileSystem;
-    return ErrorKind::Other;
+    return std::nullopt;
 }
 
-std::ostream& operator<<(std::ostream& out, ErrorKind kind) {
-    switch (kind) {
-    case ErrorKind::General: return out << "GeneralException";
-    case ErrorKind::Unsupported: return out << "UnsupportedError";
-    case ErrorKind::Format: return out << "FormatError";
-    case ErrorKind::Range: return out << "RangeError";
-    case ErrorKind::State: return out << "StateError";
-    case ErrorKind::MissingValue: return out << "MissingValueError";
-    case ErrorKind::FileSystem: return out << "FileSystemError";
-    case ErrorKind::Other: break;
-    }
-    return out << "another error class";
+}  // namespace
+
+ErrorKind kindOf(const core::Error& error) {
+    // A class outside the seven, or one carrying another kind than its class, reads as no kind
+    // at all, which no table of cases expects.
+    const std::optional<ErrorKind> kind = kindOfClass(error);
+    if (!kind || *kind != error.kind()) return static_cast<ErrorKind>(-1);
+    return *kind;
 }
 
 }  // namespace testsupport
+
+namespace core {
+
+void PrintTo(ErrorKind kind, std::ostream* out) {
+    switch (kind) {
+    case ErrorKind::General: *out << "GeneralException"; return;
+    case ErrorKind::Unsupported: *out << "UnsupportedError"; return;
+    case ErrorKind::Format: *out << "FormatError"; return;
+    case ErrorKind::Range: *out << "RangeError"; return;
+    case ErrorKind::State: *out << "StateError"; return;
+    case ErrorKind::MissingValue: *out << "MissingValueError"; return;
+    case ErrorKind::FileSystem: *out << "FileSystemError"; return;
+    }
+    *out << "ErrorKind " << static_cast<int>(kind);
+}
+
+}  // namespace core

@@ -42,7 +42,9 @@ public:
         return cell;
     }
 
-    std::string_view view() const noexcept {
+    // A view of the text, only of a cell that stays: a short text lies inside the cell, so a view
+    // of a temporary cell (a row's cell read by value) would dangle, and does not compile.
+    std::string_view view() const& noexcept {
         if (_bytes[kTagByte] != kReferringTag)
             return {reinterpret_cast<const char*>(_bytes), _bytes[kTagByte]};
         const char* data = nullptr;
@@ -53,16 +55,20 @@ public:
         std::memcpy(&high, _bytes + 12, sizeof high);
         return {data, static_cast<std::size_t>(low) | (static_cast<std::size_t>(high) << 32)};
     }
-    const char* data() const noexcept { return view().data(); }
+    std::string_view view() const&& = delete;
+    const char* data() const& noexcept { return view().data(); }
+    const char* data() const&& = delete;
     std::size_t size() const noexcept { return view().size(); }
     bool empty() const noexcept { return _bytes[kTagByte] == 0; }
     // Whether the text lives outside the cell (cells showing one shared text refer to one place).
     bool isReference() const noexcept { return _bytes[kTagByte] == kReferringTag; }
 
-    operator std::string_view() const noexcept { return view(); }
     // A copy, for callers that want a std::string of their own.
-    operator std::string() const { return std::string(view()); }
+    explicit operator std::string() const { return std::string(view()); }
     std::string str() const { return std::string(view()); }
+
+    // Append the text to `out`: safe on a temporary cell.
+    void appendTo(std::string& out) const { out += view(); }
 
     friend bool operator==(const CellText& a, const CellText& b) noexcept { return a.view() == b.view(); }
     friend bool operator==(const CellText& a, std::string_view b) noexcept { return a.view() == b; }

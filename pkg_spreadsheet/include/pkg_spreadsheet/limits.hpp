@@ -13,7 +13,6 @@ struct Limit {
     std::string_view name;
     std::int64_t value;
 
-    constexpr operator std::int64_t() const { return value; }
     // The same limit at another value: an instance's own cap, lowered in tests.
     constexpr Limit withValue(std::int64_t other) const { return {name, other}; }
 };
@@ -57,6 +56,15 @@ inline constexpr Limit kMaxConvertedTextBytes{"kMaxConvertedTextBytes", 1LL << 3
 inline constexpr Limit kMaxSpinCount{"kMaxSpinCount", 10'000'000};
 inline constexpr Limit kMaxEncryptionInfoBytes{"kMaxEncryptionInfoBytes", 1LL << 20};
 
+// Bounds of storage: a sheet's cells and the text of one delimited row are counted in 32-bit
+// positions, far beyond what the limits above let through.
+inline constexpr Limit kMaxStoredCells{"kMaxStoredCells", 4'294'967'295};
+inline constexpr Limit kMaxDelimitedRowBytes{"kMaxDelimitedRowBytes", 4'294'967'295};
+
+// The largest briefing file written (4 GiB): far beyond the text a full sheet of ordinary cells
+// holds, and known before anything is written.
+inline constexpr Limit kMaxBriefingBytes{"kMaxBriefingBytes", std::int64_t{4} << 30};
+
 }  // namespace spreadsheet::limits
 
 // Delimited text (csv, tsv): the sizes of a full sheet, counted while the lines are parsed. Rows
@@ -68,3 +76,16 @@ inline constexpr Limit kMaxDelimitedColumns{"kMaxDelimitedColumns", 16'384};
 inline constexpr Limit kMaxDelimitedCells{"kMaxDelimitedCells", 50'000'000};
 
 }  // namespace spreadsheet::limits
+
+namespace spreadsheet {
+
+// The limits a read works under, each with its name: the constants above unless a test lowers
+// one to reach it with a small input.
+struct Limits {
+    Limit sharedStrings = limits::kMaxSharedStrings;
+    Limit sharedStringBytes = limits::kMaxSharedStringBytes;
+    Limit decodedTextBytes = limits::kMaxDecodedTextBytes;
+    Limit convertedTextBytes = limits::kMaxConvertedTextBytes;
+};
+
+}  // namespace spreadsheet

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pkg_core/ordered_map.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/read_progress.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 
@@ -22,8 +23,8 @@ public:
     static bool isWorkbookExtension(std::string_view lowerExtension);
 
     // Reads and parses the whole file; returns this spreadsheet. `progress`, when given, hears
-    // how far the reading has come.
-    Spreadsheet& readSync(const ReadProgress& progress = {});
+    // how far the reading has come; `limits` bound the work (lowered in tests).
+    Spreadsheet& readSync(const ReadProgress& progress = {}, const Limits& limits = {});
 
     std::vector<std::string> getSheets() const;
     // The stored sheet, or an empty sheet (not stored) when there is none.
@@ -36,7 +37,8 @@ public:
 
 private:
     void _parseWithCSV(const std::string& file, const ReadProgress& progress = {});
-    void _parseWithSpreadsheetDecoder(const std::string& file, const ReadProgress& progress = {});  // workbook packages
+    void _parseWithSpreadsheetDecoder(const std::string& file, const ReadProgress& progress,
+                                      const Limits& limits);  // workbook packages
     void _storeSheet(const std::string& name, Sheet sheet);
 
     std::string _file;

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "cells/cell_style.hpp"
 #include "cells/cell_value.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
 
@@ -25,6 +26,8 @@ public:
     // The bytes that the texts of the rows handed on lie in: kept as long as the rows are used,
     // which may be after the decoder has gone (when it fails, say).
     virtual void keepTexts(std::shared_ptr<TextArena> texts) = 0;
+    // The styles that the style entries of the rows point at, kept the same way.
+    virtual void keepStyles(std::shared_ptr<const CellStyles> styles) = 0;
 
     // A table begins and takes `name`'s place among the tables: the place where the name was
     // first met, in place of the table under it so far.

@@ -61,8 +61,8 @@ void TextStore::_index(const char* record, std::uint32_t tag) {
 }
 
 KeptText TextStore::_append(std::string_view text, std::uint32_t tag) {
-    if (_keptBytes + static_cast<std::int64_t>(text.size()) > _maxBytes)
-        throw limitError(messages::limitExceeded(messages::kDecodedTextBytes, _maxBytes,
+    if (_keptBytes + static_cast<std::int64_t>(text.size()) > _maxBytes.value)
+        throw limitError(messages::limitExceeded(messages::kDecodedTextBytes, _maxBytes.value,
                                                  "bytes, with " + std::to_string(text.size()) + " more"),
                          _maxBytes, _keptBytes + static_cast<std::int64_t>(text.size()));
     _keptBytes += static_cast<std::int64_t>(text.size());

@@ -18,15 +18,16 @@
 
 namespace spreadsheet {
 
-SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
-    : _archive(std::move(archive)), _rows(rows) {
+SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits)
+    : _archive(std::move(archive)), _rows(rows), _texts(limits.decodedTextBytes), _madeTexts(limits.convertedTextBytes), _budget(limits) {
     _rows.keepTexts(_texts.arena());
 }
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string bytes, TableRows& rows,
-                                                                    const ReadProgress& progress) {
+                                                                    const ReadProgress& progress,
+                                                                    const Limits& limits) {
     const core::Reason compound = compoundFileReason(bytes);
     // An encrypted workbook that opens with the default password is the package it holds.
     if (compound == core::Reason::EncryptedWorkbook) bytes = decryptedPackage(std::move(bytes));
@@ -34,7 +35,7 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string 
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {compound});
     auto archive = std::make_unique<ZipArchive>(std::move(bytes));
     archive->setProgress(progress);
-    return decodeArchive(std::move(archive), rows);
+    return decodeArchive(std::move(archive), rows, limits);
 }
 
 namespace {
@@ -51,7 +52,7 @@ struct ManifestFacts {
 ManifestFacts readManifest(const ZipArchive& archive) {
     ManifestFacts facts;
     try {
-        const auto manifest = streamPart(archive, "META-INF/manifest.xml", limits::kMaxWholePartBytes);
+        const auto manifest = streamPart(archive, "META-INF/manifest.xml", limits::kMaxWholePartBytes.value);
         if (!manifest) return {};
         xml::PullReader& reader = *manifest;
         xml::PrefixFolding names{"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"};
@@ -83,16 +84,16 @@ ManifestFacts readManifest(const ZipArchive& archive) {
 // A password-protected ODS package keeps its parts encrypted, which no reader here can decode:
 // refused as a protected XLSX is, rather than read as a damaged part.
 std::unique_ptr<SpreadsheetDecoder> odsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows,
-                                               const ManifestFacts& manifest) {
+                                               const ManifestFacts& manifest, const Limits& limits) {
     if (manifest.contentEncrypted)
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {core::Reason::EncryptedWorkbook});
-    return std::make_unique<OdsDecoder>(std::move(archive), rows);
+    return std::make_unique<OdsDecoder>(std::move(archive), rows, limits);
 }
 
 }  // namespace
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::unique_ptr<ZipArchive> archive,
-                                                                      TableRows& rows) {
+                                                                      TableRows& rows, const Limits& limits) {
     // A "mimetype" entry decides on its own: an XLSX part beside a foreign media type is not tried.
     if (archive->has("mimetype")) {
         // Only its start is read: a media type longer than any known one decides nothing more.
@@ -102,16 +103,16 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeArchive(std::uniqu
         core::requireUtf8(mimetype);
         if (mimetype == kOdsMediaType) {
             const ManifestFacts manifest = readManifest(*archive);
-            return odsDecoder(std::move(archive), rows, manifest);
+            return odsDecoder(std::move(archive), rows, manifest, limits);
         }
         throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
     }
-    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive), rows);
+    if (archive->has("xl/workbook.xml")) return std::make_unique<XlsxDecoder>(std::move(archive), rows, limits);
     // Packages that other writers make: the workbook found through the package relationships
     // or under another letter case, an ODS package without "mimetype".
-    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive), rows);
+    if (XlsxDecoder::workbookPart(*archive)) return std::make_unique<XlsxDecoder>(std::move(archive), rows, limits);
     const ManifestFacts manifest = readManifest(*archive);
-    if (manifest.ods) return odsDecoder(std::move(archive), rows, manifest);
+    if (manifest.ods) return odsDecoder(std::move(archive), rows, manifest, limits);
     throw core::UnsupportedError(std::string(messages::kFormatUnsupported));
 }
 
@@ -147,7 +148,7 @@ void SpreadsheetDecoder::_endTable(TableRows::TableId table, const TableExtent& 
     const std::int64_t columns = std::max<std::int64_t>(extent.maxCols, 0);
     // Far beyond the limit the product itself could not be counted; the limit fails either way.
     const auto after =
-        static_cast<std::int64_t>(std::min<__int128>(static_cast<__int128>(rows) * columns, limits::kMaxCells + 1));
+        static_cast<std::int64_t>(std::min<__int128>(static_cast<__int128>(rows) * columns, limits::kMaxCells.value + 1));
     _budget.replaceCells(countedCells, after, where, part);
     _rows.end(table, rows, columns);
 }

@@ -11,7 +11,9 @@
 #include "cells/text_store.hpp"
 #include "decoder/table_extent.hpp"
 #include "decoder/workbook_budget.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/read_progress.hpp"
+#include "util/converted_text_budget.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
 #include "xml/pull_reader.hpp"
 #include "zip/zip_archive.hpp"
@@ -32,17 +34,18 @@ public:
     // Opens the package and decodes it, telling `rows` of every table as it is read.
     // UnsupportedError("Spreadsheet format unsupported") for anything that is neither ODS nor
     // XLSX; decoder errors pass through. `progress` hears of the compressed bytes taken from the
-    // entries, of all the bytes. The decoder owns the style entries handed on: it must outlive
-    // the rows.
+    // entries, of all the bytes. The texts and styles the rows point at are shared with `rows`.
     static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes, TableRows& rows,
-                                                           const ReadProgress& progress = {});
+                                                           const ReadProgress& progress = {},
+                                                           const Limits& limits = {});
 
     // decodeBytes for a package already open (with its own limits, in tests). Kind detection:
     // "mimetype" first (ODS or refused), then "xl/workbook.xml" (XLSX).
-    static std::unique_ptr<SpreadsheetDecoder> decodeArchive(std::unique_ptr<ZipArchive> archive, TableRows& rows);
+    static std::unique_ptr<SpreadsheetDecoder> decodeArchive(std::unique_ptr<ZipArchive> archive, TableRows& rows,
+                                                             const Limits& limits = {});
 
 protected:
-    SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows);
+    SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits);
 
     // streamPart of this package.
     std::unique_ptr<xml::PullReader> _streamPart(const std::string& path, std::int64_t maxBytes = 0) const {
@@ -61,6 +64,9 @@ protected:
     TableRows& _rows;
     // The texts of the tables' cells, shared strings included.
     TextStore _texts;
+    // Dates and times made from numbers, each kept once with an entry of its own: counted
+    // against the converted-text limit, as the sheets' converted texts are.
+    ConvertedTextBudget _madeTexts;
     WorkbookBudget _budget;
 };
 

@@ -11,18 +11,12 @@
 #include "util/limit_error.hpp"
 
 namespace spreadsheet {
-namespace {
 
-// A row's cells end at 32-bit offsets into its text.
-constexpr Limit kMaxDelimitedRowBytes{"kMaxDelimitedRowBytes", std::numeric_limits<std::uint32_t>::max()};
-
-}  // namespace
-
-SheetRows::SheetRows(std::size_t lineFeeds, std::size_t textSize) {
-    const std::size_t rows = std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows) + 2;
+SheetRows::SheetRows(std::size_t lineFeeds, std::size_t textSize, Limit rowBytes) : _maxRowBytes(rowBytes) {
+    const std::size_t rows = std::min<std::size_t>(lineFeeds, limits::kMaxDelimitedRows.value) + 2;
     _parts.rowStarts.reserve(rows);
     _parts.rowTexts.reserve(rows);
-    _parts.cellEnds.reserve(std::min<std::size_t>(textSize, limits::kMaxDelimitedCells + limits::kMaxDelimitedColumns) + 1);
+    _parts.cellEnds.reserve(std::min<std::size_t>(textSize, limits::kMaxDelimitedCells.value + limits::kMaxDelimitedColumns.value) + 1);
     _parts.converted = true;
 }
 
@@ -69,8 +63,8 @@ SheetParts SheetRows::takeParts() {
 bool SheetRows::_countCell() {
     ++_rowCells;
     if (_discarding) return false;
-    if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns))
-        throw limitError(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns),
+    if (_rowCells > static_cast<std::size_t>(limits::kMaxDelimitedColumns.value))
+        throw limitError(messages::delimitedRowCellsExceeded(_rows + 1, limits::kMaxDelimitedColumns.value),
                          limits::kMaxDelimitedColumns, saturatedAmount(_rowCells));
     return true;
 }
@@ -82,27 +76,29 @@ void SheetRows::_addText(std::string_view text) {
         else
             _row += text;
     }
-    if (_row.size() > static_cast<std::size_t>(kMaxDelimitedRowBytes))
-        throw limitError(messages::delimitedRowBytesExceeded(_rows + 1, kMaxDelimitedRowBytes), kMaxDelimitedRowBytes,
+    // A row's cells end at 32-bit offsets into its text.
+    if (_row.size() > static_cast<std::size_t>(_maxRowBytes.value))
+        throw limitError(messages::delimitedRowBytesExceeded(_rows + 1, _maxRowBytes.value), _maxRowBytes,
                          saturatedAmount(_row.size()));
     _parts.cellEnds.push_back(static_cast<std::uint32_t>(_row.size()));
 }
 
 // The rows so far, this one counted, and the widest of them as wide as the sheet will be.
 void SheetRows::_checkRowLimits() const {
-    if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows))
-        throw limitError(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows), limits::kMaxDelimitedRows,
+    if (_rows > static_cast<std::size_t>(limits::kMaxDelimitedRows.value))
+        throw limitError(messages::delimitedRowsExceeded(limits::kMaxDelimitedRows.value), limits::kMaxDelimitedRows,
                          saturatedAmount(_rows));
-    if (_rows * _parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells))
-        throw limitError(messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells),
+    if (_rows * _parts.width > static_cast<std::size_t>(limits::kMaxDelimitedCells.value))
+        throw limitError(messages::delimitedCellsExceeded(_rows, _parts.width, limits::kMaxDelimitedCells.value),
                          limits::kMaxDelimitedCells, saturatedAmount(_rows * _parts.width));
 }
 
 // A cell that ends where the one before it ends is empty.
 void SheetRows::_dropTrailingEmptyCells() {
     std::vector<std::uint32_t>& ends = _parts.cellEnds;
-    while (ends.size() > _rowStart && ends.back() == (ends.size() - 1 > _rowStart ? ends[ends.size() - 2] : 0))
-        ends.pop_back();
+    const std::uint32_t* row = ends.data() + _rowStart;
+    ends.resize(_rowStart + keptLength(ends.size() - _rowStart,
+                                       [row](std::size_t i) { return row[i] == (i > 0 ? row[i - 1] : 0); }));
 }
 
 }  // namespace spreadsheet

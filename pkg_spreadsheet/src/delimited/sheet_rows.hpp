@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "pkg_spreadsheet/limits.hpp"
 #include "sheet/sheet_parts.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
 
@@ -20,7 +21,8 @@ public:
     // line feeds (CR alone ends lines in old Mac files only), cells at most one per byte (every
     // cell but a row's last ends at a separator). Pages never written are never taken from the
     // system, so the sheet costs what it holds, without the copies and the doubled peak of growing.
-    SheetRows(std::size_t lineFeeds, std::size_t textSize);
+    // `rowBytes` bounds one row's text (lowered in tests).
+    SheetRows(std::size_t lineFeeds, std::size_t textSize, Limit rowBytes = limits::kMaxDelimitedRowBytes);
     // For a configuration that gives way, parsed on for its errors only: its first row is taken
     // as any, nothing after it.
     static SheetRows errorsOnly();
@@ -50,6 +52,7 @@ private:
     void _checkRowLimits() const;
     void _dropTrailingEmptyCells();
 
+    Limit _maxRowBytes = limits::kMaxDelimitedRowBytes;
     SheetParts _parts;
     bool _keepAfterFirstRow = true;
     bool _discarding = false;

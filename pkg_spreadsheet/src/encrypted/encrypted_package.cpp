@@ -271,7 +271,7 @@ AgileEncryption agileEncryption(std::string_view info) {
                     spinCount = std::min<std::uint64_t>(spinCount * 10 + static_cast<std::uint64_t>(c - '0'),
                                                         static_cast<std::uint64_t>(limits::kMaxSpinCount.value) + 1);
                 if (spinCount > static_cast<std::uint64_t>(limits::kMaxSpinCount.value))
-                    throw limitError(messages::spinCountExceeded(limits::kMaxSpinCount, static_cast<std::int64_t>(spinCount)),
+                    throw limitError(messages::spinCountExceeded(limits::kMaxSpinCount.value, static_cast<std::int64_t>(spinCount)),
                                      limits::kMaxSpinCount, static_cast<std::int64_t>(spinCount));
                 e.spinCount = static_cast<std::uint32_t>(spinCount);
                 const auto bytes = [&](std::string_view attribute) {
@@ -342,7 +342,7 @@ std::string decryptedPackage(std::string bytes, std::u16string_view password) {
         const auto infoSize = file.rootStreamSize(kInfoStream);
         if (!infoSize || !file.rootStreamSize(kPackageStream)) refuse();  // the name is there, the stream is not
         if (*infoSize > static_cast<std::uint64_t>(limits::kMaxEncryptionInfoBytes.value))
-            throw limitError(messages::encryptionInfoBytesExceeded(limits::kMaxEncryptionInfoBytes, *infoSize),
+            throw limitError(messages::encryptionInfoBytesExceeded(limits::kMaxEncryptionInfoBytes.value, *infoSize),
                              limits::kMaxEncryptionInfoBytes, saturatedAmount(*infoSize), "EncryptionInfo");
         info = *file.rootStream(kInfoStream);
         stream = *file.rootStream(kPackageStream);

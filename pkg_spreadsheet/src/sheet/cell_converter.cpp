@@ -34,75 +34,53 @@ bool sameValue(const CellValue& a, const CellValue& b) {
 
 }  // namespace
 
-CellConverter::CellConverter(bool showDecodedTextsWhereTheyLie) : _showWhereTheyLie(showDecodedTextsWhereTheyLie) {}
+CellConverter::CellConverter(bool showDecodedTextsWhereTheyLie, Limit convertedTextBytes)
+    : _showWhereTheyLie(showDecodedTextsWhereTheyLie), _budget(convertedTextBytes) {}
 
 CellText CellConverter::cellOf(const CellValue& value, SheetTexts& sheet) {
     if (const KeptText* text = std::get_if<KeptText>(&value)) {
         const std::string_view source = text->str();
         // A short text is converted where it stands; a longer one once per decoded text, however
         // many cells show it (a shared string, a repeated cell).
-        if (source.size() <= CellText::kInlineCapacity) return _converted(source, sheet);
+        if (source.size() <= CellText::kInlineCapacity) return _converted(source, kConverted);
         if (text->record == sheet.lastText) return sheet.lastTextCell;
         // A text that conversion leaves as it is is shown where it lies in the decoder's bytes,
         // when the sheets keep those. A text of ordinary length is looked at in every cell, as
         // writing it out will be, and costs no entry below; a longer one only once.
         if (_showWhereTheyLie && source.size() <= kLookedAtPerCell && !cellNeedsConversion(source))
             return CellText::referring(source);
-        KeptCell& kept = _cellByText.cellOf(text->record, [&] {
-            if (!cellNeedsConversion(source)) {
-                if (_showWhereTheyLie) return KeptCell{CellText::referring(source), false};
-                return KeptCell{_arena->cell(source), false};
-            }
-            _inReadingOrder.requireRoom(static_cast<std::int64_t>(source.size()));
+        const CellText cell = _cellByText.cellOf(text->record, [&] {
+            if (!cellNeedsConversion(source))
+                return _showWhereTheyLie ? CellText::referring(source) : _arena->cell(source);
+            _budget.requireRoomToConvert(static_cast<std::int64_t>(source.size()));
             std::string converted;
             appendConvertedCell(converted, source);
-            const CellText cell = _arena->cell(converted);
-            if (converted.size() > CellText::kInlineCapacity)
-                _inReadingOrder.add(static_cast<std::int64_t>(converted.size()));
-            return KeptCell{cell, true};
+            return _kept(converted, kConverted);
         });
-        // Logged once per sheet, or again when another sheet logged it in between.
-        if (kept.converted && kept.loggedBy != sheet.serial) {
-            kept.loggedBy = sheet.serial;
-            sheet.log.longText(text->record);
-        }
         sheet.lastText = text->record;
-        sheet.lastTextCell = kept.cell;
-        return kept.cell;
+        sheet.lastTextCell = cell;
+        return cell;
     }
     if (std::holds_alternative<std::monostate>(value)) return {};
     // Numbers and booleans: repeated cells repeat the same value.
     if (_hasLastValue && sameValue(value, _lastValue)) return _lastValueCell;
     _lastValue = value;
     _hasLastValue = true;
-    _lastValueCell = _converted(cellText(value), sheet);
+    _lastValueCell = _converted(cellText(value), kMadeFromANumber);
     return _lastValueCell;
 }
 
-void CellConverter::count(const ConvertedTextLog& log, ConvertedTextBudget& budget) {
-    for (const ConvertedTextLog::Entry& entry : log.entries()) {
-        if (entry.text == nullptr) {
-            budget.add(entry.grownBytes);
-            continue;
-        }
-        KeptCell* kept = _cellByText.find(entry.text);
-        if (kept == nullptr || kept->counted) continue;
-        kept->counted = true;
-        budget.requireRoom(static_cast<std::int64_t>(KeptText{entry.text}.str().size()));
-        if (kept->cell.size() > CellText::kInlineCapacity) budget.add(static_cast<std::int64_t>(kept->cell.size()));
-    }
-}
-
 // A text converted where it stands: short texts, numbers and booleans.
-CellText CellConverter::_converted(std::string_view text, SheetTexts& sheet) {
-    if (!cellNeedsConversion(text)) return _arena->cell(text);
+CellText CellConverter::_converted(std::string_view text, std::string_view madeHow) {
+    if (!cellNeedsConversion(text)) return _kept(text, madeHow);
     std::string converted;
     appendConvertedCell(converted, text);
-    if (converted.size() > CellText::kInlineCapacity) {
-        _inReadingOrder.add(static_cast<std::int64_t>(converted.size()));
-        sheet.log.grownShortText(static_cast<std::int64_t>(converted.size()));
-    }
-    return _arena->cell(converted);
+    return _kept(converted, kConverted);
+}
+
+CellText CellConverter::_kept(std::string_view text, std::string_view madeHow) {
+    if (text.size() > CellText::kInlineCapacity) _budget.keep(static_cast<std::int64_t>(text.size()), madeHow);
+    return _arena->cell(text);
 }
 
 }  // namespace spreadsheet

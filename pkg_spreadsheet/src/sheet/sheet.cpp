@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include <spdlog/spdlog.h>
@@ -14,6 +13,7 @@
 #include "pkg_core/text.hpp"
 #include "pkg_spreadsheet/messages.hpp"
 #include "sheet/sheet_parts.hpp"
+#include "sheet/style_numbers.hpp"
 #include "util/byte_scan.hpp"
 #include "util/limit_error.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
@@ -126,19 +126,14 @@ SheetParts partsOf(const TextGrid& data, const StyleGrid& style) {
     }
     parts.textOwners.push_back(std::move(arena));
     if (style.empty() || data.empty()) return parts;
-    auto table = std::make_shared<std::vector<Style>>(1, Style::defaultStyle());
-    std::unordered_map<Style, std::uint32_t> numbers{{Style::defaultStyle(), 0}};
+    StyleNumbers numbers;
     parts.styleRowStarts.push_back(0);
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (i < style.size())
-            for (const Style& cellStyle : style[i]) {
-                auto [at, added] = numbers.try_emplace(cellStyle, static_cast<std::uint32_t>(table->size()));
-                if (added) table->push_back(cellStyle);
-                parts.styleIds.push_back(at->second);
-            }
+            for (const Style& cellStyle : style[i]) parts.styleIds.push_back(numbers.numberOf(cellStyle));
         parts.styleRowStarts.push_back(static_cast<std::uint32_t>(parts.styleIds.size()));
     }
-    parts.styles = std::move(table);
+    parts.styles = numbers.styles();
     return parts;
 }
 
@@ -203,9 +198,9 @@ bool operator==(const StyleRow& row, const std::vector<Style>& styles) {
 bool operator==(const StyleRows& rows, const StyleGrid& styles) { return sameRows(rows, styles); }
 
 void requireStorableCells(std::size_t cells) {
-    constexpr Limit kMaxStoredCells{"kMaxStoredCells", std::numeric_limits<std::uint32_t>::max()};
+    using limits::kMaxStoredCells;
     if (cells > static_cast<std::size_t>(kMaxStoredCells.value))
-        throw limitError(messages::sheetCellsExceeded(cells, kMaxStoredCells), kMaxStoredCells,
+        throw limitError(messages::sheetCellsExceeded(cells, kMaxStoredCells.value), kMaxStoredCells,
                          saturatedAmount(cells));
 }
 
@@ -265,7 +260,7 @@ std::size_t Sheet::getHeaderCount() const {
     std::unordered_set<std::string_view> reported;
     std::vector<std::string> repeats;
     for (const CellText& cell : cells) {
-        const std::string_view header = cell;
+        const std::string_view header = cell.view();
         if (seen.insert(header).second) continue;
         if (reported.insert(header).second) repeats.emplace_back(header);
     }
@@ -279,7 +274,7 @@ std::string Sheet::toString() const {
     for (const Row row : data()) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0) text.push_back('\t');
-            text += row[i].view();
+            row[i].appendTo(text);
         }
         text.push_back('\n');
     }
@@ -306,6 +301,10 @@ OrderedIndexMap Sheet::_defaultColumnIndexer(const Sheet& sheet) {
 
 std::string Sheet::_doConvertSpecialCharactersOnCell(std::string_view text) { return convertedCell(text); }
 
+// A sheet built by hand, from grids, takes every step here. A sheet built while a file is read
+// (SheetBuilder, SheetRows) arrives with its cells converted and each row kept up to its last
+// non-empty cell (keptLength), the same rules applied to each row as it came, while its values
+// were at hand: going over the whole sheet again would only touch every cell a second time.
 void Sheet::_doUpdate(bool converted) {
     if (!converted) _doConvertSpecialCharacters();
     // Rows keep their cells up to the last non-empty one; the widest of them is the width, unless
@@ -333,12 +332,12 @@ void Sheet::_doConvertSpecialCharacters() {
 
 std::size_t Sheet::_doTrimRows() {
     std::size_t widest = 0;
-    if (!_rowTexts.empty()) {  // trimmed while loading
+    if (!_rowTexts.empty()) {  // kept up to their last non-empty cell while read
         for (std::size_t r = 0; r < _rowCount(); ++r) widest = std::max<std::size_t>(widest, _rowStarts[r + 1] - _rowStarts[r]);
         return widest;
     }
     compactRows(_cells, _rowStarts, _rowCount(), [&](const CellText* cells, std::size_t count) {
-        while (count > 0 && cells[count - 1].empty()) --count;
+        count = keptLength(count, [cells](std::size_t i) { return cells[i].empty(); });
         widest = std::max(widest, count);
         return count;
     });
@@ -359,9 +358,7 @@ void Sheet::_doRemoveLastRows() {
     while (_styleRowStarts.size() < rows + 1) _styleRowStarts.push_back(_styleRowStarts.back());
     const std::size_t width = _width;
     compactRows(_styleIds, _styleRowStarts, rows, [&](const std::uint32_t* ids, std::size_t count) {
-        count = std::min(count, width);
-        while (count > 0 && ids[count - 1] == 0) --count;
-        return count;
+        return keptLength(std::min(count, width), [ids](std::size_t i) { return ids[i] == 0; });
     });
     if (_styleIds.empty()) {
         _styleRowStarts = {};

@@ -9,13 +9,6 @@
 namespace spreadsheet {
 namespace {
 
-// Entries of a style row up to its last one that is not the default.
-std::size_t usedStyleEntries(const StyleEntryRow& entries) {
-    std::size_t n = entries.size();
-    while (n > 0 && isDefaultEntry(entries[n - 1])) --n;
-    return n;
-}
-
 // Cuts every row of `items` (row r is items[rowStarts[r], rowStarts[r + 1])) to `width` items,
 // each replaced by `keep` of it, and drops a row's trailing items that are `isEmpty`, as rows
 // were kept when appended. No rows, nothing to cut.
@@ -27,13 +20,10 @@ void cutRowsToWidth(std::vector<std::uint32_t>& rowStarts, std::vector<Item>& it
     for (std::size_t r = 0; r + 1 < rowStarts.size(); ++r) {
         const std::size_t begin = rowStarts[r];
         const std::size_t end = std::min<std::size_t>(rowStarts[r + 1], begin + width);
-        rowStarts[r] = static_cast<std::uint32_t>(out);
-        std::size_t used = out;
-        for (std::size_t i = begin; i < end; ++i) {
-            items[out] = keep(items[i]);
-            if (!isEmpty(items[out++])) used = out;
-        }
-        out = used;
+        const std::size_t start = out;
+        rowStarts[r] = static_cast<std::uint32_t>(start);
+        for (std::size_t i = begin; i < end; ++i) items[out++] = keep(items[i]);
+        out = start + keptLength(out - start, [&](std::size_t i) { return isEmpty(items[start + i]); });
     }
     rowStarts.back() = static_cast<std::uint32_t>(out);
     items.resize(out);
@@ -42,7 +32,6 @@ void cutRowsToWidth(std::vector<std::uint32_t>& rowStarts, std::vector<Item>& it
 }  // namespace
 
 SheetBuilder::SheetBuilder(CellConverter& converter) : _converter(converter) {
-    _converter.startSheet(_texts);
     _parts.converted = true;
     _parts.rowStarts.push_back(0);
     _parts.styleRowStarts.push_back(0);
@@ -51,18 +40,14 @@ SheetBuilder::SheetBuilder(CellConverter& converter) : _converter(converter) {
 void SheetBuilder::appendRow(const ValueRow& values, const StyleEntryRow& entries) {
     // Values never reach past the table's width, so a row's own length serves for it.
     requireStorableCells(_parts.cells.size() + values.size());
-    // A row keeps its cells up to the last one that is not empty: the rest reads as padding.
-    std::size_t used = _parts.cells.size();
-    for (const CellValue& value : values) {
-        _parts.cells.push_back(_converter.cellOf(value, _texts));
-        if (!_parts.cells.back().empty()) used = _parts.cells.size();
-    }
-    _parts.cells.resize(used);
+    const std::size_t rowStart = _parts.cells.size();
+    for (const CellValue& value : values) _parts.cells.push_back(_converter.cellOf(value, _texts));
+    const CellText* cells = _parts.cells.data() + rowStart;
+    _parts.cells.resize(rowStart + keptLength(values.size(), [cells](std::size_t i) { return cells[i].empty(); }));
     _widest = std::max<std::size_t>(_widest, _parts.cells.size() - _parts.rowStarts.back());
     _parts.rowStarts.push_back(static_cast<std::uint32_t>(_parts.cells.size()));
     // Likewise its styles, up to the last one that is not the default.
-    const std::size_t n = usedStyleEntries(entries);
-    std::size_t usedStyles = _parts.styleIds.size();
+    const std::size_t n = keptLength(entries.size(), [&](std::size_t i) { return isDefaultEntry(entries[i]); });
     for (std::size_t j = 0; j < n; ++j) {
         std::uint32_t number = 0;
         if (!isDefaultEntry(entries[j])) {
@@ -72,9 +57,7 @@ void SheetBuilder::appendRow(const ValueRow& values, const StyleEntryRow& entrie
             number = at->second;
         }
         _parts.styleIds.push_back(number);
-        if (number != 0) usedStyles = _parts.styleIds.size();
     }
-    _parts.styleIds.resize(usedStyles);
     _parts.styleRowStarts.push_back(static_cast<std::uint32_t>(_parts.styleIds.size()));
 }
 

@@ -29,9 +29,6 @@ public:
     // The table is `rows` by `columns`: what lies beyond is cut.
     void end(std::int64_t rows, std::int64_t columns);
 
-    // What converting it has added to the converted-text budget.
-    const ConvertedTextLog& log() const { return _texts.log; }
-
     // The sheet, once ended, with its styles numbered in the order the sheet shows them; its
     // cells show texts kept by `textOwners`. The first call makes it, later ones copy it, and
     // with `last` the made sheet is handed over.

@@ -31,6 +31,15 @@ struct SheetParts {
     bool converted = false;
 };
 
+// Of a row's `count` cells (or style numbers), how many it keeps: up to the last one that is not
+// empty (`isEmpty(i)` for position i); the rest reads as empty cells in the default style. Every
+// way of building a sheet keeps its rows so.
+template <typename IsEmpty>
+std::size_t keptLength(std::size_t count, IsEmpty isEmpty) {
+    while (count > 0 && isEmpty(count - 1)) --count;
+    return count;
+}
+
 // Row starts are 32-bit: far beyond any sheet the limits let through. GeneralException for more
 // cells than they can count.
 void requireStorableCells(std::size_t cells);

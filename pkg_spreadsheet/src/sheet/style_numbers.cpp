@@ -14,11 +14,13 @@ bool isDefaultEntry(StyleEntry entry) { return entry == nullptr || entry == &Cel
 std::uint32_t StyleNumbers::numberOf(StyleEntry entry) {
     if (isDefaultEntry(entry)) return 0;
     auto [at, added] = _byEntry.try_emplace(entry, 0);
-    if (!added) return at->second;
-    Style style = cellStyle(entry);
+    if (added) at->second = numberOf(cellStyle(entry));
+    return at->second;
+}
+
+std::uint32_t StyleNumbers::numberOf(Style style) {
     auto [known, isNew] = _numbers.try_emplace(style, static_cast<std::uint32_t>(_styles->size()));
     if (isNew) _styles->push_back(std::move(style));
-    at->second = known->second;
     return known->second;
 }
 

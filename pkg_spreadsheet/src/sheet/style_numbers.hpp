@@ -15,11 +15,13 @@ Style cellStyle(StyleEntry entry);
 // No entry, or the decoders' shared default: the sheet's style 0.
 bool isDefaultEntry(StyleEntry entry);
 
-// Numbers styles as they are first met; 0 is the default style. Entries with equal colours
-// share one number.
+// Numbers a sheet's styles as they are first met; 0 is the default style. Equal styles, and
+// entries with equal colours, share one number. The one numbering of styles: sheets built by hand
+// number their Style values, sheets built while read their decoded style entries.
 class StyleNumbers {
 public:
     std::uint32_t numberOf(StyleEntry entry);
+    std::uint32_t numberOf(Style style);
     // The styles by number, for the sheet.
     std::shared_ptr<std::vector<Style>> styles() const { return _styles; }
 

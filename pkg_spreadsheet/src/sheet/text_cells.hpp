@@ -3,21 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "pkg_spreadsheet/cell_text.hpp"
 
 namespace spreadsheet {
-
-// A decoded text's cell; whether making it converted the text, which counts against the
-// converted-text budget once; the last sheet that logged it, and whether it was counted.
-struct KeptCell {
-    CellText cell;
-    bool converted = false;
-    bool counted = false;
-    std::uint32_t loggedBy = 0;
-};
 
 // Decoded text -> its cell, by the text's address: open addressing, as a workbook may hold
 // millions of distinct texts.
@@ -25,7 +15,7 @@ class TextCells {
 public:
     // The cell of `text`, made by make() the first time.
     template <typename Make>
-    KeptCell& cellOf(const char* text, Make make) {
+    CellText cellOf(const char* text, Make make) {
         // At most three quarters full: probes stay short, a free slot always exists, and a
         // workbook of millions of distinct texts pays little for the few it shows many times.
         if ((_used + 1) * 4 > _slots.size() * 3) {
@@ -40,19 +30,12 @@ public:
             slot = {text, make()};
             ++_used;
         }
-        return slot.kept;
+        return slot.cell;
     }
-    // The cell of a text kept already, or null.
-    KeptCell* find(const char* text) {
-        if (_slots.empty()) return nullptr;
-        Slot& slot = _place(text);
-        return slot.text == nullptr ? nullptr : &slot.kept;
-    }
-
 private:
     struct Slot {
         const char* text = nullptr;
-        KeptCell kept;
+        CellText cell;
     };
 
     Slot& _place(const char* text) {

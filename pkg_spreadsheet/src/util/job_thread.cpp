@@ -18,11 +18,6 @@ JobThread::~JobThread() {
     _thread.join();
 }
 
-bool JobThread::worthwhile() {
-    static const bool moreThanOneCore = std::thread::hardware_concurrency() > 1;
-    return moreThanOneCore;
-}
-
 void JobThread::hand(std::function<void()> job) {
     std::unique_lock<std::mutex> guard(_lock);
     _changed.wait(guard, [&] { return _waiting.size() < _jobsAhead; });

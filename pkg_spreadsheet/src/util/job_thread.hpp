@@ -24,9 +24,6 @@ public:
     // behind it were dropped.
     void finish();
 
-    // Whether a second thread pays on this machine: it has more than one core.
-    static bool worthwhile();
-
 private:
     void _run();
 

@@ -50,13 +50,13 @@ public:
 
 }  // namespace
 
-RawTables::RawTables() : _tables([](bool) { return std::make_shared<RawTable>(); }) {}
+RawTables::RawTables() : _tables([] { return std::make_shared<RawTable>(); }) {}
 
 TableMap RawTables::release() {
     TableMap tables;
     for (WorkbookTables::Sheet& sheet : _tables.release()) {
         auto& raw = static_cast<RawTable&>(*sheet.table);
-        tables.add(sheet.name, sheet.table.use_count() == 1 ? std::move(raw.table)
+        tables.add(sheet.name, sheet.lastShowing ? std::move(raw.table)
                                                             : std::make_unique<SpreadsheetTable>(*raw.table));
     }
     return tables;

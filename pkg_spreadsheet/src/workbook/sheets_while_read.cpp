@@ -3,12 +3,11 @@
 #include <atomic>
 #include <exception>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "sheet/converted_text_budget.hpp"
 #include "sheet/sheet_builder.hpp"
+#include "util/helper_threads.hpp"
 
 namespace spreadsheet {
 namespace {
@@ -38,8 +37,7 @@ struct SheetsWhileRead::RowBatch {
 class SheetsWhileRead::ConvertingTable final : public TableBuild,
                                                public std::enable_shared_from_this<ConvertingTable> {
 public:
-    ConvertingTable(SheetsWhileRead& owner, bool firstPlace)
-        : firstPlace(firstPlace), sheet(owner._converter), _owner(owner) {}
+    explicit ConvertingTable(SheetsWhileRead& owner) : sheet(owner._converter), _owner(owner) {}
 
     void row(ValueRow values, StyleEntryRow styles) override {
         _pending->cells += values.size() + styles.size();
@@ -63,7 +61,6 @@ public:
         _handJob([rows, columns](ConvertingTable& table) { table.sheet.end(rows, columns); });
     }
 
-    const bool firstPlace;  // its name held the first place when it began
     SheetBuilder sheet;
     std::exception_ptr error;  // met while converting; conversion stopped there
 
@@ -103,16 +100,16 @@ private:
     std::unique_ptr<RowBatch> _pending = std::make_unique<RowBatch>();
 };
 
-SheetsWhileRead::SheetsWhileRead(bool showDecodedTextsWhereTheyLie)
-    : _converter(showDecodedTextsWhereTheyLie),
-      _tables([this](bool firstPlace) { return std::make_shared<ConvertingTable>(*this, firstPlace); }) {}
+SheetsWhileRead::SheetsWhileRead(bool showDecodedTextsWhereTheyLie, const Limits& limits)
+    : _converter(showDecodedTextsWhereTheyLie, limits.convertedTextBytes),
+      _tables([this] { return std::make_shared<ConvertingTable>(*this); }) {}
 
 SheetsWhileRead::~SheetsWhileRead() { _thread.reset(); }
 
 void SheetsWhileRead::_hand(std::function<void()> convert, std::unique_ptr<RowBatch> batch) {
     // A thread is started for a full batch only: a small workbook is converted where it is read.
     if (_thread == nullptr && !_oneThread && batch != nullptr && batch->full()) {
-        _oneThread = !JobThread::worthwhile();
+        _oneThread = !helperThreads::convertAside();
         if (!_oneThread) {
             try {
                 _thread = std::make_unique<JobThread>(kBatchesAhead);
@@ -138,20 +135,14 @@ void SheetsWhileRead::handSheets(const std::function<void(const std::string& nam
     _handed.clear();
     const std::shared_ptr<TextArena> decodedTexts = _tables.texts();
     std::vector<WorkbookTables::Sheet> sheets = _tables.release();
-    std::unordered_map<const TableBuild*, std::size_t> lastShown;
-    for (std::size_t i = 0; i < sheets.size(); ++i) lastShown[sheets[i].table.get()] = i;
     std::vector<std::shared_ptr<const void>> textOwners{_converter.arena()};
     if (decodedTexts != nullptr && _converter.showsDecodedTextsWhereTheyLie()) textOwners.push_back(decodedTexts);
-    ConvertedTextBudget budget;
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        auto& table = static_cast<ConvertingTable&>(*sheets[i].table);
-        // The first sheet's table shown again under another name adds nothing: what converting
-        // it took was counted where it was read. Any other table shown again counts again.
-        if (!(sheets[i].shownAgain && table.firstPlace)) _converter.count(table.sheet.log(), budget);
+    for (WorkbookTables::Sheet& shown : sheets) {
+        auto& table = static_cast<ConvertingTable&>(*shown.table);
         if (table.error) std::rethrow_exception(table.error);
-        Sheet sheet = table.sheet.sheet(textOwners, lastShown[&table] == i);
-        sheets[i].table.reset();
-        store(sheets[i].name, std::move(sheet));
+        Sheet sheet = table.sheet.sheet(textOwners, shown.lastShowing);
+        shown.table.reset();
+        store(shown.name, std::move(sheet));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cells/table_rows.hpp"
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 #include "pkg_spreadsheet/text_arena.hpp"
 #include "sheet/cell_converter.hpp"
@@ -21,7 +22,7 @@ class SheetsWhileRead {
 public:
     // With `showDecodedTextsWhereTheyLie`, long texts that conversion leaves as they are stay in
     // the decoder's text bytes, which the sheets then keep.
-    explicit SheetsWhileRead(bool showDecodedTextsWhereTheyLie);
+    explicit SheetsWhileRead(bool showDecodedTextsWhereTheyLie, const Limits& limits = {});
     // Stops the converting thread, if there is one.
     ~SheetsWhileRead();
     SheetsWhileRead(const SheetsWhileRead&) = delete;
@@ -30,10 +31,9 @@ public:
     // What the decoder hands its rows to.
     TableRows& rows() { return _tables; }
 
-    // Once the decoder is done, while it still lives (the style entries are its own): each sheet
+    // Once the decoder is done: each sheet
     // in the workbook's order, freed as soon as `store` has it. An error met while converting a
-    // sheet is thrown where that sheet's turn comes, as is passing the converted-text budget,
-    // counted in the sheets' order.
+    // sheet (passing the converted-text budget among them) is thrown where that sheet's turn comes.
     void handSheets(const std::function<void(const std::string& name, Sheet sheet)>& store);
 
 private:

@@ -10,20 +10,23 @@
 namespace spreadsheet {
 namespace {
 
-void readDecodedSheets(std::string bytes, const SheetStore& store, const ReadProgress& progress) {
+void readDecodedSheets(std::string bytes, const SheetStore& store, const ReadProgress& progress,
+                       const Limits& limits) {
     // Every sheet is converted while its table is read, each row freed once converted. One
     // converter for the workbook, so that a text shown on several sheets is converted once.
-    SheetsWhileRead sheets(true);
-    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(std::move(bytes), sheets.rows(), progress);
-    // The decoder must outlive the sheets' making: the style entries point into it. Its text
-    // bytes go on with the sheets, which show unconverted long texts where they lie.
-    sheets.handSheets(store);
+    SheetsWhileRead sheets(true, limits);
+    std::unique_ptr<SpreadsheetDecoder> decoder =
+        SpreadsheetDecoder::decodeBytes(std::move(bytes), sheets.rows(), progress, limits);
+    // The rows' texts and styles are shared with `sheets`; the text bytes go on with the sheets,
+    // which show unconverted long texts where they lie.
     decoder.reset();
+    sheets.handSheets(store);
 }
 
 }  // namespace
 
-void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress) {
+void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress,
+                        const Limits& limits) {
     // A file that is no ZIP archive is told by its end, before a large one is read whole.
     const std::string tail = core::platform::readFileTail(file, ZipArchive::kTailBytes);
     if (!ZipArchive::mayBeArchive(tail, core::platform::fileSize(file))) {
@@ -39,10 +42,10 @@ void readWorkbookSheets(const std::string& file, const SheetStore& store, const 
         // An encrypted workbook is read whole already: the decoder tries the default password.
         if (reason != core::Reason::EncryptedWorkbook)
             throw core::UnsupportedError(std::string(messages::kFormatUnsupported), {reason});
-        readDecodedSheets(std::move(bytes), store, progress);
+        readDecodedSheets(std::move(bytes), store, progress, limits);
         return;
     }
-    readDecodedSheets(core::platform::readFileToString(file), store, progress);
+    readDecodedSheets(core::platform::readFileToString(file), store, progress, limits);
 }
 
 }  // namespace spreadsheet

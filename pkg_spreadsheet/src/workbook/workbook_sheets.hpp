@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_spreadsheet/read_progress.hpp"
 #include "pkg_spreadsheet/sheet.hpp"
 
@@ -14,6 +15,7 @@ using SheetStore = std::function<void(const std::string& name, Sheet sheet)>;
 // The whole workbook is decoded before the first sheet is handed over, so that a decoding failure
 // hands over none. UnsupportedError("Spreadsheet format unsupported") for a file that is no
 // workbook package; decoder errors pass through.
-void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress = {});
+void readWorkbookSheets(const std::string& file, const SheetStore& store, const ReadProgress& progress = {},
+                        const Limits& limits = {});
 
 }  // namespace spreadsheet

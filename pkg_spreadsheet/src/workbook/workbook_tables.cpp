@@ -1,14 +1,14 @@
 #include "workbook/workbook_tables.hpp"
 
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 namespace spreadsheet {
 
 TableRows::TableId WorkbookTables::begin(const std::string& name) {
-    const bool firstPlace = _placed.empty() || _placed.begin()->first == name;
-    std::shared_ptr<TableBuild> table = _make(firstPlace);
-    _placed.set(name, Placed{table, false});
+    std::shared_ptr<TableBuild> table = _make();
+    _placed.set(name, table);
     _open.push_back({name, std::move(table)});
     return _open.size() - 1;
 }
@@ -27,10 +27,10 @@ void WorkbookTables::end(TableId table, std::int64_t rows, std::int64_t columns)
 }
 
 void WorkbookTables::copy(const std::string& name, const std::string& source) {
-    const Placed* original = _placed.find(source);
+    const std::shared_ptr<TableBuild>* original = _placed.find(source);
     if (original == nullptr) throw std::logic_error("a table was shown again under a name that holds none");
-    std::shared_ptr<TableBuild> table = original->table;
-    _placed.set(name, Placed{std::move(table), true});
+    std::shared_ptr<TableBuild> table = *original;
+    _placed.set(name, std::move(table));
 }
 
 void WorkbookTables::drop(const std::string& name) { _placed.erase(name); }
@@ -38,8 +38,10 @@ void WorkbookTables::drop(const std::string& name) { _placed.erase(name); }
 std::vector<WorkbookTables::Sheet> WorkbookTables::release() {
     std::vector<Sheet> sheets;
     sheets.reserve(_placed.size());
-    for (auto& [name, placed] : _placed.releaseEntries())
-        sheets.push_back({std::move(name), std::move(placed.table), placed.shownAgain});
+    for (auto& [name, table] : _placed.releaseEntries()) sheets.push_back({std::move(name), std::move(table), true});
+    std::unordered_set<const TableBuild*> shownLater;
+    for (auto sheet = sheets.rbegin(); sheet != sheets.rend(); ++sheet)
+        sheet->lastShowing = shownLater.insert(sheet->table.get()).second;
     _open.clear();
     return sheets;
 }

@@ -27,11 +27,12 @@ public:
 // replaces the outer one); a table shown under two names is one build under both.
 class WorkbookTables final : public TableRows {
 public:
-    // Makes the build of a table that begins; `firstPlace`: its name holds the first place.
-    using MakeBuild = std::function<std::shared_ptr<TableBuild>(bool firstPlace)>;
+    // Makes the build of a table that begins.
+    using MakeBuild = std::function<std::shared_ptr<TableBuild>()>;
     explicit WorkbookTables(MakeBuild make) : _make(std::move(make)) {}
 
     void keepTexts(std::shared_ptr<TextArena> texts) override { _texts = std::move(texts); }
+    void keepStyles(std::shared_ptr<const CellStyles> styles) override { _styles = std::move(styles); }
     TableId begin(const std::string& name) override;
     void row(TableId table, ValueRow values, StyleEntryRow styles) override;
     void emptyRows(TableId table, std::size_t count) override;
@@ -42,18 +43,16 @@ public:
     struct Sheet {
         std::string name;
         std::shared_ptr<TableBuild> table;
-        bool shownAgain;  // a table that began under another name
+        // No later sheet shows this table: its build may be handed over instead of copied.
+        bool lastShowing;
     };
-    // The sheets in order, once the decoder is done; leaves none.
+    // The sheets in order, once the decoder is done; leaves none. The one place that tells
+    // a table shown under several names (the decoder's copy) from a table of its own.
     std::vector<Sheet> release();
     // The bytes the decoder's texts lie in, once it told them.
     const std::shared_ptr<TextArena>& texts() const { return _texts; }
 
 private:
-    struct Placed {
-        std::shared_ptr<TableBuild> table;
-        bool shownAgain = false;
-    };
     struct Open {
         std::string name;
         std::shared_ptr<TableBuild> table;  // null once ended
@@ -61,7 +60,8 @@ private:
 
     MakeBuild _make;
     std::shared_ptr<TextArena> _texts;
-    core::OrderedMap<Placed> _placed;
+    std::shared_ptr<const CellStyles> _styles;  // what the tables' style entries point at
+    core::OrderedMap<std::shared_ptr<TableBuild>> _placed;
     std::vector<Open> _open;  // by id
 };
 

@@ -95,11 +95,11 @@ void PullReader::_fail(std::string_view reason, const char* at) const {
 }
 
 void PullReader::_checkTokenSize(const char* start, const char* end) const {
-    if (static_cast<std::size_t>(end - start) > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
-        throw limitError(messages::limitExceeded(messages::kXmlTokenBytes, limits::kMaxXmlTokenBytes,
+    if (static_cast<std::size_t>(end - start) > static_cast<std::size_t>(_maxTokenBytes.value))
+        throw limitError(messages::limitExceeded(messages::kXmlTokenBytes, _maxTokenBytes.value,
                                                  "bytes, on line " + std::to_string(_line(start)) +
                                                      (_part.empty() ? "" : " of '" + _part + "'")),
-                         limits::kMaxXmlTokenBytes, end - start, _part,
+                         _maxTokenBytes, end - start, _part,
                          static_cast<std::int64_t>(_line(start)));
 }
 
@@ -112,7 +112,7 @@ bool PullReader::_refill() {
     if (keep * 2 > _capacity || (_capacity < kSteadyBuffer && _base >= 4 * _capacity)) {
         // Double: a long token then costs linear time, a long part few refills. Never beyond
         // the longest token and one piece: a longer one fails when it ends or at the next refill.
-        constexpr std::size_t kMostNeeded = static_cast<std::size_t>(limits::kMaxXmlTokenBytes) + kSteadyBuffer;
+        constexpr std::size_t kMostNeeded = static_cast<std::size_t>(limits::kMaxXmlTokenBytes.value) + kSteadyBuffer;
         const std::size_t grown = std::max(std::min(2 * _capacity, kMostNeeded), keep + kSteadyBuffer);
         std::unique_ptr<char[]> larger(new char[grown + 1]);
         std::memcpy(larger.get(), _p, keep);
@@ -426,8 +426,8 @@ char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing)
             if (close == nullptr) _fail(messages::kXmlBadAttribute, s);
             const std::string_view value = _decode(s, close);
             if (!declaration) {
-                if (_attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes))
-                    throw limitError(messages::limitExceeded(messages::kXmlAttributes, limits::kMaxXmlAttributes,
+                if (_attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes.value))
+                    throw limitError(messages::limitExceeded(messages::kXmlAttributes, limits::kMaxXmlAttributes.value,
                                                              "on line " + std::to_string(_line(name)) +
                                                                  (_part.empty() ? "" : " of '" + _part + "'")),
                                      limits::kMaxXmlAttributes,
@@ -469,8 +469,8 @@ PullReader::Token PullReader::_startElement(char* s) {
     } else {
         _fail(messages::kXmlBadStartElement, s);
     }
-    if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth))
-        throw limitError(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
+    if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth.value))
+        throw limitError(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth.value,
                                                  "levels, on line " + std::to_string(_line(name - 1)) +
                                                      (_part.empty() ? "" : " of '" + _part + "'")),
                          limits::kMaxXmlDepth, static_cast<std::int64_t>(_stack.size()) + 1, _part,

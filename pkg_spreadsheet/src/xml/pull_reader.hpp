@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "pkg_spreadsheet/limits.hpp"
 #include "pkg_core/errors.hpp"
 
 namespace spreadsheet::xml {
@@ -46,6 +47,9 @@ public:
     explicit PullReader(Source source, std::string part = {});
     // A whole text in memory (tests, benchmarks).
     explicit PullReader(const std::string& text);
+
+    // The longest tag, text or comment allowed: limits::kMaxXmlTokenBytes unless lowered (tests).
+    void limitTokens(Limit bytes) { _maxTokenBytes = bytes; }
 
     // The next node; FormatError when the text is not well formed or has no single root.
     Token next();
@@ -92,6 +96,7 @@ private:
 
     Source _source;
     std::string _part;
+    Limit _maxTokenBytes = limits::kMaxXmlTokenBytes;
     std::unique_ptr<char[]> _buffer;  // the current piece of the text (not zero-filled); *_end is '\0'
     std::size_t _capacity = 0;        // bytes of text _buffer holds at most (plus the '\0')
     char* _p = nullptr;         // the next token

@@ -5,13 +5,13 @@
 #include <limits>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include <zip.h>
 #include <zlib.h>
 
 #include "pkg_spreadsheet/messages.hpp"
+#include "util/helper_threads.hpp"
 #include "util/limit_error.hpp"
 #include "zip/read_ahead.hpp"
 
@@ -25,19 +25,10 @@ constexpr std::size_t kRawChunk = 256 * 1024;
 // Inflated bytes produced at a time by read() and readPrefix(): from the first to the largest.
 constexpr std::size_t kFirstOutChunk = 4 * 1024;
 constexpr std::size_t kOutChunk = 1024 * 1024;
-// A streamed entry of this many compressed bytes or more is inflated on a second thread, in
-// pieces of kAheadPiece, at most kPiecesAhead of them ahead of its reader. Below it a thread
-// costs more than it saves; on a machine of one core it saves nothing.
-constexpr std::uint64_t kReadAheadFrom = 256 * 1024;
+// A streamed entry inflated ahead (helperThreads::inflateAheadFrom) goes in pieces of
+// kAheadPiece, at most kPiecesAhead of them ahead of its reader.
 constexpr std::size_t kAheadPiece = 256 * 1024;
 constexpr std::size_t kPiecesAhead = 4;
-
-std::uint64_t defaultReadAheadFrom() {
-    // Asked once: the answer costs a system call and does not change while the program runs.
-    static const std::uint64_t from =
-        std::thread::hardware_concurrency() > 1 ? kReadAheadFrom : std::numeric_limits<std::uint64_t>::max();
-    return from;
-}
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -62,8 +53,8 @@ struct ZipArchive::Impl {
     // Folded part name -> the later entry of that name; built on the first look-up that needs it.
     std::unordered_map<std::string, std::string> entryByFoldedName;
     bool foldedNamesBuilt = false;
-    std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes;
-    std::uint64_t readAheadFrom = defaultReadAheadFrom();
+    std::uint64_t maxInflatedBytes = limits::kMaxInflatedBytes.value;
+    std::uint64_t readAheadFrom = helperThreads::inflateAheadFrom();
     // Counted by the reading thread, as bytes are handed to the readers.
     std::uint64_t inflated = 0;
     std::uint64_t rawTaken = 0;
@@ -221,7 +212,7 @@ ZipEntryReader::~ZipEntryReader() = default;
 std::size_t ZipEntryReader::read(char* out, std::size_t capacity) { return _state->read(out, capacity); }
 
 ZipArchive::ZipArchive(std::string bytes)
-    : ZipArchive(std::move(bytes), limits::kMaxInflatedBytes) {}
+    : ZipArchive(std::move(bytes), limits::kMaxInflatedBytes.value) {}
 
 ZipArchive::ZipArchive(std::string bytes, std::uint64_t maxInflatedBytes)
     : _impl(std::make_unique<Impl>()) {

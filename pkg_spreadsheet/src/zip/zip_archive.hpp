@@ -3,7 +3,7 @@
 // check, damage never raises (bytes that are not an archive give no entries, an entry that
 // cannot be decompressed reads as empty), the later entry wins when a path occurs twice.
 // Entries are inflated in pieces as they are read; every byte inflated, over every read of
-// every entry, counts against one budget per archive (limits::kMaxInflatedBytes).
+// every entry, counts against one budget per archive (limits::kMaxInflatedBytes.value).
 #include <cstdint>
 #include <memory>
 #include <optional>

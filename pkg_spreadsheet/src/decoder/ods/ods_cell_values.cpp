@@ -34,7 +34,10 @@ std::optional<CellValue> OdsCellValues::typedValue(const ods::Attributes& attrib
 
 KeptText OdsCellValues::_dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view)) {
     if (const auto found = known.find(raw); found != known.end()) return found->second;
-    const KeptText text = _texts.keep(convert(raw));
+    const std::string made = convert(raw);
+    _madeTexts.keep(static_cast<std::int64_t>(made.size()), kMadeFromANumber,
+                    static_cast<std::int64_t>(raw.size()) + kMadeTextEntryBytes);
+    const KeptText text = _texts.keep(made);
     known.emplace(std::string(raw), text);
     return text;
 }

@@ -10,13 +10,15 @@
 #include "decoder/ods/ods_common.hpp"
 #include "cells/cell_value.hpp"
 #include "cells/text_store.hpp"
+#include "util/converted_text_budget.hpp"
 
 namespace spreadsheet {
 
 class OdsCellValues {
 public:
     // Texts are kept in `texts`, which must outlive this.
-    explicit OdsCellValues(TextStore& texts) : _texts(texts) {}
+    // Texts are kept in `texts`, and the dates and times made from numbers counted in `madeTexts`.
+    OdsCellValues(TextStore& texts, ConvertedTextBudget& madeTexts) : _texts(texts), _madeTexts(madeTexts) {}
 
     // The value of a cell whose type is not text, from its start tag; nothing for text.
     // MissingValueError when the attribute its type reads is absent, FormatError or RangeError
@@ -36,6 +38,7 @@ private:
     KeptText _dateOrTime(Converted& known, std::string_view raw, std::string (*convert)(std::string_view));
 
     TextStore& _texts;
+    ConvertedTextBudget& _madeTexts;
     Converted _dates;
     Converted _times;
 };

@@ -43,7 +43,7 @@ xml::UsualPrefixes openDocumentPrefixes() {
 // that ends takes its place among the sheets.
 struct OdsDecoder::Reading {
     Reading(OdsDecoder& decoder, xml::PullReader& reader)
-        : decoder(decoder), reader(reader), values(decoder._texts), tables(decoder._budget, decoder._rows) {}
+        : decoder(decoder), reader(reader), values(decoder._texts, decoder._madeTexts), tables(decoder._budget, decoder._rows) {}
 
     OdsDecoder& decoder;
     xml::PullReader& reader;
@@ -129,8 +129,9 @@ struct OdsDecoder::Reading {
     }
 };
 
-OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
-    : SpreadsheetDecoder(std::move(archive), rows) {
+OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits)
+    : SpreadsheetDecoder(std::move(archive), rows, limits) {
+    _rows.keepStyles(_styles.slots());
     const auto reader = _streamPart("content.xml");
     if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
     Reading reading(*this, *reader);

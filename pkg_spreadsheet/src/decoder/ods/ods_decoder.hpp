@@ -14,7 +14,7 @@ namespace spreadsheet {
 // sheet.
 class OdsDecoder : public SpreadsheetDecoder {
 public:
-    OdsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows);
+    OdsDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits = {});
     ~OdsDecoder() override;
 
     // The colours of the styles with cell properties, by name.

@@ -12,14 +12,14 @@ namespace {
 
 // `what` nests one level deeper than `open` levels allow.
 core::GeneralException tooDeep(std::string_view what, std::size_t open) {
-    return limitError(messages::limitExceeded(what, limits::kMaxOdsNesting, "levels"), limits::kMaxOdsNesting,
+    return limitError(messages::limitExceeded(what, limits::kMaxOdsNesting.value, "levels"), limits::kMaxOdsNesting,
                       static_cast<std::int64_t>(open) + 1);
 }
 
 }  // namespace
 
 void OdsOpenTables::startTable(const ods::Attributes& attributes, std::size_t depth) {
-    if (_tables.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting))
+    if (_tables.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting.value))
         throw tooDeep(messages::kOdsTableNesting, _tables.size());
     auto table = std::make_unique<OpenTable>(core::trim(attributes.required("table:name")), _out);
     const std::string& name = table->rows.name;
@@ -35,7 +35,7 @@ void OdsOpenTables::startTable(const ods::Attributes& attributes, std::size_t de
 
 void OdsOpenTables::startRow(const ods::Attributes& attributes, std::size_t depth) {
     if (_tables.empty()) return;
-    if (_rows.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting))
+    if (_rows.size() >= static_cast<std::size_t>(limits::kMaxOdsNesting.value))
         throw tooDeep(messages::kOdsRowNesting, _rows.size());
     auto row = std::make_shared<OdsRow>();
     row->depth = depth;
@@ -68,11 +68,11 @@ std::optional<OdsOpenTables::Finished> OdsOpenTables::endTable(std::size_t depth
     rows.drain(_budget);  // every row inside is complete now; trailing empty rows stay out
     const TableExtent& table = rows.extent;
     const auto cells128 = static_cast<__int128>(table.maxRows) * table.maxCols;
-    if (cells128 > limits::kMaxCells)
+    if (cells128 > limits::kMaxCells.value)
         throw limitError(messages::odsSheetTooLarge(rows.name,
                                                     messages::odsTableCells(table.maxRows, table.maxCols,
                                                                             static_cast<std::int64_t>(cells128),
-                                                                            limits::kMaxCells)),
+                                                                            limits::kMaxCells.value)),
                          limits::kMaxCells, saturatedAmount(cells128));
     Finished finished{rows.table, rows.extent, rows.name, rows.cells, {}};
     for (const OpenTable::Hosted& hosted : open->hosted)

@@ -26,10 +26,10 @@ public:
 
     // A table begins at `depth`, under its name ("table:name" trimmed; MissingValueError
     // without it), which is its place among the sheets. LimitExceeded beyond
-    // limits::kMaxOdsNesting open tables.
+    // limits::kMaxOdsNesting.value open tables.
     void startTable(const ods::Attributes& attributes, std::size_t depth);
     // A row begins at `depth`; outside every table it is not read. LimitExceeded beyond
-    // limits::kMaxOdsNesting open rows.
+    // limits::kMaxOdsNesting.value open rows.
     void startRow(const ods::Attributes& attributes, std::size_t depth);
 
     // The row a cell beginning at `depth` belongs to, or null when its parent is no open row.
@@ -52,7 +52,7 @@ public:
         std::vector<std::string> unlisted;
     };
     // A "table:table" ends at `depth`: the finished table, or nothing when no table begun at
-    // that depth is open. LimitExceeded when its rows and columns pass limits::kMaxCells.
+    // that depth is open. LimitExceeded when its rows and columns pass limits::kMaxCells.value.
     std::optional<Finished> endTable(std::size_t depth);
 
 private:

@@ -32,7 +32,7 @@ struct OdsRow {
     bool done = false;
 
     // A cell of this row has ended with `value`; `sheet` names the row in errors. FormatError for
-    // a bad repeat count that counts, LimitExceeded beyond limits::kMaxColumns.
+    // a bad repeat count that counts, LimitExceeded beyond limits::kMaxColumns.value.
     void addCell(const CellValue& value, const std::optional<std::string>& rawRepeat, const CellStyle* style,
                  const std::string& sheet);
 

@@ -30,7 +30,7 @@ void OdsStyles::endStyle(std::size_t depth) {
 
 const CellStyle* OdsStyles::slot(std::string_view name) {
     if (const auto found = _slots.find(name); found != _slots.end()) return found->second;
-    CellStyle* slot = &_slotStore.emplace_back(CellStyle::defaultStyle());
+    CellStyle* slot = &_slotStore->add(CellStyle::defaultStyle());
     _slots.emplace(std::string(name), slot);
     return slot;
 }

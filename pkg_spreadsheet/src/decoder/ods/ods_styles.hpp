@@ -2,7 +2,7 @@
 // The cell styles of an OpenDocument spreadsheet: the colours of each "style:style" with cell
 // properties, wherever in content.xml its definition stands.
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +27,9 @@ public:
     // they point at a slot: the default colours until the definition fills it in.
     const CellStyle* slot(std::string_view name);
 
+    // What the slots lie in, shared with the rows.
+    const std::shared_ptr<CellStyles>& slots() const { return _slotStore; }
+
     // The colours of the styles with cell properties, by name.
     const std::unordered_map<std::string, CellStyle>& cellStylesByName() const { return _cellStylesByName; }
 
@@ -40,7 +43,7 @@ private:
     // Styles begun and not ended that have no cell properties yet (styles may nest).
     std::vector<OpenStyle> _withoutProperties;
     std::unordered_map<std::string, CellStyle*, ods::NameHash, std::equal_to<>> _slots;
-    std::deque<CellStyle> _slotStore;  // keeps the slots' addresses
+    std::shared_ptr<CellStyles> _slotStore = std::make_shared<CellStyles>();  // keeps the slots' addresses
     std::unordered_map<std::string, CellStyle> _cellStylesByName;
 };
 

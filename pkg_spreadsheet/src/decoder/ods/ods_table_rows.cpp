@@ -26,15 +26,15 @@ void OdsTableRows::_addEmptyRow(const std::optional<std::string>& repeat) {
     if (!counted) return;
     const std::int64_t count = *counted;
     // Counted up to one past the limit, which fails when the rows are added; never beyond.
-    if (count > 0) emptyRows = std::min(emptyRows + std::min(count, limits::kMaxRows + 1), limits::kMaxRows + 1);
+    if (count > 0) emptyRows = std::min(emptyRows + std::min(count, limits::kMaxRows.value + 1), limits::kMaxRows.value + 1);
 }
 
 void OdsTableRows::_addEmptyRowsBefore() {
     if (emptyRows > 0) {
         const std::int64_t rowCount = extent.rowsAppended;
-        if (emptyRows > limits::kMaxRows - rowCount)
+        if (emptyRows > limits::kMaxRows.value - rowCount)
             throw limitError(
-                messages::odsSheetTooLarge(name, messages::odsRepeatedRows(emptyRows, rowCount, limits::kMaxRows)),
+                messages::odsSheetTooLarge(name, messages::odsRepeatedRows(emptyRows, rowCount, limits::kMaxRows.value)),
                 limits::kMaxRows, rowCount + emptyRows);
         out.emptyRows(table, static_cast<std::size_t>(emptyRows));
         extent.rowsAppended += emptyRows;
@@ -53,15 +53,15 @@ void OdsTableRows::_addRow(const OdsRow& row, WorkbookBudget& budget) {
         return;
     }
     const std::int64_t rowCount = extent.rowsAppended;
-    if (repeat > limits::kMaxRows - rowCount)
+    if (repeat > limits::kMaxRows.value - rowCount)
         throw limitError(
-            messages::odsSheetTooLarge(name, messages::odsRepeatedRows(repeat, rowCount, limits::kMaxRows)),
+            messages::odsSheetTooLarge(name, messages::odsRepeatedRows(repeat, rowCount, limits::kMaxRows.value)),
             limits::kMaxRows, saturatedAmount(static_cast<__int128>(rowCount) + repeat));
     const auto width = static_cast<std::int64_t>(row.values.size());
     const __int128 cells128 = static_cast<__int128>(repeat) * width + cells;
-    if (cells128 > limits::kMaxCells)
+    if (cells128 > limits::kMaxCells.value)
         throw limitError(
-            messages::odsSheetTooLarge(name, messages::odsRepeatedRowCells(width, repeat, cells, limits::kMaxCells)),
+            messages::odsSheetTooLarge(name, messages::odsRepeatedRowCells(width, repeat, cells, limits::kMaxCells.value)),
             limits::kMaxCells, saturatedAmount(cells128));
     budget.addCells(repeat * width, "sheet \"" + name + "\"");
     cells = static_cast<std::int64_t>(cells128);

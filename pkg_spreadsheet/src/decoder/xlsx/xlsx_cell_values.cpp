@@ -183,8 +183,9 @@ std::optional<std::string> XlsxCellValues::timeOrDurationText(std::string_view t
     return std::nullopt;
 }
 
-XlsxCellValues::XlsxCellValues(const XlsxStyles& styles, const std::vector<KeptText>& sharedStrings, TextStore& texts)
-    : _styles(styles), _sharedStrings(sharedStrings), _texts(texts) {
+XlsxCellValues::XlsxCellValues(const XlsxStyles& styles, const std::vector<KeptText>& sharedStrings, TextStore& texts,
+                               ConvertedTextBudget& madeTexts)
+    : _styles(styles), _sharedStrings(sharedStrings), _texts(texts), _madeTexts(madeTexts) {
     // How a numeric cell reads under each cell format, decided once per number format rather
     // than per cell or per cell format: many formats may name one long code.
     std::unordered_map<std::int64_t, NumberForm> byFormat;
@@ -274,8 +275,8 @@ bool XlsxCellValues::holdsNoValue(const XlsxCell& c) {
 
 const CellStyle* XlsxCellValues::style(const XlsxCell& c) const {
     const std::int64_t i = c.s && !blankIndex(*c.s) ? core::parseInt(*c.s) : -1;
-    return i >= 0 && i < static_cast<std::int64_t>(_styles.cellStyles.size())
-                         ? &_styles.cellStyles[static_cast<std::size_t>(i)]
+    return i >= 0 && i < static_cast<std::int64_t>(_styles.cellStyles->size())
+                         ? &(*_styles.cellStyles)[static_cast<std::size_t>(i)]
                          : &CellStyle::defaultStyle();
 }
 
@@ -316,7 +317,11 @@ CellValue XlsxCellValues::_numberValue(const XlsxCell& c) {
         const std::int64_t second = secondOfDay(x);
         if (_timeTexts.empty()) _timeTexts.resize(kSecondsPerDay);
         KeptText& slot = _timeTexts[static_cast<std::size_t>(second)];
-        if (slot.record == nullptr) slot = _texts.keep(clockText(second));
+        if (slot.record == nullptr) {
+            const std::string text = clockText(second);
+            _madeTexts.keep(static_cast<std::int64_t>(text.size()), kMadeFromANumber);
+            slot = _texts.keep(text);
+        }
         return slot;
     }
     case NumberForm::Elapsed:
@@ -326,9 +331,12 @@ CellValue XlsxCellValues::_numberValue(const XlsxCell& c) {
 }
 
 KeptText XlsxCellValues::_dateText(std::int64_t micros) {
-    const auto [slot, added] = _dateTexts.try_emplace(micros);
-    if (added) slot->second = _texts.keep(core::isoDateTimeText(micros, false));
-    return slot->second;
+    if (const auto found = _dateTexts.find(micros); found != _dateTexts.end()) return found->second;
+    const std::string text = core::isoDateTimeText(micros, false);
+    _madeTexts.keep(static_cast<std::int64_t>(text.size()), kMadeFromANumber, kMadeTextEntryBytes);
+    const KeptText kept = _texts.keep(text);
+    _dateTexts.emplace(micros, kept);
+    return kept;
 }
 
 std::string XlsxCellValues::dateText(std::string_view x, DateSystem system) {

@@ -11,6 +11,7 @@
 #include "decoder/xlsx/xlsx_styles.hpp"
 #include "cells/cell_value.hpp"
 #include "cells/text_store.hpp"
+#include "util/converted_text_budget.hpp"
 
 namespace spreadsheet {
 
@@ -33,8 +34,10 @@ enum class DateSystem : std::uint8_t { From1900, From1904 };
 
 class XlsxCellValues {
 public:
-    // The tables must outlive the rules; texts are kept in `texts`.
-    XlsxCellValues(const XlsxStyles& styles, const std::vector<KeptText>& sharedStrings, TextStore& texts);
+    // The tables must outlive the rules; texts are kept in `texts`, and the dates and times made
+    // from numbers counted in `madeTexts`.
+    XlsxCellValues(const XlsxStyles& styles, const std::vector<KeptText>& sharedStrings, TextStore& texts,
+                   ConvertedTextBudget& madeTexts);
 
     // Set before the first cell is read: the workbook part says which system its serials count in.
     void useDateSystem(DateSystem system) { _dateSystem = system; }
@@ -77,6 +80,7 @@ private:
     const XlsxStyles& _styles;
     const std::vector<KeptText>& _sharedStrings;
     TextStore& _texts;
+    ConvertedTextBudget& _madeTexts;
     DateSystem _dateSystem = DateSystem::From1900;
     std::vector<NumberForm> _numberForms;
     // Converted date texts by their moment in microseconds, time texts by their second of the day.

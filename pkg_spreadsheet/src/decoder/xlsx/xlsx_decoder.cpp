@@ -127,8 +127,8 @@ std::string XlsxDecoder::_targetPath(std::string_view target) const {
     return resolvePartName(_workbookFolder, target);
 }
 
-XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
-    : SpreadsheetDecoder(std::move(archive), rows) {
+XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits)
+    : SpreadsheetDecoder(std::move(archive), rows, limits) {
     if (std::optional<std::string> workbook = workbookPart(*_archive)) {
         // Its entry may be written with backslashes; as a part name it has slashes.
         _workbookPath = resolvePartName("", *workbook);
@@ -138,14 +138,15 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows)
     // The styles part is streamed like every other part, though its tables are kept whole:
     // it is bounded as a part read whole would be.
     std::unique_ptr<xml::PullReader> stylesPart;
-    if (_stylesTarget) stylesPart = _streamPart(_targetPath(*_stylesTarget), limits::kMaxWholePartBytes);
+    if (_stylesTarget) stylesPart = _streamPart(_targetPath(*_stylesTarget), limits::kMaxWholePartBytes.value);
     _styles = XlsxStyles::read(stylesPart.get());
     stylesPart.reset();
+    _rows.keepStyles(_styles.cellStyles);
     if (_sharedStringsTarget) {
         const std::string path = _targetPath(*_sharedStringsTarget);
         if (const auto reader = _streamPart(path)) _sharedStrings = readXlsxSharedStrings(*reader, path, _texts, _budget);
     }
-    _cells = std::make_unique<XlsxCellValues>(_styles, _sharedStrings, _texts);
+    _cells = std::make_unique<XlsxCellValues>(_styles, _sharedStrings, _texts, _madeTexts);
     _parseContent();
 }
 
@@ -238,8 +239,8 @@ void XlsxDecoder::_parseTable(const SheetEntry& sheet) {
         if (!reader) throw core::FormatError(std::string(messages::kNoRootElement));
         countedCells = XlsxWorksheetReader(*_cells, _budget).read(*reader, path, _rows, table, extent);
     }
-    if (extent.maxRows * extent.maxCols > limits::kMaxCells)
-        throw limitError(messages::worksheetTooLarge(path, extent.maxRows, extent.maxCols, limits::kMaxCells),
+    if (extent.maxRows * extent.maxCols > limits::kMaxCells.value)
+        throw limitError(messages::worksheetTooLarge(path, extent.maxRows, extent.maxCols, limits::kMaxCells.value),
                          limits::kMaxCells, extent.maxRows * extent.maxCols, path);
     _endTable(table, extent, countedCells, path, path);
     _extents[name] = extent;

@@ -29,7 +29,7 @@ std::string resolvePartName(std::string_view sourceFolder, std::string_view targ
 // its own reader (XlsxStyles, readXlsxSharedStrings, XlsxWorksheetReader with XlsxCellValues).
 class XlsxDecoder : public SpreadsheetDecoder {
 public:
-    XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows);
+    XlsxDecoder(std::unique_ptr<ZipArchive> archive, TableRows& rows, const Limits& limits = {});
 
     // The workbook part: "xl/workbook.xml" as office suites write it, else the target of the
     // package's officeDocument relationship, else "xl/workbook.xml" in another letter case or
@@ -43,7 +43,7 @@ public:
     const std::unordered_map<std::int64_t, std::string>& numFormatCodes() const { return _styles.numFormatCodes; }
     const std::vector<std::string>& colors() const { return _styles.colors; }
     const std::vector<std::string>& patternFillBackgrounds() const { return _styles.patternFillBackgrounds; }
-    const std::vector<CellStyle>& cellStyles() const { return _styles.cellStyles; }
+    const CellStyles& cellStyles() const { return *_styles.cellStyles; }
     const std::vector<KeptText>& sharedStrings() const { return _sharedStrings; }
 
 private:

@@ -56,9 +56,9 @@ struct SharedStringsReading {
             return;
         }
         if (name == "si") {
-            if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting))
+            if (openSi.size() >= static_cast<std::size_t>(limits::kMaxSharedStringNesting.value))
                 throw limitError(messages::limitExceeded(messages::kSharedStringNesting,
-                                                         limits::kMaxSharedStringNesting, "levels in " + path),
+                                                         limits::kMaxSharedStringNesting.value, "levels in " + path),
                                  limits::kMaxSharedStringNesting,
                                  static_cast<std::int64_t>(openSi.size()) + 1, path);
             budget.addSharedString(path);

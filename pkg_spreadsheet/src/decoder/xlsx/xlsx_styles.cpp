@@ -178,7 +178,7 @@ XlsxStyles XlsxStyles::read(xml::PullReader* reader) {
             c = kWhite;
         }
         if (core::StringExtension::isInteger(c)) c = kWhite;
-        styles.cellStyles.push_back(CellStyle{kBlack, std::move(c)});
+        styles.cellStyles->add(CellStyle{kBlack, std::move(c)});
     }
     return styles;
 }

@@ -21,8 +21,8 @@ struct XlsxStyles {
     // The background of every "patternFill" at any depth, in the order they begin: its
     // "patternType" when it has no child node at all, else one entry per direct "bgColor".
     std::vector<std::string> patternFillBackgrounds;
-    // The colours of each cell format, when the part has a "cellStyleXfs".
-    std::vector<CellStyle> cellStyles;
+    // The colours of each cell format, when the part has a "cellStyleXfs"; shared with the rows.
+    std::shared_ptr<CellStyles> cellStyles = std::make_shared<CellStyles>();
 
     // The tables of a styles part; `reader` null when the workbook has none (then only the
     // default palette). The part is read to its end before a table is built, so a part that is

@@ -167,8 +167,8 @@ struct WorksheetReading {
 
     std::int64_t rowNumberOf(std::optional<std::string_view> r) const {
         const std::int64_t n = core::parseInt(required(r, "r", "row"));
-        if (n > limits::kMaxRows)
-            throw limitError(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows), limits::kMaxRows, n,
+        if (n > limits::kMaxRows.value)
+            throw limitError(messages::rowNumberBeyondLimit(n, path, limits::kMaxRows.value), limits::kMaxRows, n,
                              path);
         return n;
     }
@@ -177,8 +177,8 @@ struct WorksheetReading {
     std::int64_t parseRow(std::optional<std::string_view> r) {
         const std::int64_t n = rowNumberOf(r);
         // Rows are counted as they are appended, whatever their numbers say.
-        if (extent.rowsAppended >= limits::kMaxRows)
-            throw limitError(messages::rowsExceedLimit(path, limits::kMaxRows,
+        if (extent.rowsAppended >= limits::kMaxRows.value)
+            throw limitError(messages::rowsExceedLimit(path, limits::kMaxRows.value,
                                                        static_cast<std::size_t>(extent.rowsAppended) + 1, n),
                              limits::kMaxRows, extent.rowsAppended + 1, path);
         if (!isEmptyRow(values)) {
@@ -199,8 +199,8 @@ struct WorksheetReading {
     std::int64_t columnOf(const XlsxCell& c) const {
         const std::string_view ref = required(c.r, "r", "c");
         const std::int64_t column = referenceColumn(ref);
-        if (column > limits::kMaxColumns)
-            throw limitError(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns), limits::kMaxColumns,
+        if (column > limits::kMaxColumns.value)
+            throw limitError(messages::cellReferenceBeyondLimit(ref, path, limits::kMaxColumns.value), limits::kMaxColumns,
                              column, path);
         return column;
     }
@@ -219,8 +219,8 @@ struct WorksheetReading {
         // them) reads as an empty cell, as does a cell whose value element is there but empty.
         if (!c.hasChildNodes || (c.hasFormula && !c.hasValueElement) || XlsxCellValues::holdsNoValue(c)) return k;
         // Cells are counted as they are appended, whatever their references say.
-        if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns)
-            throw limitError(messages::rowCellsExceedLimit(path, limits::kMaxColumns, values.size() + 1, *c.r),
+        if (static_cast<std::int64_t>(values.size()) >= limits::kMaxColumns.value)
+            throw limitError(messages::rowCellsExceedLimit(path, limits::kMaxColumns.value, values.size() + 1, *c.r),
                              limits::kMaxColumns, static_cast<std::int64_t>(values.size()) + 1, path);
         budget.addCells(1, path, path);
 
