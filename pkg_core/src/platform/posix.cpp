@@ -18,6 +18,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #if defined(__APPLE__)
 #include <climits>
@@ -291,6 +294,22 @@ std::string temporaryFolder() {
 }
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+#if defined(__GLIBC__)
+void keepFreedMemoryForTheRun() {
+    // One arena: the reading and the converting thread hand rows to each other, and a second
+    // arena would grow fresh pages for what the first already holds freed.
+    ::mallopt(M_ARENA_MAX, 1);
+    // Never shrink the heap mid-run (the default gives back anything above 128 KiB at its top).
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Blocks up to 32 MiB (glibc's largest setting) from the heap, where freed ones are reused;
+    // larger ones, a sheet's growing cell vectors, stay mapped on their own so that the old
+    // block goes back when a vector moves, which keeps the peak where it was.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+#else
+void keepFreedMemoryForTheRun() {}
+#endif
 
 #if defined(__linux__) && defined(__GLIBC__)
 // glibc's allocator asks for transparent huge pages only when GLIBC_TUNABLES says so, and reads
