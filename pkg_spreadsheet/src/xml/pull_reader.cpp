@@ -305,18 +305,17 @@ char* PullReader::_markupEnd(char* s) {
         return s;
     }
     if (!isStartSymbol(c)) return s;
-    char quote = 0;
-    for (char* q = s + 1; q < _end; ++q) {
-        const char ch = *q;
-        if (quote != 0) {
-            if (ch == quote) quote = 0;
-        } else if (ch == '"' || ch == '\'') {
-            quote = ch;
-        } else if (ch == '>') {
-            return q;
-        }
+    // A start tag ends at the first ">" outside quotes: skip to the next ">" or quote eight bytes
+    // at a time, and over a quoted value to its closing quote.
+    const auto size = static_cast<std::size_t>(_end - s);
+    for (std::size_t at = 1;;) {
+        at = bytescan::findAny3(s, at, size, '>', '"', '\'');
+        if (at == size) return nullptr;
+        if (s[at] == '>') return s + at;
+        at = bytescan::findByte(s, at + 1, size, static_cast<unsigned char>(s[at]));
+        if (at == size) return nullptr;
+        ++at;
     }
-    return nullptr;
 }
 
 PullReader::Token PullReader::next() {
