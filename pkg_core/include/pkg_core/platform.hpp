@@ -116,9 +116,8 @@ bool standardOutputIsTerminal();
 
 // For a process that converts once and ends (the command-line tool), set before any thread
 // starts: freed memory stays with the allocator for the next allocation instead of going back
-// to the system mid-run, and every thread allocates from one arena, so that what the converting
-// thread frees the reading thread reuses. Otherwise the kernel spends a large share of the run
-// zeroing fresh pages. glibc only; elsewhere nothing.
+// to the system mid-run, where the kernel would zero it again when it is asked for anew.
+// glibc only; elsewhere nothing.
 void keepFreedMemoryForTheRun();
 
 // Linux with glibc: starts the program once more so that glibc's allocator uses transparent

@@ -297,9 +297,8 @@ bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
 #if defined(__GLIBC__)
 void keepFreedMemoryForTheRun() {
-    // One arena: the reading and the converting thread hand rows to each other, and a second
-    // arena would grow fresh pages for what the first already holds freed.
-    ::mallopt(M_ARENA_MAX, 1);
+    // Each thread keeps its own arena: one shared arena saved the converting thread's fresh pages
+    // at 100,000 rows but cost more in the kernel than it saved at a million.
     // Never shrink the heap mid-run (the default gives back anything above 128 KiB at its top).
     ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // Blocks up to 32 MiB (glibc's largest setting) from the heap, where freed ones are reused;
