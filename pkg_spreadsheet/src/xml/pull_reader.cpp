@@ -377,13 +377,17 @@ std::optional<PullReader::Token> PullReader::_textUpToMarkup() {
 // document type declaration. Nothing when more text must be read first, or for markup that
 // gives no token.
 std::optional<PullReader::Token> PullReader::_markup() {
+    // Decoded texts never outgrow what they were decoded from, all of which lies in the text
+    // read so far (the XML declaration's values are looked for up to its end, even past "?>").
+    if (const auto length = static_cast<std::size_t>(_end - _p); _scratch.size() < length) _scratch.resize(length);
+    if (isStartSymbol(_p[1])) {
+        if (char* tagEnd = _plainStartTag(_p + 1)) return _openElement(_p + 1, tagEnd + 1);
+    } else if (_p[1] == '/' && _plainEndTag(_p + 2)) {
+        return Token::EndElement;
+    }
     char* tokenEnd = _markupEnd(_p);
     if (tokenEnd == nullptr && _refill()) return std::nullopt;
     if (tokenEnd != nullptr) _checkTokenSize(_p, tokenEnd);
-    // Decoded texts never outgrow what they were decoded from, all of which lies in the text
-    // read so far (the XML declaration's values are looked for up to its end, even past "?>").
-    const auto length = static_cast<std::size_t>(_end - _p);
-    if (_scratch.size() < length) _scratch.resize(length);
     char* s = _p + 1;
     const char c = *s;
     if (isStartSymbol(c)) return _startElement(s);
@@ -450,6 +454,51 @@ char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing)
     }
 }
 
+// The start tag at `s` (its name) read in one pass when it has the plain shape nearly every tag
+// of a workbook has: a name, attributes written `name="value"` (or with single quotes) without
+// references, apart by white space, then ">" or "/>", all in the text read so far, within every
+// limit. Sets the name, the attributes and whether it closes itself, and returns its ">"; null
+// for anything else, which the general path then reads (and fails) exactly as before: nothing
+// is accepted here that it would refuse, and no error is raised here before one it would raise
+// first. The text read ends in a '\0' that no name, space or value passes.
+char* PullReader::_plainStartTag(char* s) {
+    char* const tagStart = s - 1;
+    char* name = s;
+    while (isSymbol(*s)) ++s;
+    _name = std::string_view(name, static_cast<std::size_t>(s - name));
+    _attributes.clear();
+    _pendingEnd = false;
+    for (;;) {
+        const char ch = *s;
+        if (ch == '>' || (ch == '/' && s[1] == '>')) {
+            if (ch == '/') {
+                _pendingEnd = true;
+                ++s;
+            }
+            if (static_cast<std::size_t>(s - tagStart) > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
+                return nullptr;
+            return s;
+        }
+        if (!isSpace(ch)) return nullptr;
+        s = skipSpace(s);
+        if (!isStartSymbol(*s)) continue;  // ">", "/>" or a fault, told above
+        char* attributeName = s;
+        while (isSymbol(*s)) ++s;
+        char* nameEnd = s;
+        if (*s != '=' || (s[1] != '"' && s[1] != '\'') ||
+            _attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes))
+            return nullptr;
+        const char quote = s[1];
+        char* value = s + 2;
+        const std::size_t close = bytescan::findEither(value, 0, static_cast<std::size_t>(_end - value),
+                                                       static_cast<unsigned char>(quote), '&');
+        if (value[close] != quote) return nullptr;  // a reference, or the end of the text read
+        _attributes.emplace_back(std::string_view(attributeName, static_cast<std::size_t>(nameEnd - attributeName)),
+                                 std::string_view(value, close));
+        s = value + close + 1;
+    }
+}
+
 PullReader::Token PullReader::_startElement(char* s) {
     char* name = s;
     while (isSymbol(*s)) ++s;
@@ -468,6 +517,13 @@ PullReader::Token PullReader::_startElement(char* s) {
     } else {
         _fail(messages::kXmlBadStartElement, s);
     }
+    _pendingEnd = selfClosing;
+    return _openElement(name, s);
+}
+
+// The element whose name starts at `name` (its tag read up to `next`) opens.
+PullReader::Token PullReader::_openElement(char* name, char* next) {
+    char* s = next;
     if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth))
         throw limitError(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth,
                                                  "levels, on line " + std::to_string(_line(name - 1)) +
@@ -482,8 +538,25 @@ PullReader::Token PullReader::_startElement(char* s) {
     }
     _stack.push_back(_openNames.size());
     _openNames.append(_name);
-    _pendingEnd = selfClosing;
     return Token::StartElement;
+}
+
+// The end tag at `s` (its name) when it closes the open element and its ">" lies in the text
+// read so far, within the token limit: the element ends. False for anything else, which the
+// general path reads (and fails) as before.
+bool PullReader::_plainEndTag(char* s) {
+    if (_stack.empty()) return false;
+    const std::size_t start = _stack.back();
+    const std::string_view open(_openNames.data() + start, _openNames.size() - start);
+    if (static_cast<std::size_t>(_end - s) <= open.size() || std::memcmp(s, open.data(), open.size()) != 0) return false;
+    char* gt = skipSpace(s + open.size());  // a longer name stops at its next letter
+    if (*gt != '>' || static_cast<std::size_t>(gt - (s - 2)) > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
+        return false;
+    _p = gt + 1;
+    _name = open;
+    _namesKeep = start;
+    _stack.pop_back();
+    return true;
 }
 
 PullReader::Token PullReader::_endElement(char* s) {

@@ -82,7 +82,10 @@ private:
     char* _markupEnd(char* s);
     std::string_view _decode(char* begin, char* end);
     char* _parseAttributes(char* s, bool declaration, bool& selfClosing);
+    char* _plainStartTag(char* s);
     Token _startElement(char* s);
+    Token _openElement(char* name, char* next);
+    bool _plainEndTag(char* s);
     Token _endElement(char* s);
     bool _processingInstruction(char* s);  // true when a node for the caller was made
     bool _exclamation(char* s, Token& token);
