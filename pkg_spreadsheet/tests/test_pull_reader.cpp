@@ -137,8 +137,32 @@ TEST(SameAsDomGenerated, RandomTexts) {
     EXPECT_GT(accepted, 3000);
 }
 
+// Tokens as tokenText gives them, taking every "v" child that textElement takes in one step.
+std::string tokenTextTakingTextElements(PullReader& reader) {
+    std::string out;
+    for (;;) {
+        const PullReader::Token token = reader.next();
+        if (token != PullReader::Token::StartElement) {
+            if (token == PullReader::Token::End) return out;
+            if (token == PullReader::Token::EndElement) out += "</" + std::string(reader.name()) + ">";
+            else if (token == PullReader::Token::Text) out += "T[" + std::string(reader.text()) + "]";
+            else if (token == PullReader::Token::Cdata) out += "C[" + std::string(reader.text()) + "]";
+            else out += "O";
+            continue;
+        }
+        out += "<" + std::string(reader.name());
+        for (const auto& [name, value] : reader.attributes()) out += " " + std::string(name) + "=[" + std::string(value) + "]";
+        out += ">";
+        const std::size_t depth = reader.depth();
+        if (const auto text = reader.textElement("v")) {
+            out += "<v>T[" + std::string(*text) + "]</v>";
+            if (reader.depth() != depth) out += "(depth changed)";
+        }
+    }
+}
+
 // The same text read in pieces of `piece` bytes: tokens, or the error's message.
-std::string viaReaderInPieces(const std::string& text, std::size_t piece) {
+std::string viaReaderInPieces(const std::string& text, std::size_t piece, bool takeTextElements = false) {
     try {
         PullReader reader(
             [&text, piece, pos = std::size_t{0}](char* out, std::size_t capacity) mutable {
@@ -148,7 +172,7 @@ std::string viaReaderInPieces(const std::string& text, std::size_t piece) {
                 return take;
             },
             "part");
-        return testsupport::tokenText(reader);
+        return takeTextElements ? tokenTextTakingTextElements(reader) : testsupport::tokenText(reader);
     } catch (const core::FormatError& error) {
         return "error: " + error.message();
     }
@@ -157,13 +181,16 @@ std::string viaReaderInPieces(const std::string& text, std::size_t piece) {
 }  // namespace
 
 // However the text arrives, a tag cut anywhere reads as it does whole, and a malformed one fails
-// with the same message and line: workbook-shaped tags, their near misses and the pieces above.
+// with the same message and line: workbook-shaped tags, their near misses and the pieces above;
+// likewise when the "v" children are taken in one step where they can be.
 TEST(SameAsWhole, TextsInPiecesOfEverySize) {
     const std::vector<std::string> pieces = {
         "<c r=\"A1\" s=\"2\" t=\"s\">", "<v>", "12", "</v>", "</c>", "</c >", "</cc>", "</c\n>", "<c/>", "<c r='B2'/>",
         "<d a=\"x\"b=\"y\">", "<d a = \"x\">", "<d a=\"&amp;\" b='&#65;'>", "<d a=\"&#0;\">", "<d a=\"<\">",
         "<row r=\"1\" spans=\"1:14\">", "</row>", "<x:c x:r=\"A1\">", "</x:c>", "<e\n\tf='1'\r\n/>", "<e f=\"1\"/ >",
-        "<e f=1>", "<e f=\"1>", "<e/", "\xc3\xa9", "\xFF", "&lt;", "<!-- c -->", "<![CDATA[<c>]]>", "<?pi x?>", " ", "\n"};
+        "<e f=1>", "<e f=\"1>", "<e/", "\xc3\xa9", "\xFF", "&lt;", "<!-- c -->", "<![CDATA[<c>]]>", "<?pi x?>", " ", "\n",
+        "<v>12</v>", "<v></v>", "<v>&amp;</v>", "<v>a<b/></v>", "<v a='1'>x</v>", "<v>x</v >", "<vv>x</vv>", "<v>x</w>",
+        "<v>\r\n</v>", "<v>x</v>y", "<v/>"};
     std::mt19937 random(99);
     int failures = 0;
     for (int i = 0; i < 3000 && failures < 10; ++i) {
@@ -172,8 +199,9 @@ TEST(SameAsWhole, TextsInPiecesOfEverySize) {
         for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
         text = "<r>" + text + "</r>";
         const std::string whole = viaReaderInPieces(text, text.size());
-        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
-            const std::string cut = viaReaderInPieces(text, piece);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, text.size()}) {
+            // Elements taken by textElement read as the tokens they stand for.
+            const std::string cut = viaReaderInPieces(text, piece, piece != 2);
             if (cut != whole) {
                 ++failures;
                 ADD_FAILURE() << "text: " << testing::PrintToString(text) << " in pieces of " << piece

@@ -541,6 +541,25 @@ PullReader::Token PullReader::_openElement(char* name, char* next) {
     return Token::StartElement;
 }
 
+std::optional<std::string_view> PullReader::textElement(std::string_view name) {
+    if (_pendingEnd || _stack.empty() || _stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth)) return std::nullopt;
+    char* s = _p;
+    const auto left = static_cast<std::size_t>(_end - s);
+    // "<" name ">" TEXT "</" name ">": the tags alone take 2 * name + 5 bytes.
+    if (left < 2 * name.size() + 6 || s[0] != '<' || std::memcmp(s + 1, name.data(), name.size()) != 0 ||
+        s[1 + name.size()] != '>')
+        return std::nullopt;
+    char* const text = s + name.size() + 2;
+    const std::size_t lt = bytescan::findEither(text, 0, static_cast<std::size_t>(_end - text), '<', '&');
+    char* const close = text + lt;
+    if (lt == 0 || *close != '<' || static_cast<std::size_t>(_end - close) < name.size() + 3 || close[1] != '/' ||
+        std::memcmp(close + 2, name.data(), name.size()) != 0 || close[2 + name.size()] != '>' ||
+        lt > static_cast<std::size_t>(limits::kMaxXmlTokenBytes))
+        return std::nullopt;
+    _p = close + name.size() + 3;
+    return std::string_view(text, lt);
+}
+
 // The end tag at `s` (its name) when it closes the open element and its ">" lies in the text
 // read so far, within the token limit: the element ends. False for anything else, which the
 // general path reads (and fails) as before.
