@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for SECONDS, one at a time,
 # then prints per target: executions, exec/s, coverage, corpus size and findings.
 #   fuzz/run.sh SECONDS [TARGET...]      (default: all targets)
-# Environment: BUILD_DIR (default build-fuzz), JOBS (default 2), NO_BUILD=1 to skip the build.
+# Environment: BUILD_DIR (default build-fuzz), JOBS (default 2), NO_BUILD=1 to skip the build,
+# INFLATE=zlib for the targets to inflate with zlib where ISA-L is installed (BUILD_DIR apart).
 # Findings are written to $BUILD_DIR/fuzz-out/<target>/artifacts/; the growing corpus to
 # $BUILD_DIR/fuzz-out/<target>/corpus/ (the seeds under fuzz/seeds/ stay unchanged).
 set -euo pipefail
@@ -26,7 +27,8 @@ declare -A EXTRA=([fuzz_csv_rows]="-len_control=0 -max_len=65536")
 if [ -z "${NO_BUILD:-}" ]; then
   "$ROOT/scripts/deps.sh" --fuzz
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBRIEFING_BUILD_FUZZERS=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_TESTS=OFF -DBRIEFING_BUILD_BENCH=OFF >/dev/null
+    -DBRIEFING_BUILD_FUZZERS=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_TESTS=OFF -DBRIEFING_BUILD_BENCH=OFF \
+    -DBRIEFING_INFLATE="${INFLATE:-auto}" >/dev/null
   cmake --build "$BUILD_DIR" -j"$JOBS" --target "${TARGETS[@]}"
 fi
 

@@ -5,13 +5,13 @@ set -euo pipefail
 if [ "$(uname -s)" = Darwin ]; then
   # macOS: the same libraries from Homebrew; the compiler and libc++ come with Xcode's command
   # line tools. Not yet tried on a Mac.
-  brew install cmake ninja pkg-config googletest google-benchmark qt pugixml libzip openssl spdlog \
+  brew install cmake ninja pkg-config googletest google-benchmark qt pugixml libzip openssl isa-l spdlog \
     fmt fast_float nlohmann-json cli11 node
   exit 0
 fi
 # clang and libc++ build the libraries and the tool a second time, as a Mac's toolchain would.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev libgl-dev libpugixml-dev libzip-dev zlib1g-dev libssl-dev libspdlog-dev
+  qt6-base-dev libgl-dev libpugixml-dev libzip-dev zlib1g-dev libssl-dev libisal-dev libspdlog-dev
   libfmt-dev libfast-float-dev nlohmann-json3-dev libcli11-dev nodejs xvfb xauth qt6-translations-l10n
   clang libc++-dev libc++abi-dev ccache)
 if [ "${1:-}" = "--fuzz" ]; then

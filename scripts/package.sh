@@ -46,6 +46,12 @@ rm -f "$build"/briefing-generator_*.deb
 deb=$(ls "$build"/briefing-generator_"$version"_*.deb)
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
 dpkg-deb --field "$deb" Depends | sed 's/^/depends: /'
+# Entries are inflated with ISA-L where the build found it: dpkg-shlibdeps reads libisal2 off the
+# binaries then, and a package without it would not start on a machine that lacks it.
+if objdump -p "$build/app/briefing" | grep -q 'NEEDED *libisal' && ! dpkg-deb --field "$deb" Depends | grep -q libisal; then
+  echo "error: the tool links ISA-L but the package does not depend on it" >&2
+  exit 1
+fi
 # The desktop entry offers the window for spreadsheets ("Open with", a drop on the launcher).
 entry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/nl.plimo.briefing-generator.desktop)
 grep -q '^Exec=briefing-generator %F$' <<<"$entry" || { echo "error: the desktop entry's Exec takes no files" >&2; exit 1; }

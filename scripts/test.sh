@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then builds the libraries and the `briefing` tool once
-# more with clang and libc++ (the standard library of macOS) and runs their tests; then runs every
+# more with clang and libc++ (the standard library of macOS) and zlib's inflate and runs their tests; then runs every
 # test again, the window's included, under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # the libraries' and the tool's tests under ThreadSanitizer.
 # LIBCXX=0 skips the libc++ build, SANITIZE=0 the AddressSanitizer run, THREADS=0 the
@@ -19,8 +19,9 @@ build="${BUILD_DIR:-$root/build}"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)")
 if [ "${LIBCXX:-1}" != 0 ]; then
   # No window here: Debian's Qt is built for libstdc++.
+  # It also inflates with zlib, the fallback where ISA-L is missing, so that path stays tested.
   CC=clang CXX=clang++ BUILD_DIR="$build-libcxx" "$root/scripts/build.sh" \
-    -DBRIEFING_LIBCXX=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_BENCH=OFF
+    -DBRIEFING_LIBCXX=ON -DBRIEFING_BUILD_APP=OFF -DBRIEFING_BUILD_BENCH=OFF -DBRIEFING_INFLATE=zlib
   (cd "$build-libcxx" && ctest --output-on-failure --parallel "$(nproc)")
 fi
 if [ "${SANITIZE:-1}" != 0 ]; then

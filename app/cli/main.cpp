@@ -241,9 +241,11 @@ int reportError(const std::string& kind, const std::string& message) {
     return kExitError;
 }
 
-// Large pages, signal handlers and stdout's buffer, set before anything is read or printed.
+// Large pages, the allocator, signal handlers and stdout's buffer, set before anything is read
+// or printed.
 void prepareProcess(char** argv) {
     core::platform::restartWithLargePages(argv);
+    core::platform::keepFreedMemoryForTheRun();
     core::platform::installSignalHandlers();
     // stdout's buffer up front, with the mode stdio would pick: taken from the heap only at the
     // first message, after a large sheet was freed, it made the allocator first merge every

@@ -31,6 +31,8 @@ TEST(ByteScan, AgreesWithAByteLoop) {
                   naive(s, from, [](unsigned char c) { return c == '\r' || c == '\n'; }));
         ASSERT_EQ(bs::findEither(s.data(), from, s.size(), ',', '"'),
                   naive(s, from, [](unsigned char c) { return c == ',' || c == '"'; }));
+        ASSERT_EQ(bs::findByte(s.data(), from, s.size(), '"'), naive(s, from, [](unsigned char c) { return c == '"'; }));
+        ASSERT_EQ(bs::findByte(s.data(), from, s.size(), 0xFF), naive(s, from, [](unsigned char c) { return c == 0xFF; }));
         ASSERT_EQ(bs::findAny3(s.data(), from, s.size(), '\r', '\n', '\t'),
                   naive(s, from, [](unsigned char c) { return c == '\r' || c == '\n' || c == '\t'; }));
         ASSERT_EQ(bs::findEither(s.data(), from, s.size(), 0x00, 0xFF),

@@ -115,7 +115,8 @@ TEST(SameAsDomGenerated, RandomTexts) {
         "<a>", "</a>", "<b>", "</b>", "<a/>", "<b x='1'>", "<c y=\"&amp;\"/>", " z='2'", "<c", ">", "/>", "/", "=", "\"", "'",
         "&amp;", "&lt;", "&#x41;", "&#65;", "&#;", "&#x;", "&bogus;", "&", "&#0;", "&#x1F600;", "<!--", "-->", "--", "<![CDATA[",
         "]]>", "]", "<?pi", "<?xml", "?>", "?", "<!DOCTYPE r>", "<!", " ", "\n", "\r\n", "\t", "text", "x", "<", "-", "[",
-        "\xc3\xa9", "<row r=\"1\">", "</row>", "<c r=\"A1\"><v>1</v></c>", "<v>", "</v>", "<t>", "</t>"};
+        "\xc3\xa9", "<row r=\"1\">", "</row>", "<c r=\"A1\"><v>1</v></c>", "<v>", "</v>", "<t>", "</t>", "</a >", "</aa>",
+        "<c r=\"A1\" s='2'/>", "<c r=\"A1\"s=\"2\">", "<c r = \"A1\">", "<c r=\"&#65;\">"};
     std::mt19937 random(1234);
     int failures = 0;
     int accepted = 0;
@@ -136,7 +137,79 @@ TEST(SameAsDomGenerated, RandomTexts) {
     EXPECT_GT(accepted, 3000);
 }
 
+// Tokens as tokenText gives them, taking every "v" child that textElement takes in one step.
+std::string tokenTextTakingTextElements(PullReader& reader) {
+    std::string out;
+    for (;;) {
+        const PullReader::Token token = reader.next();
+        if (token != PullReader::Token::StartElement) {
+            if (token == PullReader::Token::End) return out;
+            if (token == PullReader::Token::EndElement) out += "</" + std::string(reader.name()) + ">";
+            else if (token == PullReader::Token::Text) out += "T[" + std::string(reader.text()) + "]";
+            else if (token == PullReader::Token::Cdata) out += "C[" + std::string(reader.text()) + "]";
+            else out += "O";
+            continue;
+        }
+        out += "<" + std::string(reader.name());
+        for (const auto& [name, value] : reader.attributes()) out += " " + std::string(name) + "=[" + std::string(value) + "]";
+        out += ">";
+        const std::size_t depth = reader.depth();
+        if (const auto text = reader.textElement("v")) {
+            out += "<v>T[" + std::string(*text) + "]</v>";
+            if (reader.depth() != depth) out += "(depth changed)";
+        }
+    }
+}
+
+// The same text read in pieces of `piece` bytes: tokens, or the error's message.
+std::string viaReaderInPieces(const std::string& text, std::size_t piece, bool takeTextElements = false) {
+    try {
+        PullReader reader(
+            [&text, piece, pos = std::size_t{0}](char* out, std::size_t capacity) mutable {
+                const std::size_t take = std::min({capacity, text.size() - pos, piece});
+                text.copy(out, take, pos);
+                pos += take;
+                return take;
+            },
+            "part");
+        return takeTextElements ? tokenTextTakingTextElements(reader) : testsupport::tokenText(reader);
+    } catch (const core::FormatError& error) {
+        return "error: " + error.message();
+    }
+}
+
 }  // namespace
+
+// However the text arrives, a tag cut anywhere reads as it does whole, and a malformed one fails
+// with the same message and line: workbook-shaped tags, their near misses and the pieces above;
+// likewise when the "v" children are taken in one step where they can be.
+TEST(SameAsWhole, TextsInPiecesOfEverySize) {
+    const std::vector<std::string> pieces = {
+        "<c r=\"A1\" s=\"2\" t=\"s\">", "<v>", "12", "</v>", "</c>", "</c >", "</cc>", "</c\n>", "<c/>", "<c r='B2'/>",
+        "<d a=\"x\"b=\"y\">", "<d a = \"x\">", "<d a=\"&amp;\" b='&#65;'>", "<d a=\"&#0;\">", "<d a=\"<\">",
+        "<row r=\"1\" spans=\"1:14\">", "</row>", "<x:c x:r=\"A1\">", "</x:c>", "<e\n\tf='1'\r\n/>", "<e f=\"1\"/ >",
+        "<e f=1>", "<e f=\"1>", "<e/", "\xc3\xa9", "\xFF", "&lt;", "<!-- c -->", "<![CDATA[<c>]]>", "<?pi x?>", " ", "\n",
+        "<v>12</v>", "<v></v>", "<v>&amp;</v>", "<v>a<b/></v>", "<v a='1'>x</v>", "<v>x</v >", "<vv>x</vv>", "<v>x</w>",
+        "<v>\r\n</v>", "<v>x</v>y", "<v/>"};
+    std::mt19937 random(99);
+    int failures = 0;
+    for (int i = 0; i < 3000 && failures < 10; ++i) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+        text = "<r>" + text + "</r>";
+        const std::string whole = viaReaderInPieces(text, text.size());
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, text.size()}) {
+            // Elements taken by textElement read as the tokens they stand for.
+            const std::string cut = viaReaderInPieces(text, piece, piece != 2);
+            if (cut != whole) {
+                ++failures;
+                ADD_FAILURE() << "text: " << testing::PrintToString(text) << " in pieces of " << piece
+                              << "\n whole: " << whole << "\n cut:   " << cut;
+            }
+        }
+    }
+}
 
 // An error names the part and the line where the text stops being XML, after CR LF and a lone CR
 // became line feeds, and carries them beside the message; also when the reader has let the

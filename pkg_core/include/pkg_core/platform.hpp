@@ -127,6 +127,12 @@ std::optional<std::string> userFolder(UserFolder folder, const std::string& home
 // Whether standard output goes to a terminal.
 bool standardOutputIsTerminal();
 
+// For a process that converts once and ends (the command-line tool), set before any thread
+// starts: freed memory stays with the allocator for the next allocation instead of going back
+// to the system mid-run, where the kernel would zero it again when it is asked for anew.
+// glibc only; elsewhere nothing.
+void keepFreedMemoryForTheRun();
+
 // Linux with glibc: starts the program once more so that glibc's allocator uses transparent
 // huge pages (settable only at start-up). Returns when it did not restart: also under a cap on
 // the address space or the data, where the allocator's larger steps would use the cap up.

@@ -19,6 +19,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #if defined(__APPLE__)
 #include <climits>
@@ -418,6 +421,21 @@ std::optional<std::string> userFolder(UserFolder folder, const std::string& home
 #endif
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+#if defined(__GLIBC__)
+void keepFreedMemoryForTheRun() {
+    // Each thread keeps its own arena: one shared arena saved the converting thread's fresh pages
+    // at 100,000 rows but cost more in the kernel than it saved at a million.
+    // Never shrink the heap mid-run (the default gives back anything above 128 KiB at its top).
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Blocks up to 32 MiB (glibc's largest setting) from the heap, where freed ones are reused;
+    // larger ones, a sheet's growing cell vectors, stay mapped on their own so that the old
+    // block goes back when a vector moves, which keeps the peak where it was.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+#else
+void keepFreedMemoryForTheRun() {}
+#endif
 
 #if defined(__linux__) && defined(__GLIBC__)
 // glibc's allocator asks for transparent huge pages only when GLIBC_TUNABLES says so, and reads

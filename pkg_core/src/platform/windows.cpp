@@ -454,6 +454,7 @@ bool standardOutputIsTerminal() {
     return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+void keepFreedMemoryForTheRun() {}
 void restartWithLargePages(char**) {}
 
 }  // namespace core::platform

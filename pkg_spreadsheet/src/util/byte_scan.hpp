@@ -1,6 +1,6 @@
 #pragma once
 // Byte searches eight bytes at a time, for the hot loops of delimited-text loading (line splitting,
-// cell runs, the sheet's scan for line breaks and tabs). Each returns the position of the first
+// cell runs, the sheet's scan for line breaks and tabs) and of the XML reader (where a tag ends). Each returns the position of the first
 // matching byte at or after `from`, or `size` when there is none.
 #include <bit>
 #include <cstdint>
@@ -27,6 +27,18 @@ inline std::uint64_t equalBytes(std::uint64_t word, unsigned char byte) {
 
 inline std::size_t firstFlagged(std::uint64_t flags) {
     return static_cast<std::size_t>(std::countr_zero(flags)) / 8;  // little-endian byte order
+}
+
+// First byte equal to a: for the short runs where calling memchr costs more than the search.
+inline std::size_t findByte(const char* data, std::size_t from, std::size_t size, unsigned char a) {
+    std::size_t p = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; p + 8 <= size; p += 8)
+            if (const std::uint64_t flags = equalBytes(load(data + p), a); flags != 0) return p + firstFlagged(flags);
+    }
+    for (; p < size; ++p)
+        if (static_cast<unsigned char>(data[p]) == a) return p;
+    return size;
 }
 
 // First byte equal to a or b.

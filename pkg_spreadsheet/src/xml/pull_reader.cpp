@@ -305,18 +305,17 @@ char* PullReader::_markupEnd(char* s) {
         return s;
     }
     if (!isStartSymbol(c)) return s;
-    char quote = 0;
-    for (char* q = s + 1; q < _end; ++q) {
-        const char ch = *q;
-        if (quote != 0) {
-            if (ch == quote) quote = 0;
-        } else if (ch == '"' || ch == '\'') {
-            quote = ch;
-        } else if (ch == '>') {
-            return q;
-        }
+    // A start tag ends at the first ">" outside quotes: skip to the next ">" or quote eight bytes
+    // at a time, and over a quoted value to its closing quote.
+    const auto size = static_cast<std::size_t>(_end - s);
+    for (std::size_t at = 1;;) {
+        at = bytescan::findAny3(s, at, size, '>', '"', '\'');
+        if (at == size) return nullptr;
+        if (s[at] == '>') return s + at;
+        at = bytescan::findByte(s, at + 1, size, static_cast<unsigned char>(s[at]));
+        if (at == size) return nullptr;
+        ++at;
     }
-    return nullptr;
 }
 
 PullReader::Token PullReader::next() {
@@ -378,13 +377,17 @@ std::optional<PullReader::Token> PullReader::_textUpToMarkup() {
 // document type declaration. Nothing when more text must be read first, or for markup that
 // gives no token.
 std::optional<PullReader::Token> PullReader::_markup() {
+    // Decoded texts never outgrow what they were decoded from, all of which lies in the text
+    // read so far (the XML declaration's values are looked for up to its end, even past "?>").
+    if (const auto length = static_cast<std::size_t>(_end - _p); _scratch.size() < length) _scratch.resize(length);
+    if (isStartSymbol(_p[1])) {
+        if (char* tagEnd = _plainStartTag(_p + 1)) return _openElement(_p + 1, tagEnd + 1);
+    } else if (_p[1] == '/' && _plainEndTag(_p + 2)) {
+        return Token::EndElement;
+    }
     char* tokenEnd = _markupEnd(_p);
     if (tokenEnd == nullptr && _refill()) return std::nullopt;
     if (tokenEnd != nullptr) _checkTokenSize(_p, tokenEnd);
-    // Decoded texts never outgrow what they were decoded from, all of which lies in the text
-    // read so far (the XML declaration's values are looked for up to its end, even past "?>").
-    const auto length = static_cast<std::size_t>(_end - _p);
-    if (_scratch.size() < length) _scratch.resize(length);
     char* s = _p + 1;
     const char c = *s;
     if (isStartSymbol(c)) return _startElement(s);
@@ -451,6 +454,51 @@ char* PullReader::_parseAttributes(char* s, bool declaration, bool& selfClosing)
     }
 }
 
+// The start tag at `s` (its name) read in one pass when it has the plain shape nearly every tag
+// of a workbook has: a name, attributes written `name="value"` (or with single quotes) without
+// references, apart by white space, then ">" or "/>", all in the text read so far, within every
+// limit. Sets the name, the attributes and whether it closes itself, and returns its ">"; null
+// for anything else, which the general path then reads (and fails) exactly as before: nothing
+// is accepted here that it would refuse, and no error is raised here before one it would raise
+// first. The text read ends in a '\0' that no name, space or value passes.
+char* PullReader::_plainStartTag(char* s) {
+    char* const tagStart = s - 1;
+    char* name = s;
+    while (isSymbol(*s)) ++s;
+    _name = std::string_view(name, static_cast<std::size_t>(s - name));
+    _attributes.clear();
+    _pendingEnd = false;
+    for (;;) {
+        const char ch = *s;
+        if (ch == '>' || (ch == '/' && s[1] == '>')) {
+            if (ch == '/') {
+                _pendingEnd = true;
+                ++s;
+            }
+            if (static_cast<std::size_t>(s - tagStart) > static_cast<std::size_t>(_maxTokenBytes.value))
+                return nullptr;
+            return s;
+        }
+        if (!isSpace(ch)) return nullptr;
+        s = skipSpace(s);
+        if (!isStartSymbol(*s)) continue;  // ">", "/>" or a fault, told above
+        char* attributeName = s;
+        while (isSymbol(*s)) ++s;
+        char* nameEnd = s;
+        if (*s != '=' || (s[1] != '"' && s[1] != '\'') ||
+            _attributes.size() >= static_cast<std::size_t>(limits::kMaxXmlAttributes.value))
+            return nullptr;
+        const char quote = s[1];
+        char* value = s + 2;
+        const std::size_t close = bytescan::findEither(value, 0, static_cast<std::size_t>(_end - value),
+                                                       static_cast<unsigned char>(quote), '&');
+        if (value[close] != quote) return nullptr;  // a reference, or the end of the text read
+        _attributes.emplace_back(std::string_view(attributeName, static_cast<std::size_t>(nameEnd - attributeName)),
+                                 std::string_view(value, close));
+        s = value + close + 1;
+    }
+}
+
 PullReader::Token PullReader::_startElement(char* s) {
     char* name = s;
     while (isSymbol(*s)) ++s;
@@ -469,6 +517,13 @@ PullReader::Token PullReader::_startElement(char* s) {
     } else {
         _fail(messages::kXmlBadStartElement, s);
     }
+    _pendingEnd = selfClosing;
+    return _openElement(name, s);
+}
+
+// The element whose name starts at `name` (its tag read up to `next`) opens.
+PullReader::Token PullReader::_openElement(char* name, char* next) {
+    char* s = next;
     if (_stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth.value))
         throw limitError(messages::limitExceeded(messages::kXmlDepth, limits::kMaxXmlDepth.value,
                                                  "levels, on line " + std::to_string(_line(name - 1)) +
@@ -483,8 +538,44 @@ PullReader::Token PullReader::_startElement(char* s) {
     }
     _stack.push_back(_openNames.size());
     _openNames.append(_name);
-    _pendingEnd = selfClosing;
     return Token::StartElement;
+}
+
+std::optional<std::string_view> PullReader::textElement(std::string_view name) {
+    if (_pendingEnd || _stack.empty() || _stack.size() >= static_cast<std::size_t>(limits::kMaxXmlDepth.value)) return std::nullopt;
+    char* s = _p;
+    const auto left = static_cast<std::size_t>(_end - s);
+    // "<" name ">" TEXT "</" name ">": the tags alone take 2 * name + 5 bytes.
+    if (left < 2 * name.size() + 6 || s[0] != '<' || std::memcmp(s + 1, name.data(), name.size()) != 0 ||
+        s[1 + name.size()] != '>')
+        return std::nullopt;
+    char* const text = s + name.size() + 2;
+    const std::size_t lt = bytescan::findEither(text, 0, static_cast<std::size_t>(_end - text), '<', '&');
+    char* const close = text + lt;
+    if (lt == 0 || *close != '<' || static_cast<std::size_t>(_end - close) < name.size() + 3 || close[1] != '/' ||
+        std::memcmp(close + 2, name.data(), name.size()) != 0 || close[2 + name.size()] != '>' ||
+        lt > static_cast<std::size_t>(_maxTokenBytes.value))
+        return std::nullopt;
+    _p = close + name.size() + 3;
+    return std::string_view(text, lt);
+}
+
+// The end tag at `s` (its name) when it closes the open element and its ">" lies in the text
+// read so far, within the token limit: the element ends. False for anything else, which the
+// general path reads (and fails) as before.
+bool PullReader::_plainEndTag(char* s) {
+    if (_stack.empty()) return false;
+    const std::size_t start = _stack.back();
+    const std::string_view open(_openNames.data() + start, _openNames.size() - start);
+    if (static_cast<std::size_t>(_end - s) <= open.size() || std::memcmp(s, open.data(), open.size()) != 0) return false;
+    char* gt = skipSpace(s + open.size());  // a longer name stops at its next letter
+    if (*gt != '>' || static_cast<std::size_t>(gt - (s - 2)) > static_cast<std::size_t>(_maxTokenBytes.value))
+        return false;
+    _p = gt + 1;
+    _name = open;
+    _namesKeep = start;
+    _stack.pop_back();
+    return true;
 }
 
 PullReader::Token PullReader::_endElement(char* s) {

@@ -61,6 +61,13 @@ public:
     // Open elements around the current token: after StartElement it counts the new element,
     // after EndElement it no longer counts the closed one; for text it counts the parent chain.
     std::size_t depth() const { return _stack.size(); }
+    // Right after a StartElement (not one that closes itself): when the element's first child is
+    // written exactly `<name>TEXT</name>`, no attributes, TEXT not empty and free of references
+    // and markup, whole in the text read so far, reads that child and returns TEXT. What the
+    // caller sees is what next() would have given: StartElement `name`, Text TEXT, EndElement
+    // `name`, after which the reader stands as after that EndElement. Nothing, and nothing
+    // read, for any other shape. The view lasts until the next call of next().
+    std::optional<std::string_view> textElement(std::string_view name);
     // The first attribute of the current start element with this exact name.
     std::optional<std::string_view> attribute(std::string_view name) const {
         for (const auto& [attrName, value] : _attributes)
@@ -86,7 +93,10 @@ private:
     char* _markupEnd(char* s);
     std::string_view _decode(char* begin, char* end);
     char* _parseAttributes(char* s, bool declaration, bool& selfClosing);
+    char* _plainStartTag(char* s);
     Token _startElement(char* s);
+    Token _openElement(char* name, char* next);
+    bool _plainEndTag(char* s);
     Token _endElement(char* s);
     bool _processingInstruction(char* s);  // true when a node for the caller was made
     bool _exclamation(char* s, Token& token);

@@ -31,6 +31,11 @@ public:
         for (const auto& [name, value] : reader.attributes())
             if (name.size() >= 5 && name[0] == 'x' && name[1] == 'm') _declare(name, value, reader.depth());
     }
+    // For an element at `depth` that was read without its own tokens (PullReader::textElement),
+    // so has no attributes: what startElement does for it.
+    void startElementWithoutAttributes(std::size_t depth) {
+        if (!_bindings.empty() && _bindings.back().depth >= depth) _leave(depth);
+    }
     // Call on every EndElement, with the depth of the element that ends, before name().
     void endElement(std::size_t depth) { _leave(depth + 1); }
 

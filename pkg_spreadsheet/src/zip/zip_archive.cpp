@@ -8,11 +8,11 @@
 #include <unordered_map>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include "pkg_spreadsheet/messages.hpp"
 #include "util/helper_threads.hpp"
 #include "util/limit_error.hpp"
+#include "zip/inflater.hpp"
 #include "zip/read_ahead.hpp"
 
 namespace spreadsheet {
@@ -112,9 +112,8 @@ struct ZipEntryReader::State {
     bool deflated = false;
     bool done = false;
     std::uint64_t rawLeft = 0;  // compressed bytes not yet taken from the archive
-    std::string raw;            // compressed bytes taken, not yet inflated (from rawAt)
-    z_stream stream{};
-    bool streamOpen = false;
+    std::string raw;            // compressed bytes taken, not yet inflated
+    std::unique_ptr<Inflater> inflater;  // for a deflated entry
     // When set, produce() runs on its thread and the reader takes its pieces.
     std::unique_ptr<ReadAhead> ahead;
 
@@ -124,7 +123,6 @@ struct ZipEntryReader::State {
             const std::lock_guard<std::mutex> guard(archive->libzip);
             file.reset();
         }
-        if (streamOpen) inflateEnd(&stream);
     }
 
     [[noreturn]] void fail() {
@@ -180,27 +178,23 @@ struct ZipEntryReader::State {
     }
 
     std::size_t inflateInto(char* out, std::size_t capacity, std::uint64_t& taken) {
-        constexpr std::size_t kMaxZlibChunk = 1u << 30;  // zlib counts in 32 bits
+        constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;  // the inflaters count in 32 bits
+        capacity = std::min(capacity, kMostAtOnce);
         for (;;) {
-            if (stream.avail_in == 0 && rawLeft > 0) {
+            if (inflater->inputLeft() == 0 && rawLeft > 0) {
                 raw.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kRawChunk, rawLeft)));
                 raw.resize(takeRaw(raw.data(), raw.size(), taken));
-                stream.next_in = reinterpret_cast<Bytef*>(raw.data());
-                stream.avail_in = static_cast<uInt>(raw.size());
+                inflater->input(raw.data(), raw.size());
             }
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = static_cast<uInt>(std::min(capacity, kMaxZlibChunk));
-            const uInt before = stream.avail_out;
-            const int result = ::inflate(&stream, Z_NO_FLUSH);
-            const std::size_t produced = before - stream.avail_out;
-            if (result == Z_STREAM_END) {
+            std::size_t produced = 0;
+            const Inflater::Step step = inflater->inflate(out, capacity, produced);
+            if (step == Inflater::Step::End) {
                 done = true;
                 return produced;
             }
-            if (result == Z_MEM_ERROR) throw std::bad_alloc();
-            if (result != Z_OK && result != Z_BUF_ERROR) fail();
+            if (step == Inflater::Step::Damaged) fail();
             // Out of input without the stream's end: the data was cut short.
-            if (stream.avail_in == 0 && rawLeft == 0 && stream.avail_out > 0) fail();
+            if (inflater->inputLeft() == 0 && rawLeft == 0 && produced < capacity) fail();
             if (produced > 0) return produced;
         }
     }
@@ -303,10 +297,7 @@ std::unique_ptr<ZipEntryReader> ZipArchive::_open(std::string_view path, bool ma
             state->rawLeft = stat.comp_size;
             state->deflated = stat.comp_method == kDeflated;
             state->damaged = false;
-            if (state->deflated) {
-                if (inflateInit2(&state->stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-                state->streamOpen = true;
-            }
+            if (state->deflated) state->inflater = Inflater::make();
         }
     }
     if (mayReadAhead && state->deflated && !state->damaged && stat.comp_size >= _impl->readAheadFrom) state->readAhead();

@@ -1,5 +1,6 @@
 #include "decoder/ods/ods_decoder.hpp"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,15 +80,37 @@ struct OdsDecoder::Reading {
         } else if (name == kRow) {
             tables.startRow(attributes, depth);
         } else if (name == kCell || name == kCoveredCell) {
-            if (OdsRow* row = tables.rowOfCellAt(depth)) startCell(*row, depth);
-        } else if (name == kParagraph) {
-            if (!cells.empty() && cells.back()->depth + 1 == depth && !cells.back()->typed) {
-                OdsCell& cell = *cells.back();
-                if (cell.anyParagraph) cell.text.push_back('\n');
-                cell.anyParagraph = true;
-                paragraphs.startParagraph(cell.text, depth);
+            if (OdsRow* row = tables.rowOfCellAt(depth)) {
+                startCell(*row, depth);
+                plainParagraph(depth + 1);
             }
+        } else if (name == kParagraph) {
+            startParagraph(depth);
         }
+    }
+
+    void startParagraph(std::size_t depth) {
+        if (!cells.empty() && cells.back()->depth + 1 == depth && !cells.back()->typed) {
+            OdsCell& cell = *cells.back();
+            if (cell.anyParagraph) cell.text.push_back('\n');
+            cell.anyParagraph = true;
+            paragraphs.startParagraph(cell.text, depth);
+        }
+    }
+
+    // A cell's usual content, <text:p>TEXT</text:p> as its first child at `depth`, in one step,
+    // through what its three tokens would run: the start of an element without attributes, its
+    // text, its end.
+    void plainParagraph(std::size_t depth) {
+        const std::optional<std::string_view> text = reader.textElement(kParagraph);
+        if (!text) return;
+        prefixes.startElementWithoutAttributes(depth);
+        const std::string_view name = prefixes.name(kParagraph);
+        paragraphs.startElement();
+        if (name == kParagraph) startParagraph(depth);
+        paragraphs.text(*text);
+        prefixes.endElement(depth);
+        paragraphs.endElement(depth);
     }
 
     void endElement() {

@@ -58,7 +58,7 @@ struct WorksheetReading {
     std::int64_t lastRow = 0;
     std::int64_t lastColumn = 0;
 
-    void onToken(const xml::PullReader& reader, Token token) {
+    void onToken(xml::PullReader& reader, Token token) {
         const std::size_t depth = reader.depth();
         switch (token) {
         case Token::StartElement: {
@@ -82,7 +82,7 @@ struct WorksheetReading {
         }
     }
 
-    void startOutsideCells(const xml::PullReader& reader, std::string_view name, std::size_t depth) {
+    void startOutsideCells(xml::PullReader& reader, std::string_view name, std::size_t depth) {
         if (depth == 1) {
             rootIsWorksheet = name == "worksheet";
         } else if (depth == 2 && rootIsWorksheet && !sheetDataFound && name == "sheetData") {
@@ -110,6 +110,14 @@ struct WorksheetReading {
             inlineVSeen = false;
             phoneticDepth = 0;
             captureDepth = 0;
+            // The usual cell, <c ...><v>TEXT</v></c>: its value in one step, taken as its three
+            // tokens would be.
+            if (const std::optional<std::string_view> text = reader.textElement("v")) {
+                startInCell("v", depth + 1);
+                cell.hasChildNodes = true;
+                if (captureDepth == depth + 1) capture->add(*text);
+                end(depth);
+            }
         }
     }
 
