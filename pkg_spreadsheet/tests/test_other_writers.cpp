@@ -276,6 +276,15 @@ TEST(OtherWriters, FilesThatAreNoPackageSayWhy) {
     }
 }
 
+// An ODS content part of one sheet "Blad1" holding one text "a".
+const std::string kOneCellContent =
+    "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+    "<table:table table:name=\"Blad1\"><table:table-row><table:table-cell office:value-type=\"string\">"
+    "<text:p>a</text:p></table:table-cell></table:table-row></table:table>"
+    "</office:spreadsheet></office:body></office:document-content>";
+
 // LibreOffice marks a document saved with a password in the manifest: each encrypted entry carries
 // its encryption data. fixtures/ods/password_protected.ods is briefing_libreoffice.ods stored by
 // LibreOffice Calc 7.4 with the password "geheim" (fixtures/ods/make_password_protected.py).
@@ -285,13 +294,7 @@ TEST(OtherWriters, PasswordProtectedOdsSaysWhy) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     ASSERT_FALSE(protectedFile.empty());
-    const std::string content =
-        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
-        "<table:table table:name=\"Blad1\"><table:table-row><table:table-cell office:value-type=\"string\">"
-        "<text:p>a</text:p></table:table-cell></table:table-row></table:table>"
-        "</office:spreadsheet></office:body></office:document-content>";
+    const std::string content = kOneCellContent;
     const std::string encryption =
         "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" manifest:checksum=\"x\">"
         "<manifest:algorithm manifest:algorithm-name=\"Blowfish CFB\" manifest:initialisation-vector=\"x\"/>"
@@ -342,13 +345,7 @@ TEST(OtherWriters, PasswordProtectedOdsSaysWhy) {
 // ---- ODS without "mimetype" ---------------------------------------------------------------------
 
 TEST(OtherWriters, OdsIsToldByItsManifestWithoutMimetype) {
-    const std::string content =
-        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
-        "<table:table table:name=\"Blad1\"><table:table-row><table:table-cell office:value-type=\"string\">"
-        "<text:p>a</text:p></table:table-cell></table:table-row></table:table>"
-        "</office:spreadsheet></office:body></office:document-content>";
+    const std::string content = kOneCellContent;
     const auto manifest = [](const std::string& mediaType) {
         return "<m:manifest xmlns:m=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
                "<m:file-entry m:full-path=\"/\" m:media-type=\"" + mediaType + "\"/>"

@@ -322,19 +322,18 @@ void MyHomePage::_on_ChooseUnmadeFiles() {
 void MyHomePage::_onRemoveFile(int row) {
     if (!_showChosen || isWorking() || row < 0 || row >= _spreadsheet.size()) return;
     _spreadsheet.removeAt(row);
-    if (_spreadsheet.isEmpty()) {
-        _showChosen = false;
-        _showChoose = true;
-    }
-    _rebuild();
-    _checkChosenFiles();
-    if (_showChosen) _chosenSection->focusList();
+    _afterRemoval();
 }
 
 // The offer beside the count line: every file known to fail leaves the list in one step.
 void MyHomePage::_onRemoveFiles(const QStringList& paths) {
     if (!_showChosen || isWorking() || paths.isEmpty()) return;
     for (const QString& path : paths) _spreadsheet.removeAll(path);
+    _afterRemoval();
+}
+
+// What is left is checked again and keeps the focus; the last one out leads back to choosing.
+void MyHomePage::_afterRemoval() {
     if (_spreadsheet.isEmpty()) {
         _showChosen = false;
         _showChoose = true;

@@ -116,6 +116,7 @@ private:
     QString _briefingFolder() const;
     void _onRemoveFile(int row);
     void _onRemoveFiles(const QStringList& paths);
+    void _afterRemoval();
     // Opens the preview of the row's briefing, beside the window.
     void _onPreview(int row);
     void _onOpenKeys();
