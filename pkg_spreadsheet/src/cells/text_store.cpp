@@ -26,6 +26,13 @@ KeptText TextStore::keep(std::string_view text) {
     return recent;
 }
 
+KeptText TextStore::keepListed(std::string_view text) {
+    if (!_recent) _recent = std::make_unique<KeptText[]>(kRecentSlots);
+    KeptText& recent = _recent[_hash(text) % kRecentSlots];
+    if (recent.record == nullptr || recent.str() != text) recent = _append(text, std::nullopt);
+    return recent;
+}
+
 const char* TextStore::_find(std::string_view text, std::uint32_t tag) const {
     if (_tags.empty()) return nullptr;
     const std::size_t mask = _tags.size() - 1;
@@ -60,7 +67,7 @@ void TextStore::_index(const char* record, std::uint32_t tag) {
     ++_indexed;
 }
 
-KeptText TextStore::_append(std::string_view text, std::uint32_t tag) {
+KeptText TextStore::_append(std::string_view text, std::optional<std::uint32_t> tag) {
     if (_keptBytes + static_cast<std::int64_t>(text.size()) > _maxBytes.value)
         throw limitError(messages::limitExceeded(messages::kDecodedTextBytes, _maxBytes.value,
                                                  "bytes, with " + std::to_string(text.size()) + " more"),
@@ -70,7 +77,7 @@ KeptText TextStore::_append(std::string_view text, std::uint32_t tag) {
     char* record = _bytes->allocate(sizeof size + text.size());
     std::memcpy(record, &size, sizeof size);
     if (size > 0) std::memcpy(record + sizeof size, text.data(), size);
-    _index(record, tag);
+    if (tag) _index(record, *tag);
     return KeptText{record};
 }
 

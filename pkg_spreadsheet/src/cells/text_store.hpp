@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     // distinct text, and a long text repeated by many cells is kept (and later converted) once.
     // LimitExceeded when the texts kept would pass the limit; the check comes before the copy.
     KeptText keep(std::string_view text);
+    // A shared-string entry: found again among the recent texts only, and not put in the index.
+    // Writers list each shared text once, and the entries and their bytes have limits of their
+    // own (kMaxSharedStrings, kMaxSharedStringBytes); an index of every entry would cost about a
+    // sixth of a million-row workbook's peak for nothing.
+    KeptText keepListed(std::string_view text);
     // The bytes of every text kept, for sheets that show the texts where they lie.
     const std::shared_ptr<TextArena>& arena() const { return _bytes; }
 
@@ -63,7 +69,8 @@ private:
 
     // The text kept before, found in the index of all texts kept; null when it is new.
     const char* _find(std::string_view text, std::uint32_t tag) const;
-    KeptText _append(std::string_view text, std::uint32_t tag);
+    // `tag` is the index's tag of the text, or nothing for a text left out of the index.
+    KeptText _append(std::string_view text, std::optional<std::uint32_t> tag);
     void _index(const char* record, std::uint32_t tag);
 
     Limit _maxBytes;

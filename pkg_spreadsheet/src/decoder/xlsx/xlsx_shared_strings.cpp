@@ -91,8 +91,8 @@ struct SharedStringsReading {
             std::size_t size = 0;
             for (const std::string& run : own) size += run.size();
             budget.addSharedStringBytes(static_cast<std::int64_t>(size), path);
-            entries[si.entry] = own.size() == 1 ? texts.keep(own.front())
-                                                : texts.keep(joined(
+            entries[si.entry] = own.size() == 1 ? texts.keepListed(own.front())
+                                                : texts.keepListed(joined(
                                                       std::vector<std::string_view>(own.begin(), own.end())));
             if (openSi.empty()) runs.clear();
         }
