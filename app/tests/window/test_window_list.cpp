@@ -2,6 +2,26 @@
 // Drives the real window with Qt Test under the offscreen platform (see window_fixture.hpp).
 #include "window_fixture.hpp"
 
+#include <functional>
+
+namespace {
+
+// A context menu runs its own event loop: `poll` looks for it every 20 ms, lets `act` choose from
+// it once it shows, and closes it.
+void whenMenuOpens(QTimer& poll, QObject* context, std::function<void(QMenu*)> act) {
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, context, [&poll, act = std::move(act)] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        poll.stop();
+        act(menu);
+        menu->close();
+    });
+    poll.start();
+}
+
+}  // namespace
+
 class ListWindowTest : public QObject {
     Q_OBJECT
 
@@ -58,18 +78,12 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), list);
         // The context menu does the same.
         QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, h.page.get(), [&poll] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) return;
-            poll.stop();
+        whenMenuOpens(poll, h.page.get(), [](QMenu* menu) {
             QCOMPARE(menu->actions().size(), 2);
             QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Voorbeeld bekijken"));
             QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Uit de lijst halen"));
             menu->actions()[1]->trigger();
-            menu->close();
         });
-        poll.start();
         const QPoint onRow = list->visualItemRect(list->item(0)).center();
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onRow, list->viewport()->mapToGlobal(onRow));
         QApplication::sendEvent(list->viewport(), &menuEvent);
@@ -274,15 +288,7 @@ private slots:
         list->setFocus();
         list->setCurrentRow(1);
         QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, h.page.get(), [&poll] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) return;
-            poll.stop();
-            menu->actions().first()->trigger();
-            menu->close();
-        });
-        poll.start();
+        whenMenuOpens(poll, h.page.get(), [](QMenu* menu) { menu->actions().first()->trigger(); });
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1), list->viewport()->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(list->viewport(), &menuKey);
         QTRY_COMPARE(h.page->findChildren<PreviewDialog*>().size(), 1);
